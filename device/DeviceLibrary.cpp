@@ -1,0 +1,31 @@
+#include "device/DeviceLibrary.h"
+
+#include <algorithm>
+
+#include "device/QuorvaDll.h"
+
+LengthPrefixedText ToLengthPrefixedText(std::string_view bytes) {
+  LengthPrefixedText text{};
+  const std::size_t count = std::min(bytes.size(), MaxPathTextBytes);
+  text[0] = static_cast<std::uint8_t>(count);
+  std::copy_n(bytes.begin(), count, text.begin() + 1);
+  return text;
+}
+
+std::string ProgramFilePath(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  path += PathDelimiter;
+  path += name;
+  return path;
+}
+
+ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text)) {
+  const ModuleHandle handle = LoadLibrary(LibraryFileName(DeviceLibraryName));
+  if (handle == nullptr) showFailure(DeviceLibraryLoadError);
+  return handle;
+}
+
+void InitializeDevice(const std::string& path) {
+  const LengthPrefixedText text = ToLengthPrefixedText(ToSystemCodePage(path));
+  QV_Initialize(text.data());
+}

@@ -1,0 +1,32 @@
+// What all three programs do with the device library besides its operations: load it by name
+// and open the device with a DSP program file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/System.h"
+
+inline constexpr const char* DeviceLibraryName = "QUORVADLL";
+inline constexpr const char* DeviceLibraryLoadError = "Error Loading OrvikInterface DLL Library";
+
+// The longest path QV_Initialize takes, in bytes.
+inline constexpr std::size_t MaxPathTextBytes = 255;
+
+// One length byte, then at most 255 bytes; no terminator.
+using LengthPrefixedText = std::array<std::uint8_t, MaxPathTextBytes + 1>;
+
+// The first 255 bytes of `bytes` behind their length byte.
+LengthPrefixedText ToLengthPrefixedText(std::string_view bytes);
+
+// dir, the platform's separator and name; the separator is always added.
+std::string ProgramFilePath(std::string_view dir, std::string_view name);
+
+// Loads the library by its platform file name; on failure calls showFailure with the message.
+ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text));
+
+// QV_Initialize with `path` (UTF-8) in the system's 8-bit code page, length-prefixed.
+void InitializeDevice(const std::string& path);

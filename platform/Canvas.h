@@ -1,0 +1,60 @@
+// Drawing on a form's client area. Lines cover their start pixel and stop one pixel short of
+// their end; FillRect leaves the right and bottom edges out; TextOut is opaque, in the form's
+// font on the brush colour. Drawing may happen at any time, inside or outside a paint.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+class QImage;
+class QWidget;
+
+struct TPen {
+  TColor color = clBlack;
+};
+struct TBrush {
+  TColor color = clWhite;
+};
+
+// One text written since the last erase.
+struct TTextJournalEntry {
+  int x = 0, y = 0;
+  std::string text;
+  friend bool operator==(const TTextJournalEntry&, const TTextJournalEntry&) = default;
+};
+
+class TCanvas {
+ public:
+  TCanvas(QWidget& surface, int width, int height, const TFont& font);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen Pen;
+  TBrush Brush;
+
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void FillRect(const TRect& rect);
+  void TextOut(int x, int y, const std::string& text);
+
+  // Fills everything with `color` and forgets the texts written.
+  void Erase(TColor color);
+  void SetFont(const TFont& font);
+
+  // For tests: the pixels and the texts written since the last erase.
+  const QImage& Image() const;
+  TColor Pixel(int x, int y) const;
+  const std::vector<TTextJournalEntry>& TextJournal() const { return journal_; }
+
+ private:
+  void Changed();
+
+  QWidget& surface_;
+  QImage* image_;
+  TFont font_;
+  int penX_ = 0, penY_ = 0;
+  std::vector<TTextJournalEntry> journal_;
+};

@@ -1,0 +1,101 @@
+// Forms and the application. A program's form class derives from TForm and builds its controls
+// and menu items as fields; its handlers are member functions connected to the events.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Canvas.h"
+#include "platform/Controls.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
+
+class QMenuBar;
+class ClientArea;
+
+struct TFormStyle {
+  std::string caption;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool fixedBorder = false;  // not resizable by dragging
+  bool centred = false;      // placed in the centre of the screen
+  TColor color = clBtnFace;
+  TFont font;
+};
+
+class TForm : public TWinControl {
+ public:
+  explicit TForm(const TFormStyle& style);
+  ~TForm() override;
+
+  // The client area, below the menu bar.
+  QWidget* ClientWidget() const override;
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  int ClientWidth() const { return style_.clientWidth; }
+  int ClientHeight() const { return style_.clientHeight; }
+  TColor Color() const { return style_.color; }
+  const TFont& Font() const { return style_.font; }
+  TCanvas& Canvas() { return *canvas_; }
+
+  // Erases the client area to the form's colour, runs the paint handler and shows the result.
+  void Refresh();
+  // Shows the window; its first show runs OnShow.
+  void ShowForm();
+  // Closes the window as its close box does, running OnClose.
+  void Close();
+  bool IsClosed() const { return closed_; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnClose;
+  TNotifyEvent OnPaint;
+  TMouseEvent OnMouseDown;  // client coordinates
+  TMouseEvent OnMouseUp;
+
+  // For the window layer: the menu bar goes above the client area.
+  void AttachMenuBar(QMenuBar* bar);
+  // For the window layer: the window events.
+  void FirstShown();
+  void Closing();
+
+ private:
+  TFormStyle style_;
+  ClientArea* client_;
+  std::unique_ptr<TCanvas> canvas_;
+  bool shown_ = false;
+  bool closed_ = false;
+};
+
+// Constructs the form, then runs its create handler, as the design's framework does.
+template <class Form>
+std::unique_ptr<Form> CreateForm() {
+  auto form = std::make_unique<Form>();
+  if (form->OnCreate) RunHandler(form->OnCreate);
+  return form;
+}
+
+class TApplication {
+ public:
+  TApplication(int& argc, char** argv, const std::string& title);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  const std::string& Title() const { return title_; }
+  // Shows the main form and processes events until it closes or Terminate is called.
+  int Run(TForm& mainForm);
+  // Processes the pending events once.
+  void ProcessMessages();
+  // Ends the program with exitCode as soon as the running handler returns.
+  void Terminate(int exitCode);
+
+ private:
+  std::string title_;
+  bool terminated_ = false;
+  int exitCode_ = 0;
+};
+
+// The one application of the program.
+TApplication& Application();

@@ -1,0 +1,63 @@
+// The test module's program-wide state: the settings, the device buffers and the signal
+// arrays. Everything starts zero when the program loads; FormShow sets the start values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "device/QuorvaDll.h"
+#include "platform/System.h"
+
+// Slots 0 to 8200 of every signal array.
+inline constexpr int SignalSlots = 8201;
+// The transform's length; its levels cover bins 0 to TransformLength / 2.
+inline constexpr int TransformLength = 8192;
+inline constexpr int HighestBin = TransformLength / 2;
+using SignalArray = std::array<double, SignalSlots>;
+
+// Settings.
+extern double SampleRate;
+extern std::int32_t FFTSize;
+extern double BinWidth;
+extern double FullScaleCounts;
+extern double FullScaleVolts;
+extern double MicSensitivity;
+extern bool SweepRunning;
+extern std::int32_t SweepCount;
+extern std::int32_t SpecZoom;
+extern std::int32_t TimeZoom;
+extern double ResultPlotScale;
+extern std::int16_t DisplayMode;
+extern std::int16_t TimePlotMode;
+extern std::int16_t DistortionMode;
+extern std::string ExecDir;
+extern ModuleHandle hdll;
+
+// Tone output.
+extern double Chn1Frequency;
+extern double Chn2Frequency;
+extern std::int16_t Chn1Intensity;
+extern std::int16_t Chn2Intensity;
+extern bool Chn1On;
+extern bool Chn2On;
+extern bool SettingScrollBar;
+extern std::int16_t Chn1PresetIndex;
+extern std::int16_t Chn2PresetIndex;
+
+// Device buffers.
+extern ArrayType TxArray;
+extern ArrayIntType RxArray;
+
+// Signals of the last recording.
+extern SignalArray Mic1Data;
+extern SignalArray Mic2Data;
+extern SignalArray AnalysisData;
+// The plotted microphone's samples as recorded, kept for redraws of the time plot after the
+// transform has overwritten AnalysisData.
+extern SignalArray RecordedSamples;
+extern SignalArray Spectrum;
+extern SignalArray SortedSpectrum;
+extern double TimeAmp;
+// Set while the record handler runs, so that timer ticks do not nest recordings.
+extern bool RecordingInProgress;

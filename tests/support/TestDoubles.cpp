@@ -1,0 +1,28 @@
+#include "tests/support/TestDoubles.h"
+
+#include <numeric>
+
+#include "platform/System.h"
+
+VirtualClock::VirtualClock() {
+  SetSleepHandler([this](int ms) { pauses_.push_back(ms); });
+}
+VirtualClock::~VirtualClock() { SetSleepHandler({}); }
+int VirtualClock::Elapsed() const { return std::accumulate(pauses_.begin(), pauses_.end(), 0); }
+
+MessageRecorder::MessageRecorder(std::function<void()> whileOpen)
+    : whileOpen_(std::move(whileOpen)) {
+  SetMessageBoxHandler([this](const std::string& text) {
+    messages_.push_back(text);
+    if (whileOpen_) whileOpen_();
+  });
+}
+MessageRecorder::~MessageRecorder() { SetMessageBoxHandler({}); }
+
+DialogChooser::DialogChooser(std::optional<std::string> choice) : choice_(std::move(choice)) {
+  SetOpenDialogHandler([this](const TOpenDialogRequest& request) {
+    requests_.push_back(request);
+    return choice_;
+  });
+}
+DialogChooser::~DialogChooser() { SetOpenDialogHandler({}); }
