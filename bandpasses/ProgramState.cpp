@@ -1,0 +1,5 @@
+#include "bandpasses/ProgramState.h"
+
+std::string ExecDir;
+ModuleHandle hdll;
+ArrayType TxArray;

@@ -1,0 +1,8 @@
+#include "bandpasses/Test_Bandpasses.h"
+#include "platform/Forms.h"
+
+int main(int argc, char** argv) {
+  TApplication application(argc, argv, "Bandpasses");
+  auto form = CreateForm<TForm1>();
+  return application.Run(*form);
+}

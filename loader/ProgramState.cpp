@@ -1,0 +1,3 @@
+#include "loader/ProgramState.h"
+
+ModuleHandle hdll;

@@ -1,0 +1,8 @@
+#include "loader/QuorvaLoader1.h"
+#include "platform/Forms.h"
+
+int main(int argc, char** argv) {
+  TApplication application(argc, argv, "QuorvaLoader");
+  auto form = CreateForm<TForm1>();
+  return application.Run(*form);
+}
