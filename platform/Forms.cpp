@@ -1,0 +1,178 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+#include "platform/QtBridge.h"
+
+namespace {
+
+// The top-level window of a form: its menu bar above, its client area below.
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm& form) : form_(form) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    form_.FirstShown();
+  }
+  void closeEvent(QCloseEvent* event) override {
+    form_.Closing();
+    event->accept();
+  }
+
+ private:
+  TForm& form_;
+};
+
+}  // namespace
+
+// The form's drawing surface; its children are the form's controls.
+class ClientArea : public QWidget {
+ public:
+  ClientArea(TForm& form, QWidget* parent) : QWidget(parent), form_(form) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, form_.Canvas().Image());
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseDown) return;
+    const QPoint at = event->position().toPoint();
+    RunHandler([&] { form_.OnMouseDown(at.x(), at.y()); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseUp) return;
+    const QPoint at = event->position().toPoint();
+    RunHandler([&] { form_.OnMouseUp(at.x(), at.y()); });
+  }
+
+ private:
+  TForm& form_;
+};
+
+TForm::TForm(const TFormStyle& style)
+    : TWinControl(new FormWindow(*this), {0, 0, style.clientWidth, style.clientHeight}),
+      style_(style) {
+  QWidget* window = Widget();
+  window->setWindowTitle(ToQString(style.caption));
+  window->setFont(ToQFont(style.font));
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, ToQColor(style.color));
+  palette.setColor(QPalette::Button, ToQColor(style.color));
+  palette.setColor(QPalette::WindowText, ToQColor(style.font.color));
+  window->setPalette(palette);
+
+  client_ = new ClientArea(*this, window);
+  client_->setFixedSize(style.clientWidth, style.clientHeight);
+  window->layout()->addWidget(client_);
+  window->layout()->setAlignment(client_, Qt::AlignLeft | Qt::AlignTop);
+  if (style.fixedBorder) window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  canvas_ = std::make_unique<TCanvas>(*client_, style.clientWidth, style.clientHeight, style.font);
+  canvas_->Erase(style.color);
+}
+
+TForm::~TForm() = default;
+
+QWidget* TForm::ClientWidget() const { return client_; }
+
+std::string TForm::Caption() const { return FromQString(Widget()->windowTitle()); }
+
+void TForm::SetCaption(const std::string& caption) {
+  Widget()->setWindowTitle(ToQString(caption));
+}
+
+void TForm::AttachMenuBar(QMenuBar* bar) {
+  static_cast<QVBoxLayout*>(Widget()->layout())->setMenuBar(bar);
+}
+
+void TForm::Refresh() {
+  canvas_->Erase(style_.color);
+  if (OnPaint) OnPaint();
+  client_->repaint();
+}
+
+void TForm::ShowForm() {
+  QWidget* window = Widget();
+  window->adjustSize();
+  if (style_.centred) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = window->frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      window->move(frame.topLeft());
+    }
+  }
+  window->show();
+}
+
+void TForm::FirstShown() {
+  if (shown_) return;
+  shown_ = true;
+  if (OnShow) RunHandler(OnShow);
+  RunHandler([this] { Refresh(); });
+}
+
+void TForm::Close() { Widget()->close(); }
+
+void TForm::Closing() {
+  if (closed_) return;
+  closed_ = true;
+  if (OnClose) RunHandler(OnClose);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+TApplication* TheApplication = nullptr;
+std::unique_ptr<QApplication> TheToolkit;
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv, const std::string& title) : title_(title) {
+  TheToolkit = std::make_unique<QApplication>(argc, argv);
+  QApplication::setApplicationName(ToQString(title));
+  // One look on every machine, with the design's button-face colour.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QPalette palette = QApplication::palette();
+  palette.setColor(QPalette::Window, ToQColor(clBtnFace));
+  palette.setColor(QPalette::Button, ToQColor(clBtnFace));
+  QApplication::setPalette(palette);
+  TheApplication = this;
+}
+
+TApplication::~TApplication() {
+  TheApplication = nullptr;
+  TheToolkit.reset();
+}
+
+int TApplication::Run(TForm& mainForm) {
+  mainForm.ShowForm();
+  if (terminated_) return exitCode_;
+  return QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Terminate(int exitCode) {
+  terminated_ = true;
+  exitCode_ = exitCode;
+  QCoreApplication::exit(exitCode);
+}
+
+TApplication& Application() { return *TheApplication; }

@@ -1,0 +1,52 @@
+#include "platform/QtBridge.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct FontSubstitute {
+  std::string_view designName;
+  const char* installedName;
+  bool bold;  // the design's font is bold by nature
+};
+
+// The set-up installs these (fonts-liberation); Liberation fonts keep the metrics of the
+// originals where one exists.
+constexpr std::array<FontSubstitute, 4> FontSubstitutes{{
+    {"System", "Liberation Sans", true},
+    {"Tahoma", "Liberation Sans", false},
+    {"MS Sans Serif", "Liberation Sans", false},
+    {"Courier New", "Liberation Mono", false},
+}};
+
+}  // namespace
+
+QFont ToQFont(const TFont& font) {
+  QFont q;
+  q.setFamily(ToQString(font.name));
+  bool bold = font.bold;
+  for (const FontSubstitute& substitute : FontSubstitutes) {
+    if (substitute.designName == font.name) {
+      q.setFamily(substitute.installedName);
+      bold = bold || substitute.bold;
+    }
+  }
+  q.setPixelSize(font.pixelHeight);
+  q.setBold(bold);
+  q.setStyleHint(QFont::SansSerif);
+  return q;
+}
+
+std::string WithoutAccelerators(const std::string& caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      shown += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+      shown += '&';
+      ++i;
+    }
+  }
+  return shown;
+}
