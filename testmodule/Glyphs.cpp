@@ -1,0 +1,51 @@
+#include "testmodule/Glyphs.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One drawing for both glyphs: 's' is the status square, 'w' the sound waves, which the silent
+// glyph leaves out of its palette and so shows transparent.
+const std::vector<std::string> SpeakerRows = {
+    ".........................",
+    ".ssss....................",
+    ".ssss....................",
+    ".ssss...............w....",
+    ".ssss........k.......w...",
+    "............kk........w..",
+    "...........kgk....w....w.",
+    "..........kggk.....w...w.",
+    ".........kgggk......w..w.",
+    "...kkkkkkggggk.w....w..w.",
+    "...kgggkgggggk..w...w..w.",
+    "...kgggkgggggk..w...w..w.",
+    "...kgggkgggggk..w...w..w.",
+    "...kgggkgggggk..w...w..w.",
+    "...kgggkgggggk..w...w..w.",
+    "...kkkkkkggggk.w....w..w.",
+    ".........kgggk......w..w.",
+    "..........kggk.....w...w.",
+    "...........kgk....w....w.",
+    "............kk........w..",
+    ".............k.......w...",
+    "....................w....",
+    ".........................",
+    ".........................",
+    ".........................",
+};
+
+const TPixelArt::Ink Outline{'k', clBlack};
+const TPixelArt::Ink Body{'g', clSilver};
+
+}  // namespace
+
+const TPixelArt& SpeakerOffGlyph() {
+  static const TPixelArt glyph{SpeakerRows, {Outline, Body, {'s', clBlue}}};
+  return glyph;
+}
+
+const TPixelArt& SpeakerOnGlyph() {
+  static const TPixelArt glyph{SpeakerRows, {Outline, Body, {'s', clRed}, {'w', clGreen}}};
+  return glyph;
+}

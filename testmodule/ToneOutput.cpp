@@ -1,0 +1,145 @@
+#include "testmodule/ToneOutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "device/DspFunctions.h"
+#include "device/QuorvaDll.h"
+#include "platform/Conversions.h"
+#include "testmodule/ProgramState.h"
+#include "testmodule/QuorvaTest1.h"
+
+namespace {
+
+constexpr std::int16_t Channel1 = 1;
+constexpr std::int16_t Channel2 = 2;
+// Where each channel's amplitude lies in the tone command.
+constexpr int Channel1AmplitudeOffset = 0;
+constexpr int Channel2AmplitudeOffset = 4;
+// Where the frequency lies in the frequency command.
+constexpr int FrequencyOffset = 0;
+
+// Writes value into TxArray at offset, least significant byte first.
+void StageWord(int offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int byte = 0; byte < 4; ++byte) {
+    TxArray[offset + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
+  }
+}
+
+// Hands the first count bytes of TxArray to DSP function `function`.
+void SendStagedPayload(std::int32_t function, std::int32_t count) {
+  QV_PutByteArray(&TxArray, count);
+  QV_DSPFuncTx(function, count);
+}
+
+std::int32_t ChannelAmplitude(bool on, std::int16_t level) {
+  return on ? LevelToAmplitude(level) : 0;
+}
+
+}  // namespace
+
+std::int32_t LevelToAmplitude(std::int16_t level) {
+  const int limited = std::min(level, FullLevel);
+  return RoundToInt(std::pow(10.0, (limited - FullLevel) / 20.0) * FullLevelAmplitude);
+}
+
+void SendToneCommand() {
+  const std::int32_t amplitude1 = ChannelAmplitude(Chn1On, Chn1Intensity);
+  ShowChannelIndicator(Channel1, amplitude1 > 0);
+  const std::int32_t amplitude2 = ChannelAmplitude(Chn2On, Chn2Intensity);
+  ShowChannelIndicator(Channel2, amplitude2 > 0);
+  StageWord(Channel1AmplitudeOffset, amplitude1);
+  StageWord(Channel2AmplitudeOffset, amplitude2);
+  SendStagedPayload(ToneFunction, ToneCommandBytes);
+}
+
+void ShowChannelIndicator(std::int16_t channel, bool on) {
+  TZidodORE& form = *ZidodORE;
+  TSpeedButton& onIndicator = channel == Channel1 ? form.SpeedButton3 : form.SpeedButton4;
+  TSpeedButton& offIndicator = channel == Channel1 ? form.SpeedButton1 : form.SpeedButton2;
+  onIndicator.SetVisible(on);
+  offIndicator.SetVisible(!on);
+}
+
+std::string_view PresetFrequency(std::int16_t& presetIndex) {
+  if (presetIndex < 1 || presetIndex > static_cast<int>(PresetFrequencies.size())) presetIndex = 1;
+  return PresetFrequencies[static_cast<std::size_t>(presetIndex - 1)];
+}
+
+ToneChannel ToneChannelOf(TZidodORE& form, std::int16_t channel) {
+  if (channel == Channel1) {
+    return {Channel1,      Channel1FrequencyFunction, form.Edit1,   form.Edit2,
+            form.ScrollBar1, form.CheckBox1,          Chn1Frequency, Chn1Intensity,
+            Chn1On,        Chn1PresetIndex};
+  }
+  return {Channel2,        Channel2FrequencyFunction, form.Edit3,   form.Edit4,
+          form.ScrollBar2, form.CheckBox2,            Chn2Frequency, Chn2Intensity,
+          Chn2On,          Chn2PresetIndex};
+}
+
+void FrequencyFieldChanged(const ToneChannel& channel) {
+  const DecimalReading reading = ReadDecimalNumber(channel.frequencyField.Text());
+  channel.frequency = reading.value;
+  if (!reading.complete || channel.frequency < LowestFrequency) return;
+  // A frequency too large for the command's 32-bit field is not sent, as an invalid text.
+  const std::optional<std::int32_t> hertz = RoundToInt32(channel.frequency);
+  if (!hertz) return;
+  StageWord(FrequencyOffset, *hertz);
+  SendStagedPayload(channel.frequencyFunction, FrequencyCommandBytes);
+  SendToneCommand();
+}
+
+void LevelFieldChanged(const ToneChannel& channel) {
+  channel.intensity = Low16(ReadWholeNumber(channel.levelField.Text()).value);
+  SettingScrollBar = true;
+  channel.levelBar.SetPosition(LevelBarMax - channel.intensity);
+  SettingScrollBar = false;
+  SendToneCommand();
+}
+
+void LevelBarChanged(const ToneChannel& channel) {
+  if (SettingScrollBar) return;
+  channel.levelField.SetText(IntToStr(LevelBarMax - channel.levelBar.Position()));
+}
+
+void PresetButtonClicked(const ToneChannel& channel) {
+  channel.presetIndex = static_cast<std::int16_t>(channel.presetIndex + 1);
+  channel.frequencyField.SetText(std::string(PresetFrequency(channel.presetIndex)));
+}
+
+void OutputButtonPressed(const ToneChannel& channel) {
+  channel.on = true;
+  channel.onBox.SetChecked(true);
+  SendToneCommand();
+  ShowChannelIndicator(channel.number, true);
+}
+
+void OutputButtonReleased(const ToneChannel& channel) {
+  channel.on = false;
+  channel.onBox.SetChecked(false);
+  SendToneCommand();
+  ShowChannelIndicator(channel.number, false);
+}
+
+void OnBoxClicked(const ToneChannel& channel) {
+  channel.on = channel.onBox.Checked();
+  SendToneCommand();
+}
+
+void TZidodORE::CheckBox1Click() { OnBoxClicked(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::CheckBox2Click() { OnBoxClicked(ToneChannelOf(*this, Channel2)); }
+void TZidodORE::Edit1Change() { FrequencyFieldChanged(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::Edit3Change() { FrequencyFieldChanged(ToneChannelOf(*this, Channel2)); }
+void TZidodORE::Edit2Change() { LevelFieldChanged(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::Edit4Change() { LevelFieldChanged(ToneChannelOf(*this, Channel2)); }
+void TZidodORE::ScrollBar1Change() { LevelBarChanged(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::ScrollBar2Change() { LevelBarChanged(ToneChannelOf(*this, Channel2)); }
+void TZidodORE::Button1MouseDown() { OutputButtonPressed(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::Button2MouseDown() { OutputButtonPressed(ToneChannelOf(*this, Channel2)); }
+void TZidodORE::Button1MouseUp() { OutputButtonReleased(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::Button2MouseUp() { OutputButtonReleased(ToneChannelOf(*this, Channel2)); }
+void TZidodORE::Button5Click() { PresetButtonClicked(ToneChannelOf(*this, Channel1)); }
+void TZidodORE::Button6Click() { PresetButtonClicked(ToneChannelOf(*this, Channel2)); }

@@ -1,0 +1,8 @@
+#include "platform/Forms.h"
+#include "testmodule/QuorvaTest1.h"
+
+int main(int argc, char** argv) {
+  TApplication application(argc, argv, "QuorvaTest");
+  auto form = CreateForm<TZidodORE>();
+  return application.Run(*form);
+}
