@@ -1,0 +1,100 @@
+// The drawing rules, checked on the canvas's pixels.
+#include <gtest/gtest.h>
+
+#include "platform/Forms.h"
+
+namespace {
+
+class Sheet : public TForm {
+ public:
+  Sheet() : TForm({"Sheet", 120, 80, true, false, clBtnFace, {"System", 13}}) {}
+};
+
+}  // namespace
+
+TEST(Canvas, LineCoversItsStartAndStopsOnePixelShortOfItsEnd) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  c.Pen.color = clRed;
+  c.MoveTo(10, 20);
+  c.LineTo(15, 20);
+  for (int x = 10; x < 15; ++x) EXPECT_EQ(c.Pixel(x, 20), clRed) << x;
+  EXPECT_EQ(c.Pixel(15, 20), clBtnFace);
+  EXPECT_EQ(c.Pixel(9, 20), clBtnFace);
+
+  c.Pen.color = clBlue;
+  c.MoveTo(30, 40);
+  c.LineTo(30, 30);  // upwards: 40 down to 31
+  EXPECT_EQ(c.Pixel(30, 40), clBlue);
+  EXPECT_EQ(c.Pixel(30, 31), clBlue);
+  EXPECT_EQ(c.Pixel(30, 30), clBtnFace);
+
+  // The next line starts where the last one ended.
+  c.LineTo(33, 30);
+  EXPECT_EQ(c.Pixel(30, 30), clBlue);
+  EXPECT_EQ(c.Pixel(32, 30), clBlue);
+  EXPECT_EQ(c.Pixel(33, 30), clBtnFace);
+}
+
+TEST(Canvas, ALineToItsOwnStartDrawsNothing) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  c.Pen.color = clBlack;
+  c.MoveTo(5, 5);
+  c.LineTo(5, 5);
+  EXPECT_EQ(c.Pixel(5, 5), clBtnFace);
+}
+
+TEST(Canvas, FillRectLeavesTheRightAndBottomEdgesOut) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  c.Brush.color = clGreen;
+  c.FillRect({2, 3, 6, 8});
+  EXPECT_EQ(c.Pixel(2, 3), clGreen);
+  EXPECT_EQ(c.Pixel(5, 7), clGreen);
+  EXPECT_EQ(c.Pixel(6, 7), clBtnFace);
+  EXPECT_EQ(c.Pixel(5, 8), clBtnFace);
+  EXPECT_EQ(c.Pixel(1, 3), clBtnFace);
+  EXPECT_EQ(c.Pixel(2, 2), clBtnFace);
+}
+
+TEST(Canvas, DrawingOutsideTheClientAreaIsClipped) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  c.Brush.color = clRed;
+  c.FillRect({-10, -10, 500, 2});
+  c.MoveTo(-50, 70);
+  c.LineTo(500, 70);
+  EXPECT_EQ(c.Pixel(0, 0), clRed);
+  EXPECT_EQ(c.Pixel(119, 1), clRed);
+  EXPECT_EQ(c.Pixel(0, 70), clBlack);
+  EXPECT_EQ(c.Pixel(119, 70), clBlack);
+}
+
+TEST(Canvas, TextOutIsOpaqueOnTheBrushAndJournalled) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  c.Brush.color = clWhite;
+  c.TextOut(10, 10, "I");
+  // The cell around the glyph takes the brush colour; beyond it the form's colour stays.
+  EXPECT_EQ(c.Pixel(10, 10), clWhite);
+  EXPECT_EQ(c.Pixel(9, 10), clBtnFace);
+  bool inked = false;
+  for (int y = 10; y < 26; ++y)
+    for (int x = 10; x < 16; ++x) inked = inked || c.Pixel(x, y) != clWhite;
+  EXPECT_TRUE(inked);
+  c.TextOut(40, 50, "80 ");
+  EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{10, 10, "I"}, {40, 50, "80 "}}));
+}
+
+TEST(Canvas, RefreshErasesToTheFormColourRunsPaintAndClearsTheJournal) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  c.Brush.color = clRed;
+  c.FillRect({0, 0, 120, 80});
+  c.TextOut(0, 0, "old");
+  s.OnPaint = [&] { c.TextOut(1, 2, "new"); };
+  s.Refresh();
+  EXPECT_EQ(c.Pixel(100, 70), clBtnFace);
+  EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{1, 2, "new"}}));
+}

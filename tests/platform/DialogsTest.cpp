@@ -1,0 +1,108 @@
+// Message boxes, their stand-in, timers while a box is open, and the file-open dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/Timer.h"
+#include "tests/support/TestDoubles.h"
+
+namespace {
+
+class Window : public TForm {
+ public:
+  Window() : TForm({"Window", 100, 100, true, false, clBtnFace, {"System", 13}}) {}
+  TTimer Ticker{*this, 10, true};
+  TOpenDialog OpenDialog1{*this};
+};
+
+}  // namespace
+
+TEST(MessageBox, TheRecorderTakesTheTextInsteadOfABox) {
+  MessageRecorder boxes;
+  ShowMessage("Error Reading Data...");
+  ShowMessage("");
+  EXPECT_EQ(boxes.Messages(), (std::vector<std::string>{"Error Reading Data...", ""}));
+}
+
+TEST(MessageBox, TimerTicksArriveWhileTheRealBoxIsOpen) {
+  Window w;
+  int ticks = 0;
+  w.Ticker.OnTimer = [&] { ++ticks; };
+  QString title, text;
+  // Close the box once it has been open for a while.
+  QTimer closer;
+  closer.setInterval(150);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      title = box->windowTitle();
+      text = box->text();
+      box->accept();
+    }
+  });
+  closer.start();
+  ShowMessage("open");
+  EXPECT_GE(ticks, 3);
+  EXPECT_EQ(text, "open");
+  EXPECT_EQ(title, "Quorva tests");
+}
+
+TEST(MessageBox, TheRecorderCanLetEventsRunWhileTheBoxIsOpen) {
+  Window w;
+  int ticks = 0;
+  w.Ticker.OnTimer = [&] { ++ticks; };
+  MessageRecorder boxes([] {
+    QEventLoop loop;
+    QTimer::singleShot(60, &loop, &QEventLoop::quit);
+    loop.exec();
+  });
+  ShowMessage("held");
+  EXPECT_GE(ticks, 2);
+}
+
+TEST(Timer, StopsAtIntervalZeroOrDisabled) {
+  Window w;
+  int ticks = 0;
+  w.Ticker.OnTimer = [&] { ++ticks; };
+  w.Ticker.SetInterval(0);
+  EXPECT_EQ(w.Ticker.Interval(), 0);
+  QEventLoop loop;
+  QTimer::singleShot(60, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST(OpenDialog, TheChooserSeesTheFilterAndCancelLeavesTheFileName) {
+  Window w;
+  w.OpenDialog1.Filter = "*.OUT|*.OUT";
+  {
+    DialogChooser chooser(std::string("/data/QV_BandPasses.out"));
+    EXPECT_TRUE(w.OpenDialog1.Execute());
+    ASSERT_EQ(chooser.Requests().size(), 1u);
+    EXPECT_EQ(chooser.Requests()[0].description, "*.OUT");
+    EXPECT_EQ(chooser.Requests()[0].pattern, "*.OUT");
+  }
+  EXPECT_EQ(w.OpenDialog1.FileName, "/data/QV_BandPasses.out");
+  DialogChooser cancel(std::nullopt);
+  EXPECT_FALSE(w.OpenDialog1.Execute());
+  EXPECT_EQ(w.OpenDialog1.FileName, "/data/QV_BandPasses.out");
+}
+
+TEST(OpenDialog, PatternsMatchWithoutRegardToCase) {
+  EXPECT_EQ(CaseInsensitivePattern("*.OUT"), "*.[oO][uU][tT]");
+  QTemporaryDir dir;
+  for (const char* name : {"Calib102.OUT", "QV_BandPasses.out", "notes.txt", "Mixed.Out"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const QStringList listed =
+      QDir(dir.path()).entryList({QString::fromStdString(CaseInsensitivePattern("*.OUT"))},
+                                 QDir::Files | QDir::CaseSensitive, QDir::Name);
+  EXPECT_EQ(listed, (QStringList{"Calib102.OUT", "Mixed.Out", "QV_BandPasses.out"}));
+}
