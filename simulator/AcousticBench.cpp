@@ -1,0 +1,112 @@
+#include "simulator/AcousticBench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+#include "simulator/Calibration.h"
+
+namespace quorva_sim {
+namespace {
+
+constexpr double NyquistHz = SampleRateHz / 2.0;
+
+// One sinusoid a microphone hears: a harmonic `order` of a channel's generator phase.
+struct Component {
+  int channel = 0;
+  std::int64_t order = 1;
+  double amplitudeWords = 0.0;
+};
+
+const std::vector<double>& SineByTick() {
+  static const std::vector<double> table = [] {
+    std::vector<double> sines(SampleRateHz);
+    for (int tick = 0; tick < SampleRateHz; ++tick) {
+      sines[tick] = std::sin(2.0 * std::numbers::pi * tick / SampleRateHz);
+    }
+    return sines;
+  }();
+  return table;
+}
+
+// A tone of f Hz advances its phase by f modulo the sample rate ticks per sample.
+std::int32_t TicksPerSample(std::int32_t frequencyHz) {
+  std::int64_t ticks = static_cast<std::int64_t>(frequencyHz) % SampleRateHz;
+  if (ticks < 0) ticks += SampleRateHz;
+  return static_cast<std::int32_t>(ticks);
+}
+
+// The frequency the sampled tone has, from 0 to the Nyquist frequency.
+double SoundingFrequencyHz(std::int32_t ticksPerSample) {
+  return std::min(ticksPerSample, SampleRateHz - ticksPerSample);
+}
+
+double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
+
+// The converter saturates at the ends of the word range and rounds to the nearest word.
+std::int32_t ToWord(double value) {
+  constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double highest = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lowest, highest)));
+}
+
+std::vector<Component> ComponentsAtMicrophone(const ModelFigures& figures, int microphone,
+                                              const std::array<ChannelTone, ChannelCount>& tones) {
+  std::vector<Component> components;
+  for (int channel = 0; channel < ChannelCount; ++channel) {
+    const std::optional<PathFigures>& path = figures.paths[channel][microphone];
+    const ChannelTone& tone = tones[channel];
+    if (!path || tone.amplitude == 0) continue;
+    const double amplitudeWords = WordAmplitudeAtFullLevel() * tone.amplitude / FullLevelAmplitude;
+    const double frequencyHz = SoundingFrequencyHz(TicksPerSample(tone.frequencyHz));
+    components.push_back({channel, 1, amplitudeWords * PathGain(*path, frequencyHz)});
+    for (const Harmonic& harmonic : figures.harmonics[channel]) {
+      const double harmonicHz = harmonic.order * frequencyHz;
+      // The microphone inputs' anti-alias filters keep out what lies at or above Nyquist.
+      if (harmonicHz >= NyquistHz) continue;
+      components.push_back({channel, harmonic.order,
+                            amplitudeWords * DbToGain(harmonic.levelDb) * PathGain(*path, harmonicHz)});
+    }
+  }
+  return components;
+}
+
+}  // namespace
+
+AcousticBench::AcousticBench(Model model, std::uint64_t seed)
+    : figures_(&FiguresOf(model)), noise_(seed) {}
+
+void AcousticBench::RestartGenerators() { phaseTicks_.fill(0); }
+
+void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, std::int32_t pairs,
+                           std::vector<std::int32_t>& words) {
+  const std::vector<double>& sine = SineByTick();
+  const std::array<std::vector<Component>, MicrophoneCount> heard = {
+      ComponentsAtMicrophone(*figures_, 0, tones), ComponentsAtMicrophone(*figures_, 1, tones)};
+  const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
+                                                       TicksPerSample(tones[1].frequencyHz)};
+  const double noiseRms = figures_->noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_->noiseRmsDb) : 0.0;
+  // Word 0 of each pair is microphone 2's.
+  constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
+
+  words.assign(2 * static_cast<std::size_t>(std::max(pairs, 0)), 0);
+  for (std::int32_t pair = 0; pair < pairs; ++pair) {
+    for (int slot = 0; slot < MicrophoneCount; ++slot) {
+      const int microphone = microphoneOfSlot[slot];
+      double value = figures_->offsetWords[microphone];
+      for (const Component& component : heard[microphone]) {
+        const std::int64_t tick = component.order * phaseTicks_[component.channel] % SampleRateHz;
+        value += component.amplitudeWords * sine[static_cast<std::size_t>(tick)];
+      }
+      if (noiseRms > 0.0) value += noiseRms * noise_.Next();
+      words[2 * static_cast<std::size_t>(pair) + slot] = ToWord(value);
+    }
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+      phaseTicks_[channel] = (phaseTicks_[channel] + step[channel]) % SampleRateHz;
+    }
+  }
+}
+
+}  // namespace quorva_sim
