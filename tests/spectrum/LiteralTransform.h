@@ -1,0 +1,13 @@
+// The windowed transform and level spectrum in the order in which the arithmetic was first
+// written out: a cosine per window weight, each butterfly stage taken twiddle factor by twiddle
+// factor across the whole array, a division per element. The program's faster order must give
+// the same bits.
+#pragma once
+
+#include "testmodule/ProgramState.h"
+
+void LiteralHannWindow(int n, SignalArray& data);
+void LiteralBitReverseOrder(SignalArray& re, SignalArray& im, int n);
+void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n);
+// Window, transform, magnitudes and levels of slots 0 to 8191; sets MicSensitivity.
+void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum);
