@@ -1,0 +1,121 @@
+// QuorvaLoader's window against the simulated device: the dialog and the load button.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loader/QuorvaLoader1.h"
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "simulator/SimulatorControl.h"
+#include "tests/support/TestDoubles.h"
+
+namespace {
+
+// The window is not shown: its show handler would read the test program's own command line.
+class LoaderForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    quorva_sim::ResetDevice(quorva_sim::Config{});
+    form_ = CreateForm<TForm1>();
+    quorva_sim::ClearCallLog();
+  }
+
+  MessageRecorder messages_;
+  std::unique_ptr<TForm1> form_;
+};
+
+struct LoadCase {
+  const char* name;
+  std::string text;    // Edit1's text
+  std::string traced;  // the QV_Initialize line that loads it
+};
+
+const std::string LongPath = "/" + std::string(299, 'p');
+
+const LoadCase LoadCases[] = {
+    {"EmptyField", "", "QV_Initialize 0 "},
+    {"MissingFile", "/no/such/folder/Program.OUT", "QV_Initialize 27 /no/such/folder/Program.OUT"},
+    {"BlanksInThePath", "/a b/c.OUT", "QV_Initialize 10 /a\\x20b/c.OUT"},
+    {"LongerThan255Bytes", LongPath, "QV_Initialize 255 " + LongPath.substr(0, 255)},
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoaderLoad : public LoaderForm, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoaderLoad, ClosesTheDeviceThenLoadsTheFieldAsItStands) {
+  form_->Edit1.SetText(GetParam().text);
+  form_->Button2.Click();
+  EXPECT_EQ(quorva_sim::CallLog(), (std::vector<std::string>{"QV_Close", GetParam().traced}));
+  EXPECT_TRUE(messages_.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderLoad, testing::ValuesIn(LoadCases),
+                         [](const testing::TestParamInfo<LoadCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(LoaderForm, EveryLoadClosesTheDeviceFirst) {
+  form_->Edit1.SetText("/p.OUT");
+  form_->Button2.Click();
+  form_->Button2.Click();
+  EXPECT_EQ(quorva_sim::CallLog(), (std::vector<std::string>{"QV_Close", "QV_Initialize 6 /p.OUT",
+                                                             "QV_Close", "QV_Initialize 6 /p.OUT"}));
+}
+
+TEST_F(LoaderForm, TheChosenFileGoesIntoTheFieldAndIsLoadedFromThere) {
+  DialogChooser chooser(std::string("/bench/programs/QV_BandPasses.out"));
+  form_->Button1.Click();
+  ASSERT_EQ(chooser.Requests().size(), 1u);
+  EXPECT_EQ(chooser.Requests()[0].description, "*.OUT");
+  EXPECT_EQ(chooser.Requests()[0].pattern, "*.OUT");
+  EXPECT_EQ(form_->Edit1.Text(), "/bench/programs/QV_BandPasses.out");
+  // Choosing loads nothing by itself.
+  EXPECT_TRUE(quorva_sim::CallLog().empty());
+
+  form_->Button2.Click();
+  EXPECT_EQ(quorva_sim::CallLog(),
+            (std::vector<std::string>{"QV_Close",
+                                      "QV_Initialize 33 /bench/programs/QV_BandPasses.out"}));
+}
+
+TEST_F(LoaderForm, CancellingTheDialogChangesNothing) {
+  form_->Edit1.SetText("/kept/Program.OUT");
+  DialogChooser chooser(std::nullopt);
+  form_->Button1.Click();
+  EXPECT_EQ(chooser.Requests().size(), 1u);
+  EXPECT_EQ(form_->Edit1.Text(), "/kept/Program.OUT");
+  EXPECT_TRUE(quorva_sim::CallLog().empty());
+}
+
+// The dialog's pattern matches without regard to case, so the band-pass program's small
+// ".out" is listed beside "Calib102.OUT".
+TEST(LoaderDialogPattern, ListsProgramFilesWhateverTheCaseOfTheirExtension) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const char* name : {"QV_BandPasses.out", "Calib102.OUT", "notes.txt", "Old.OUT.bak"})
+    std::ofstream(QDir(folder.path()).filePath(name).toStdString()) << "x\n";
+
+  const QString pattern = QString::fromStdString(CaseInsensitivePattern("*.OUT"));
+  const QStringList listed = QDir(folder.path()).entryList({pattern}, QDir::Files, QDir::Name);
+  EXPECT_EQ(listed, (QStringList{"Calib102.OUT", "QV_BandPasses.out"}));
+}
+
+TEST_F(LoaderForm, LabelsShowADoubledAmpersandAsOne) {
+  EXPECT_EQ(form_->Label1.ShownText(), "Call Parameters: OUTFILEPATH&NAME [CLOSE] ");
+  EXPECT_EQ(form_->Label2.ShownText(),
+            "Program will automatically load file specified in OUTFILEPATH&NAME (No spaces in "
+            "Path allowed).");
+  EXPECT_EQ(form_->Label3.ShownText(), "Optional [CLOSE] = Program will close after loading.");
+}
+
+}  // namespace
