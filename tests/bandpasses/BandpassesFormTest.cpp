@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bandpasses/BandGainPacket.h"
 #include "bandpasses/ProgramState.h"
 #include "bandpasses/Test_Bandpasses.h"
+#include "device/DeviceLibrary.h"
 #include "device/DspFunctions.h"
 #include "platform/Forms.h"
 #include "simulator/CallTrace.h"
@@ -27,14 +29,15 @@ namespace {
 constexpr std::size_t PacketBytes = 80;
 using Packet = std::array<std::uint8_t, PacketBytes>;
 
-// A packet with the given 4-byte filledSlots set and every other byte 0.
+// A packet with the given 4-byte slots set and every other byte 0.
 struct SlotBytes {
   std::size_t offset;
   std::array<std::uint8_t, 4> bytes;
 };
 Packet PacketWith(const std::vector<SlotBytes>& filledSlots) {
   Packet packet{};
-  for (const SlotBytes& slot : filledSlots) std::copy(slot.bytes.begin(), slot.bytes.end(), packet.begin() + slot.offset);
+  for (const SlotBytes& slot : filledSlots)
+    std::copy(slot.bytes.begin(), slot.bytes.end(), packet.begin() + slot.offset);
   return packet;
 }
 
@@ -52,7 +55,7 @@ std::vector<std::string> PacketCalls(const Packet& packet) {
 // The log line of a load of `path`: its length byte and at most 255 bytes, escaped as the
 // device's log writes them.
 std::string InitializeCall(const std::string& path) {
-  const std::string sent = path.substr(0, 255);
+  const std::string sent = path.substr(0, MaxPathTextBytes);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(sent.data());
   return "QV_Initialize " + std::to_string(sent.size()) + " " +
          quorva_sim::EscapePathBytes({bytes, sent.size()});
@@ -71,11 +74,11 @@ class BandpassesForm : public testing::Test {
     quorva_sim::ClearCallLog();
   }
 
-  std::array<TEdit*, 9> Fields() {
+  std::array<TEdit*, BandCount> Fields() {
     return {&form_->Edit1, &form_->Edit2, &form_->Edit3, &form_->Edit4, &form_->Edit5,
             &form_->Edit6, &form_->Edit7, &form_->Edit8, &form_->Edit9};
   }
-  void Enter(const std::array<std::string, 9>& texts) {
+  void Enter(const std::array<std::string, BandCount>& texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) Fields()[i]->SetText(texts[i]);
   }
   // A click as the user makes it, so that a conversion error reaches the message box.
@@ -87,7 +90,7 @@ class BandpassesForm : public testing::Test {
 
 struct PacketCase {
   const char* name;
-  std::array<std::string, 9> texts;
+  std::array<std::string, BandCount> texts;
   std::vector<SlotBytes> filledSlots;
 };
 
@@ -141,8 +144,9 @@ TEST_F(BandpassesForm, TypedGainsAreSent) {
   QTest::keyClick(form_->Edit9.Widget(), Qt::Key_Backspace);
   QTest::keyClicks(form_->Edit9.Widget(), "12");
   PressApply();
-  EXPECT_EQ(quorva_sim::CallLog(),
-            PacketCalls(PacketWith({{0, {0x90, 0xe8, 0xff, 0xff}}, {32, {0xe0, 0x2e, 0x00, 0x00}}})));
+  EXPECT_EQ(
+      quorva_sim::CallLog(),
+      PacketCalls(PacketWith({{0, {0x90, 0xe8, 0xff, 0xff}}, {32, {0xe0, 0x2e, 0x00, 0x00}}})));
   // The band-pass program, loaded from the working directory at the show, took them.
   ASSERT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::BandPass);
   std::array<std::int32_t, BandGainSlots> gains{};
@@ -221,17 +225,17 @@ TEST_F(BandpassesForm, TabGoesThroughTheFieldsToApply) {
   expected.push_back(form_->filterApply.Widget());
 
   std::vector<QWidget*> chain{form_->Edit1.Widget()};
-  for (QWidget* w = chain.front()->nextInFocusChain(); w != chain.front() && chain.size() < expected.size();
-       w = w->nextInFocusChain())
+  for (QWidget* w = chain.front()->nextInFocusChain();
+       w != chain.front() && chain.size() < expected.size(); w = w->nextInFocusChain())
     if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
   EXPECT_EQ(chain, expected);
 }
 
 TEST_F(BandpassesForm, EachFieldSitsUnderTheLabelOfItsFrequency) {
-  const std::array<TLabel*, 9> labels{&form_->Label1, &form_->Label2, &form_->Label3,
+  const std::array<TLabel*, BandCount> labels{&form_->Label1, &form_->Label2, &form_->Label3,
                                       &form_->Label4, &form_->Label5, &form_->Label6,
                                       &form_->Label7, &form_->Label8, &form_->Label9};
-  const std::array<const char*, 9> frequencies{"250",  "500",  "750",  "1000", "1500",
+  const std::array<const char*, BandCount> frequencies{"250",  "500",  "750",  "1000", "1500",
                                                "2000", "3000", "4000", "6000"};
   for (std::size_t i = 0; i < labels.size(); ++i) {
     SCOPED_TRACE(frequencies[i]);

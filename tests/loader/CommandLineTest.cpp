@@ -132,8 +132,8 @@ TEST_P(LoaderCommandLine, LoadsAndEndsAsTheArgumentsSay) {
     EXPECT_EQ(loader.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(loader.exitCode(), 0);
   } else {
-    EXPECT_FALSE(loader.waitForFinished(StayOpenMs)) << "the window closed; exit code "
-                                                     << loader.exitCode();
+    EXPECT_FALSE(loader.waitForFinished(StayOpenMs))
+        << "the window closed; exit code " << loader.exitCode();
     loader.kill();
     loader.waitForFinished();
   }

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,8 +68,9 @@ TEST_F(LoaderForm, EveryLoadClosesTheDeviceFirst) {
   form_->Edit1.SetText("/p.OUT");
   form_->Button2.Click();
   form_->Button2.Click();
-  EXPECT_EQ(quorva_sim::CallLog(), (std::vector<std::string>{"QV_Close", "QV_Initialize 6 /p.OUT",
-                                                             "QV_Close", "QV_Initialize 6 /p.OUT"}));
+  EXPECT_EQ(quorva_sim::CallLog(),
+            (std::vector<std::string>{"QV_Close", "QV_Initialize 6 /p.OUT", "QV_Close",
+                                      "QV_Initialize 6 /p.OUT"}));
 }
 
 TEST_F(LoaderForm, TheChosenFileGoesIntoTheFieldAndIsLoadedFromThere) {
@@ -83,9 +84,9 @@ TEST_F(LoaderForm, TheChosenFileGoesIntoTheFieldAndIsLoadedFromThere) {
   EXPECT_TRUE(quorva_sim::CallLog().empty());
 
   form_->Button2.Click();
-  EXPECT_EQ(quorva_sim::CallLog(),
-            (std::vector<std::string>{"QV_Close",
-                                      "QV_Initialize 33 /bench/programs/QV_BandPasses.out"}));
+  EXPECT_EQ(
+      quorva_sim::CallLog(),
+      (std::vector<std::string>{"QV_Close", "QV_Initialize 33 /bench/programs/QV_BandPasses.out"}));
 }
 
 TEST_F(LoaderForm, CancellingTheDialogChangesNothing) {
