@@ -13,19 +13,34 @@ namespace {
 
 constexpr double NyquistHz = SampleRateHz / 2.0;
 
-// One sinusoid a microphone hears: a harmonic `order` of a channel's generator phase.
+// One sinusoid a microphone hears: harmonic `order` of a channel's generator, its phase in ticks
+// stepping by `order` times the generator's step.
 struct Component {
   int channel = 0;
-  std::int64_t order = 1;
+  int order = 1;
   double amplitudeWords = 0.0;
+  std::int32_t tick = 0;
+  std::int32_t ticksPerSample = 0;
 };
+
+// sin(2 pi tick / SampleRateHz), built from the first quarter cycle so that the table keeps the
+// sine's symmetries exactly: a tone of -f Hz is the tone of f Hz inverted, word for word.
+double SineOfTick(int tick) {
+  constexpr int halfCycle = SampleRateHz / 2;
+  constexpr int quarterCycle = SampleRateHz / 4;
+  double sign = 1.0;
+  if (tick >= halfCycle) {
+    tick -= halfCycle;
+    sign = -1.0;
+  }
+  if (tick > quarterCycle) tick = halfCycle - tick;
+  return sign * std::sin(2.0 * std::numbers::pi * tick / SampleRateHz);
+}
 
 const std::vector<double>& SineByTick() {
   static const std::vector<double> table = [] {
     std::vector<double> sines(SampleRateHz);
-    for (int tick = 0; tick < SampleRateHz; ++tick) {
-      sines[tick] = std::sin(2.0 * std::numbers::pi * tick / SampleRateHz);
-    }
+    for (int tick = 0; tick < SampleRateHz; ++tick) sines[tick] = SineOfTick(tick);
     return sines;
   }();
   return table;
@@ -41,6 +56,11 @@ std::int32_t TicksPerSample(std::int32_t frequencyHz) {
 // The frequency the sampled tone has, from 0 to the Nyquist frequency.
 double SoundingFrequencyHz(std::int32_t ticksPerSample) {
   return std::min(ticksPerSample, SampleRateHz - ticksPerSample);
+}
+
+// `order` times a phase or step in ticks, modulo a cycle.
+std::int32_t MultipleOfTicks(int order, std::int32_t ticks) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(order) * ticks % SampleRateHz);
 }
 
 double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
@@ -61,13 +81,14 @@ std::vector<Component> ComponentsAtMicrophone(const ModelFigures& figures, int m
     if (!path || tone.amplitude == 0) continue;
     const double amplitudeWords = WordAmplitudeAtFullLevel() * tone.amplitude / FullLevelAmplitude;
     const double frequencyHz = SoundingFrequencyHz(TicksPerSample(tone.frequencyHz));
-    components.push_back({channel, 1, amplitudeWords * PathGain(*path, frequencyHz)});
+    components.push_back({.channel = channel, .order = 1, .amplitudeWords = amplitudeWords * PathGain(*path, frequencyHz)});
     for (const Harmonic& harmonic : figures.harmonics[channel]) {
       const double harmonicHz = harmonic.order * frequencyHz;
       // The microphone inputs' anti-alias filters keep out what lies at or above Nyquist.
       if (harmonicHz >= NyquistHz) continue;
-      components.push_back({channel, harmonic.order,
-                            amplitudeWords * DbToGain(harmonic.levelDb) * PathGain(*path, harmonicHz)});
+      components.push_back({.channel = channel,
+                            .order = harmonic.order,
+                            .amplitudeWords = amplitudeWords * DbToGain(harmonic.levelDb) * PathGain(*path, harmonicHz)});
     }
   }
   return components;
@@ -83,29 +104,38 @@ void AcousticBench::RestartGenerators() { phaseTicks_.fill(0); }
 void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, std::int32_t pairs,
                            std::vector<std::int32_t>& words) {
   const std::vector<double>& sine = SineByTick();
-  const std::array<std::vector<Component>, MicrophoneCount> heard = {
-      ComponentsAtMicrophone(*figures_, 0, tones), ComponentsAtMicrophone(*figures_, 1, tones)};
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
+  std::array<std::vector<Component>, MicrophoneCount> heard = {ComponentsAtMicrophone(*figures_, 0, tones),
+                                                               ComponentsAtMicrophone(*figures_, 1, tones)};
+  for (std::vector<Component>& components : heard) {
+    for (Component& component : components) {
+      component.tick = MultipleOfTicks(component.order, phaseTicks_[component.channel]);
+      component.ticksPerSample = MultipleOfTicks(component.order, step[component.channel]);
+    }
+  }
   const double noiseRms = figures_->noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_->noiseRmsDb) : 0.0;
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
 
-  words.assign(2 * static_cast<std::size_t>(std::max(pairs, 0)), 0);
-  for (std::int32_t pair = 0; pair < pairs; ++pair) {
+  const std::int32_t recorded = std::max(pairs, 0);
+  words.assign(2 * static_cast<std::size_t>(recorded), 0);
+  for (std::int32_t pair = 0; pair < recorded; ++pair) {
     for (int slot = 0; slot < MicrophoneCount; ++slot) {
       const int microphone = microphoneOfSlot[slot];
       double value = figures_->offsetWords[microphone];
-      for (const Component& component : heard[microphone]) {
-        const std::int64_t tick = component.order * phaseTicks_[component.channel] % SampleRateHz;
-        value += component.amplitudeWords * sine[static_cast<std::size_t>(tick)];
+      for (Component& component : heard[microphone]) {
+        value += component.amplitudeWords * sine[static_cast<std::size_t>(component.tick)];
+        component.tick += component.ticksPerSample;
+        if (component.tick >= SampleRateHz) component.tick -= SampleRateHz;
       }
       if (noiseRms > 0.0) value += noiseRms * noise_.Next();
       words[2 * static_cast<std::size_t>(pair) + slot] = ToWord(value);
     }
-    for (int channel = 0; channel < ChannelCount; ++channel) {
-      phaseTicks_[channel] = (phaseTicks_[channel] + step[channel]) % SampleRateHz;
-    }
+  }
+  for (int channel = 0; channel < ChannelCount; ++channel) {
+    phaseTicks_[channel] =
+        static_cast<std::int32_t>((phaseTicks_[channel] + static_cast<std::int64_t>(recorded) * step[channel]) % SampleRateHz);
   }
 }
 

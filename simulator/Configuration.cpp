@@ -2,14 +2,11 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "device/QuorvaDll.h"
 #include "simulator/SimulatorControl.h"
 
 namespace quorva_sim {
 namespace {
 
-// The longest recording QV_GetIntArray can hand over in one call.
-constexpr std::int32_t MaxPairsPerRecording = static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t) / 2);
 constexpr std::string_view IdealModelName = "ideal";
 constexpr std::string_view DefaultModelName = "default";
 constexpr std::string_view NullVersionText = "-";

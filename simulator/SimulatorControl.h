@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/DspFunctions.h"
+#include "device/QuorvaDll.h"
 
 namespace quorva_sim {
 
@@ -23,12 +24,16 @@ enum class Model {
 enum class Program { None, Calibration, BandPass };
 
 inline constexpr std::int32_t DefaultPairsPerRecording = 4095;
+// The longest recording one QV_GetIntArray call can hand over.
+inline constexpr std::int32_t MaxPairsPerRecording =
+    static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t) / 2);
 inline constexpr std::uint64_t DefaultSeed = 1;
 inline constexpr const char* DefaultVersionText = "QUORVADLL 1.0 (simulated device)";
 
 struct Config {
   Model model = Model::Default;
   std::uint64_t seed = DefaultSeed;
+  // 0 to MaxPairsPerRecording; the device takes other values to the nearer end.
   std::int32_t pairsPerRecording = DefaultPairsPerRecording;
   // The byte count function 201 reports instead of the recording's, for fault tests.
   std::optional<std::int32_t> recordByteCount;

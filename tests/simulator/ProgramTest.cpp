@@ -1,0 +1,200 @@
+// Loading DSP program files and what the calibration and band-pass programs do with the
+// functions they are sent.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+
+#include "device/DspFunctions.h"
+#include "device/QuorvaDll.h"
+#include "simulator/SimulatorControl.h"
+#include "tests/simulator/SimulatorTestSupport.h"
+
+namespace {
+
+using quorva_sim::Program;
+using namespace simtest;
+
+Program LoadPath(const std::string& path) {
+  const std::vector<std::uint8_t> text = LengthPrefixed(path);
+  QV_Initialize(text.data());
+  return quorva_sim::LoadedProgram();
+}
+
+class ProgramFiles : public testing::Test {
+ protected:
+  void SetUp() override { quorva_sim::ResetDevice(IdealConfig()); }
+  void TearDown() override { std::filesystem::remove_all(file_); }
+
+  Program LoadContent(const std::string& content) {
+    {
+      std::ofstream out(file_, std::ios::binary);
+      out << content;
+    }
+    return LoadPath(file_.string());
+  }
+
+  std::filesystem::path file_ = FreshTempFile("program.out");
+};
+
+struct ContentCase {
+  std::string content;
+  Program program;
+};
+
+class ProgramFileContent : public ProgramFiles, public testing::WithParamInterface<ContentCase> {};
+
+TEST_P(ProgramFileContent, IsAProgramOnlyWithTheMagicFirstLine) {
+  EXPECT_EQ(LoadContent(GetParam().content), GetParam().program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, ProgramFileContent, testing::Values(
+    ContentCase{"QUORVADLL simulator program: calibration\nanything\n", Program::Calibration},
+    ContentCase{"QUORVADLL simulator program: calibration\r\nanything\r\n", Program::Calibration},
+    ContentCase{"QUORVADLL simulator program: calibration", Program::Calibration},
+    ContentCase{"QUORVADLL simulator program: band-pass\n", Program::BandPass},
+    ContentCase{"QUORVADLL simulator program: calibration2\n", Program::None},
+    ContentCase{"QUORVADLL simulator program: calibration \n", Program::None},
+    ContentCase{" QUORVADLL simulator program: calibration\n", Program::None},
+    ContentCase{"QUORVADLL simulator program: Calibration\n", Program::None},
+    ContentCase{"\nQUORVADLL simulator program: calibration\n", Program::None},
+    ContentCase{"", Program::None},
+    ContentCase{std::string(100000, '\xff'), Program::None}));
+
+TEST_F(ProgramFiles, TheShippedFilesAreTheTwoPrograms) {
+  EXPECT_EQ(LoadPath((BinDir() / "Calib102.OUT").string()), Program::Calibration);
+  EXPECT_EQ(LoadPath((BinDir() / "QV_BandPasses.out").string()), Program::BandPass);
+}
+
+TEST_F(ProgramFiles, NoProgramRunsFromAMissingFileAFolderOrAPathWithAZeroByte) {
+  const std::string calibration = (BinDir() / "Calib102.OUT").string();
+  EXPECT_EQ(LoadPath(calibration + ".missing"), Program::None);
+  EXPECT_EQ(LoadPath(BinDir().string()), Program::None);
+  // Cut at its zero byte, the name would be the calibration program's.
+  EXPECT_EQ(LoadPath(calibration + std::string(1, '\0') + "x"), Program::None);
+  EXPECT_EQ(LoadPath(""), Program::None);
+}
+
+TEST_F(ProgramFiles, InitializeReportsWhetherAProgramWasLoaded) {
+  const std::vector<std::uint8_t> good = LengthPrefixed((BinDir() / "Calib102.OUT").string());
+  const std::vector<std::uint8_t> bad = LengthPrefixed((BinDir() / "none.OUT").string());
+  EXPECT_EQ(QV_Initialize(good.data()), 1);
+  EXPECT_EQ(QV_Initialize(bad.data()), 0);
+  EXPECT_EQ(QV_Initialize(nullptr), -1);
+}
+
+TEST_F(ProgramFiles, ALoadReplacesTheProgramAndCloseUnloadsIt) {
+  LoadProgramFile("Calib102.OUT");
+  LoadProgramFile("QV_BandPasses.out");
+  EXPECT_EQ(quorva_sim::LoadedProgram(), Program::BandPass);
+  EXPECT_EQ(LoadPath((BinDir() / "none.OUT").string()), Program::None);
+  LoadProgramFile("Calib102.OUT");
+  QV_Close();
+  EXPECT_EQ(quorva_sim::LoadedProgram(), Program::None);
+  QV_Close();  // harmless without a program
+  EXPECT_EQ(quorva_sim::LoadedProgram(), Program::None);
+}
+
+class DspFunctions : public testing::Test {
+ protected:
+  void SetUp() override { quorva_sim::ResetDevice(IdealConfig()); }
+};
+
+TEST_F(DspFunctions, CalibrationProgramSetsAmplitudesAndFrequencies) {
+  LoadProgramFile("Calib102.OUT");
+  SendTone(10000, -1);
+  SendFrequency(1, 750);
+  SendFrequency(2, -2147483647 - 1);
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{10000, -1}));
+  EXPECT_EQ(quorva_sim::ToneFrequencies(), (std::array<std::int32_t, 2>{750, INT32_MIN}));
+  const std::uint8_t tone[] = {0x10, 0x27, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80};
+  SendPayload(ToneFunction, tone);
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{10000, INT32_MIN}));
+}
+
+TEST_F(DspFunctions, AShortPayloadIsIgnored) {
+  LoadProgramFile("Calib102.OUT");
+  SendTone(100, 200);
+  SendFrequency(1, 1000);
+  const std::uint8_t seven[] = {1, 2, 3, 4, 5, 6, 7};
+  SendPayload(ToneFunction, seven);
+  SendPayload(Channel1FrequencyFunction, std::span(seven, 3));
+  QV_DSPFuncTx(ToneFunction, 0);
+  QV_DSPFuncTx(ToneFunction, -8);
+  // A count beyond the staged bytes finds only those.
+  ArrayType four{9, 9, 9, 9};
+  QV_PutByteArray(&four, 4);
+  QV_DSPFuncTx(ToneFunction, 8);
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{100, 200}));
+  EXPECT_EQ(quorva_sim::ToneFrequencies(), (std::array<std::int32_t, 2>{1000, 0}));
+}
+
+TEST_F(DspFunctions, TheStagedPayloadStaysForTheNextFunction) {
+  LoadProgramFile("Calib102.OUT");
+  ArrayType bytes{0x2c, 0x01, 0, 0, 0x58, 0x02, 0, 0};
+  QV_PutByteArray(&bytes, 8);
+  QV_DSPFuncTx(Channel2FrequencyFunction, 4);
+  QV_DSPFuncTx(ToneFunction, 8);
+  EXPECT_EQ(quorva_sim::ToneFrequencies(), (std::array<std::int32_t, 2>{0, 300}));
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{300, 600}));
+}
+
+TEST_F(DspFunctions, BandPassProgramKeepsTheTwentyGains) {
+  LoadProgramFile("QV_BandPasses.out");
+  std::array<std::int32_t, BandGainSlots> gains{};
+  gains[0] = -6000;
+  gains[8] = 12000;
+  gains[19] = INT32_MIN;
+  SendPayloadWords(BandGainsFunction, gains);
+  EXPECT_EQ(quorva_sim::BandGains(), gains);
+  EXPECT_EQ(quorva_sim::CallLog()[1].substr(0, 33), "QV_PutByteArray 80 90 e8 ff ff 00");
+
+  std::array<std::int32_t, BandGainSlots - 1> shorter{};
+  SendPayloadWords(BandGainsFunction, shorter);
+  EXPECT_EQ(quorva_sim::BandGains(), gains);
+}
+
+TEST_F(DspFunctions, EachProgramIgnoresTheOthersFunctions) {
+  LoadProgramFile("QV_BandPasses.out");
+  SendTone(10000, 10000);
+  QV_DSPFuncTx(RecordFunction, 0);
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(QV_DSPFuncRx(RecordFunction), 0);
+
+  LoadProgramFile("Calib102.OUT");
+  const std::array<std::int32_t, BandGainSlots> gains{5, 5, 5};
+  SendPayloadWords(BandGainsFunction, gains);
+  EXPECT_EQ(quorva_sim::BandGains(), (std::array<std::int32_t, BandGainSlots>{}));
+}
+
+TEST_F(DspFunctions, WithoutAProgramNothingRunsAndNothingIsRecorded) {
+  SendTone(10000, 10000);
+  SendFrequency(1, 750);
+  const std::array<std::int32_t, BandGainSlots> gains{5};
+  SendPayloadWords(BandGainsFunction, gains);
+  QV_DSPFuncTx(RecordFunction, 0);
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(quorva_sim::ToneFrequencies(), (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(quorva_sim::BandGains(), (std::array<std::int32_t, BandGainSlots>{}));
+  EXPECT_EQ(QV_DSPFuncRx(RecordFunction), 0);
+  EXPECT_TRUE(quorva_sim::LastRecording().empty());
+}
+
+TEST_F(DspFunctions, LoadingOrClosingSilencesTheOutputs) {
+  LoadProgramFile("Calib102.OUT");
+  SendTone(10000, 1000);
+  SendFrequency(1, 750);
+  RecordWords();
+  LoadProgramFile("Calib102.OUT");
+  EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(quorva_sim::ToneFrequencies(), (std::array<std::int32_t, 2>{0, 0}));
+  EXPECT_EQ(QV_DSPFuncRx(RecordFunction), 0);
+
+  LoadProgramFile("QV_BandPasses.out");
+  const std::array<std::int32_t, BandGainSlots> gains{5};
+  SendPayloadWords(BandGainsFunction, gains);
+  QV_Close();
+  EXPECT_EQ(quorva_sim::BandGains(), (std::array<std::int32_t, BandGainSlots>{}));
+}
+
+}  // namespace
