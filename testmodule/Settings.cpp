@@ -15,7 +15,7 @@ void UpdateCaptions() {
   form.Microphone1.SetCaption("&Microphone Sensitivity: " + FormatFixed(MicSensitivity, 4) +
                               " V/Pa");
   form.TimeDomain1.SetCaption(TimePlotMode == StandardTimePlot ? "&Time Plot: Standard"
-                                                : "&Time Plot: Compressed");
+                                                               : "&Time Plot: Compressed");
   form.DistortionCalculation1.SetCaption(DistortionMode == HarmonicDistortion
                                              ? "&Distortion Calculation: Harmonic (THD)"
                                              : "&Distortion Calculation: Total (TDC)");

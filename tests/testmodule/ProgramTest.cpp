@@ -49,8 +49,10 @@ TEST_P(StartedProgram, TracesTheStartUpWithTheWorkingDirectorysCalibrationProgra
   ASSERT_TRUE(temporary.isValid());
   const std::string trace = temporary.filePath("trace.txt").toStdString();
   // As the program reads it, links resolved.
-  const std::string workingDir = std::filesystem::canonical(
-      GetParam().folder == Folder::Programs ? std::string(binDir) : temporary.path().toStdString()).string();
+  const std::string workingDir = std::filesystem::canonical(GetParam().folder == Folder::Programs
+                                                                ? std::string(binDir)
+                                                                : temporary.path().toStdString())
+                                     .string();
 
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -63,7 +65,8 @@ TEST_P(StartedProgram, TracesTheStartUpWithTheWorkingDirectorysCalibrationProgra
 
   const Calls expected =
       Joined({{InitializeCall((std::filesystem::path(workingDir) / "Calib102.OUT").string())},
-              StartUpFieldCalls(), StartUpFinalCalls()});
+              StartUpFieldCalls(),
+              StartUpFinalCalls()});
   const auto deadline = std::chrono::steady_clock::now() + StartUpDeadline;
   while (ReadLines(trace).size() < expected.size() && std::chrono::steady_clock::now() < deadline &&
          program.state() == QProcess::Running) {

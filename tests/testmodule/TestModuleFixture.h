@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "testmodule/QuorvaTest1.h"
 #include "tests/support/TestDoubles.h"
 #include "tests/testmodule/DeviceCalls.h"
-#include "testmodule/QuorvaTest1.h"
 
 class TestModuleForm : public testing::Test {
  protected:
