@@ -8,16 +8,18 @@ namespace {
 struct FontSubstitute {
   std::string_view designName;
   const char* installedName;
-  bool bold;  // the design's font is bold by nature
+  bool bold;        // the design's font is bold by nature
+  int pixelsNarrower;  // the substitute runs wider at the same height
 };
 
 // The set-up installs these (fonts-liberation); Liberation fonts keep the metrics of the
-// originals where one exists.
+// originals where one exists. Tahoma is narrower than Liberation Sans: one pixel less keeps
+// the design's captions within their places.
 constexpr std::array<FontSubstitute, 4> FontSubstitutes{{
-    {"System", "Liberation Sans", true},
-    {"Tahoma", "Liberation Sans", false},
-    {"MS Sans Serif", "Liberation Sans", false},
-    {"Courier New", "Liberation Mono", false},
+    {"System", "Liberation Sans", true, 0},
+    {"Tahoma", "Liberation Sans", false, 1},
+    {"MS Sans Serif", "Liberation Sans", false, 0},
+    {"Courier New", "Liberation Mono", false, 0},
 }};
 
 }  // namespace
@@ -26,13 +28,15 @@ QFont ToQFont(const TFont& font) {
   QFont q;
   q.setFamily(ToQString(font.name));
   bool bold = font.bold;
+  int pixelHeight = font.pixelHeight;
   for (const FontSubstitute& substitute : FontSubstitutes) {
     if (substitute.designName == font.name) {
       q.setFamily(substitute.installedName);
       bold = bold || substitute.bold;
+      pixelHeight -= substitute.pixelsNarrower;
     }
   }
-  q.setPixelSize(font.pixelHeight);
+  q.setPixelSize(pixelHeight);
   q.setBold(bold);
   q.setStyleHint(QFont::SansSerif);
   return q;
