@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct PathCase {
   std::string name;
   std::string path;
   std::string line;  // what the trace shows of the path text
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LengthPrefixedPath : public testing::TestWithParam<PathCase> {};

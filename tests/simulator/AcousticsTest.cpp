@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <ostream>
 
 #include "simulator/Calibration.h"
 #include "simulator/SimulatorControl.h"
@@ -84,6 +85,9 @@ struct LevelCase {
   std::int32_t amplitude;
   std::int32_t frequencyHz;
   double levelDbSpl;
+  friend void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "channel " << c.channel << " amplitude " << c.amplitude << " at " << c.frequencyHz << " Hz";
+  }
 };
 
 class IdealLevel : public Acoustics, public testing::WithParamInterface<LevelCase> {};
@@ -213,6 +217,7 @@ TEST_F(Acoustics, HarmonicsAtOrAboveNyquistAreLeftOut) {
 struct ResponseCase {
   std::int32_t frequencyHz;
   double responseDb;  // channel 2 to microphone 2, from the README's table
+  friend void PrintTo(const ResponseCase& c, std::ostream* os) { *os << c.frequencyHz << " Hz"; }
 };
 
 class Channel2Response : public Acoustics, public testing::WithParamInterface<ResponseCase> {};

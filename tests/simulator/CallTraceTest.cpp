@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ using simtest::LengthPrefixed;
 struct EscapeCase {
   std::string bytes;
   std::string written;
+  friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << (c.written.empty() ? "(empty)" : c.written); }
 };
 
 class PathEscaping : public testing::TestWithParam<EscapeCase> {};
@@ -162,6 +164,7 @@ struct PathTextCase {
   std::string name;
   std::vector<std::uint8_t> text;
   std::string line;
+  friend void PrintTo(const PathTextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LengthPrefixedPath : public testing::TestWithParam<PathTextCase> {};

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "device/QuorvaDll.h"
@@ -41,6 +42,7 @@ TEST(Configuration, ChoosesTheModelByName) {
 struct NumberCase {
   std::string text;
   std::optional<std::int64_t> value;  // nothing: the text is passed over
+  friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << (c.text.empty() ? "(empty)" : c.text); }
 };
 
 class SeedVariable : public testing::TestWithParam<NumberCase> {};
@@ -83,6 +85,9 @@ TEST(Configuration, TakesTheVersionTextAndTheTracePathAsTheyStand) {
 
 struct VersionCase {
   std::optional<std::string> text;
+  friend void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << (!c.text ? "(null)" : c.text->empty() ? "(empty)" : *c.text);
+  }
 };
 
 class VersionText : public testing::TestWithParam<VersionCase> {};

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <fstream>
+#include <ostream>
 
 #include "device/DspFunctions.h"
 #include "device/QuorvaDll.h"
@@ -38,8 +39,10 @@ class ProgramFiles : public testing::Test {
 };
 
 struct ContentCase {
+  std::string label;
   std::string content;
   Program program;
+  friend void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ProgramFileContent : public ProgramFiles, public testing::WithParamInterface<ContentCase> {};
@@ -49,17 +52,17 @@ TEST_P(ProgramFileContent, IsAProgramOnlyWithTheMagicFirstLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, ProgramFileContent, testing::Values(
-    ContentCase{"QUORVADLL simulator program: calibration\nanything\n", Program::Calibration},
-    ContentCase{"QUORVADLL simulator program: calibration\r\nanything\r\n", Program::Calibration},
-    ContentCase{"QUORVADLL simulator program: calibration", Program::Calibration},
-    ContentCase{"QUORVADLL simulator program: band-pass\n", Program::BandPass},
-    ContentCase{"QUORVADLL simulator program: calibration2\n", Program::None},
-    ContentCase{"QUORVADLL simulator program: calibration \n", Program::None},
-    ContentCase{" QUORVADLL simulator program: calibration\n", Program::None},
-    ContentCase{"QUORVADLL simulator program: Calibration\n", Program::None},
-    ContentCase{"\nQUORVADLL simulator program: calibration\n", Program::None},
-    ContentCase{"", Program::None},
-    ContentCase{std::string(100000, '\xff'), Program::None}));
+    ContentCase{"calibration", "QUORVADLL simulator program: calibration\nanything\n", Program::Calibration},
+    ContentCase{"calibration CR LF", "QUORVADLL simulator program: calibration\r\nanything\r\n", Program::Calibration},
+    ContentCase{"calibration without line end", "QUORVADLL simulator program: calibration", Program::Calibration},
+    ContentCase{"band-pass", "QUORVADLL simulator program: band-pass\n", Program::BandPass},
+    ContentCase{"longer name", "QUORVADLL simulator program: calibration2\n", Program::None},
+    ContentCase{"trailing blank", "QUORVADLL simulator program: calibration \n", Program::None},
+    ContentCase{"leading blank", " QUORVADLL simulator program: calibration\n", Program::None},
+    ContentCase{"other case", "QUORVADLL simulator program: Calibration\n", Program::None},
+    ContentCase{"magic on line 2", "\nQUORVADLL simulator program: calibration\n", Program::None},
+    ContentCase{"empty", "", Program::None},
+    ContentCase{"binary", std::string(100000, '\xff'), Program::None}));
 
 TEST_F(ProgramFiles, TheShippedFilesAreTheTwoPrograms) {
   EXPECT_EQ(LoadPath((BinDir() / "Calib102.OUT").string()), Program::Calibration);
