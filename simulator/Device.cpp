@@ -84,6 +84,10 @@ void ReplaceDevice(const Config& config) { DeviceSlot() = std::make_unique<Devic
 
 void LogCall(Device& device, std::string line) {
   if (!device.config.tracePath.empty()) AppendTraceLine(device.config.tracePath, line);
+  // A program that records for days must not grow without end; tests stay far below this.
+  if (device.callLog.size() >= CallLogCapacity) {
+    device.callLog.erase(device.callLog.begin(), device.callLog.begin() + CallLogCapacity / 2);
+  }
   device.callLog.push_back(std::move(line));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,7 +54,9 @@ void ResetDevice(const Config& config);
 void ResetDeviceFromEnvironment();
 const Config& CurrentConfig();
 
-// One line per call, the same lines the trace file gets (without line ends).
+// One line per call, the same lines the trace file gets (without line ends). When it reaches
+// CallLogCapacity lines, the older half is dropped.
+inline constexpr std::size_t CallLogCapacity = 100000;
 const std::vector<std::string>& CallLog();
 void ClearCallLog();
 

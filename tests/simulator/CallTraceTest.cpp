@@ -151,6 +151,16 @@ TEST_F(CallTrace, AppendsToWhatTheFileHolds) {
   EXPECT_EQ(TraceFileText(), "earlier run\nQV_Close\nQV_Close\n");
 }
 
+TEST(CallLog, DropsItsOlderHalfWhenFull) {
+  quorva_sim::ResetDevice(simtest::IdealConfig());
+  for (std::size_t i = 0; i < quorva_sim::CallLogCapacity; ++i) QV_DSPFuncTx(static_cast<std::int32_t>(i), 0);
+  ASSERT_EQ(CallLog().size(), quorva_sim::CallLogCapacity);
+  QV_Close();
+  ASSERT_EQ(CallLog().size(), quorva_sim::CallLogCapacity / 2 + 1);
+  EXPECT_EQ(CallLog().front(), "QV_DSPFuncTx " + std::to_string(quorva_sim::CallLogCapacity / 2) + " 0");
+  EXPECT_EQ(CallLog().back(), "QV_Close");
+}
+
 TEST(CallTraceFile, IsPassedOverWhenItCannotBeOpened) {
   quorva_sim::Config config = simtest::IdealConfig();
   config.tracePath = (simtest::BinDir() / "no such folder" / "trace.txt").string();
