@@ -13,11 +13,10 @@ namespace {
 
 constexpr double NyquistHz = SampleRateHz / 2.0;
 
-// One sinusoid a microphone hears: harmonic `order` of a channel's generator, its phase in ticks
-// stepping by `order` times the generator's step.
+// One sinusoid a microphone hears: a harmonic of a channel's generator, whose phase in ticks
+// steps by the harmonic's order times the generator's step.
 struct Component {
   int channel = 0;
-  int order = 1;
   double amplitudeWords = 0.0;
   std::int32_t tick = 0;
   std::int32_t ticksPerSample = 0;
@@ -72,23 +71,30 @@ std::int32_t ToWord(double value) {
   return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lowest, highest)));
 }
 
+// The sinusoids `microphone` hears, each starting from its generator's phase `phaseTicks`.
 std::vector<Component> ComponentsAtMicrophone(const ModelFigures& figures, int microphone,
-                                              const std::array<ChannelTone, ChannelCount>& tones) {
+                                              const std::array<ChannelTone, ChannelCount>& tones,
+                                              const std::array<std::int32_t, ChannelCount>& phaseTicks) {
   std::vector<Component> components;
   for (int channel = 0; channel < ChannelCount; ++channel) {
     const std::optional<PathFigures>& path = figures.paths[channel][microphone];
     const ChannelTone& tone = tones[channel];
     if (!path || tone.amplitude == 0) continue;
     const double amplitudeWords = WordAmplitudeAtFullLevel() * tone.amplitude / FullLevelAmplitude;
-    const double frequencyHz = SoundingFrequencyHz(TicksPerSample(tone.frequencyHz));
-    components.push_back({.channel = channel, .order = 1, .amplitudeWords = amplitudeWords * PathGain(*path, frequencyHz)});
+    const std::int32_t step = TicksPerSample(tone.frequencyHz);
+    const double frequencyHz = SoundingFrequencyHz(step);
+    auto add = [&](int order, double gain) {
+      components.push_back({.channel = channel,
+                            .amplitudeWords = amplitudeWords * gain,
+                            .tick = MultipleOfTicks(order, phaseTicks[channel]),
+                            .ticksPerSample = MultipleOfTicks(order, step)});
+    };
+    add(1, PathGain(*path, frequencyHz));
     for (const Harmonic& harmonic : figures.harmonics[channel]) {
       const double harmonicHz = harmonic.order * frequencyHz;
       // The microphone inputs' anti-alias filters keep out what lies at or above Nyquist.
       if (harmonicHz >= NyquistHz) continue;
-      components.push_back({.channel = channel,
-                            .order = harmonic.order,
-                            .amplitudeWords = amplitudeWords * DbToGain(harmonic.levelDb) * PathGain(*path, harmonicHz)});
+      add(harmonic.order, DbToGain(harmonic.levelDb) * PathGain(*path, harmonicHz));
     }
   }
   return components;
@@ -106,14 +112,8 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
   const std::vector<double>& sine = SineByTick();
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
-  std::array<std::vector<Component>, MicrophoneCount> heard = {ComponentsAtMicrophone(*figures_, 0, tones),
-                                                               ComponentsAtMicrophone(*figures_, 1, tones)};
-  for (std::vector<Component>& components : heard) {
-    for (Component& component : components) {
-      component.tick = MultipleOfTicks(component.order, phaseTicks_[component.channel]);
-      component.ticksPerSample = MultipleOfTicks(component.order, step[component.channel]);
-    }
-  }
+  std::array<std::vector<Component>, MicrophoneCount> heard = {
+      ComponentsAtMicrophone(*figures_, 0, tones, phaseTicks_), ComponentsAtMicrophone(*figures_, 1, tones, phaseTicks_)};
   const double noiseRms = figures_->noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_->noiseRmsDb) : 0.0;
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
