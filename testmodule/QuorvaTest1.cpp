@@ -70,8 +70,7 @@ TZidodORE::TZidodORE() : TForm(MainWindowStyle()) {
   Button6.OnClick = [this] { Button6Click(); };
 
   Button3.OnClick = [this] { Button3Click(); };
+  ShowTable1.OnClick = [this] { ShowTable1Click(); };
 }
 
 TZidodORE::~TZidodORE() { ZidodORE = nullptr; }
-
-void TZidodORE::Button3Click() {}

@@ -119,8 +119,9 @@ class TZidodORE : public TForm {
   void Button5Click();
   void Button6Click();
 
-  // Recording.
+  // Recording, and the table of its spectrum.
   void Button3Click();
+  void ShowTable1Click();
 };
 
 // The one window of the program, set while it exists.

@@ -1,0 +1,10 @@
+#include "testmodule/TimePlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+double TimeSignalPeak(const SignalArray& samples) {
+  double peak = 0.0;
+  for (int i = 1; i <= TimePeakSlots; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  return peak;
+}
