@@ -6,7 +6,7 @@
 #include <string>
 
 #include "device/DspFunctions.h"
-#include "device/QuorvaDll.h"
+#include "device/Payload.h"
 #include "platform/Conversions.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
@@ -20,20 +20,6 @@ constexpr int Channel1AmplitudeOffset = 0;
 constexpr int Channel2AmplitudeOffset = 4;
 // Where the frequency lies in the frequency command.
 constexpr int FrequencyOffset = 0;
-
-// Writes value into TxArray at offset, least significant byte first.
-void StageWord(int offset, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int byte = 0; byte < 4; ++byte) {
-    TxArray[offset + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
-  }
-}
-
-// Hands the first count bytes of TxArray to DSP function `function`.
-void SendStagedPayload(std::int32_t function, std::int32_t count) {
-  QV_PutByteArray(&TxArray, count);
-  QV_DSPFuncTx(function, count);
-}
 
 std::int32_t ChannelAmplitude(bool on, std::int16_t level) {
   return on ? LevelToAmplitude(level) : 0;
@@ -51,9 +37,9 @@ void SendToneCommand() {
   ShowChannelIndicator(Channel1, amplitude1 > 0);
   const std::int32_t amplitude2 = ChannelAmplitude(Chn2On, Chn2Intensity);
   ShowChannelIndicator(Channel2, amplitude2 > 0);
-  StageWord(Channel1AmplitudeOffset, amplitude1);
-  StageWord(Channel2AmplitudeOffset, amplitude2);
-  SendStagedPayload(ToneFunction, ToneCommandBytes);
+  StagePayloadWord(TxArray, Channel1AmplitudeOffset, amplitude1);
+  StagePayloadWord(TxArray, Channel2AmplitudeOffset, amplitude2);
+  SendPayload(TxArray, ToneFunction, ToneCommandBytes);
 }
 
 void ShowChannelIndicator(std::int16_t channel, bool on) {
@@ -91,8 +77,8 @@ void FrequencyFieldChanged(const ToneChannel& channel) {
   // A frequency too large for the command's 32-bit field is not sent, as an invalid text.
   const std::optional<std::int32_t> hertz = RoundToInt32(channel.frequency);
   if (!hertz) return;
-  StageWord(FrequencyOffset, *hertz);
-  SendStagedPayload(channel.frequencyFunction, FrequencyCommandBytes);
+  StagePayloadWord(TxArray, FrequencyOffset, *hertz);
+  SendPayload(TxArray, channel.frequencyFunction, FrequencyCommandBytes);
   SendToneCommand();
 }
 

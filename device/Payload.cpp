@@ -1,0 +1,12 @@
+#include "device/Payload.h"
+
+void StagePayloadWord(ArrayType& bytes, std::size_t byteOffset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < PayloadWordBytes; ++i)
+    bytes[byteOffset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+void SendPayload(const ArrayType& bytes, std::int32_t function, std::int32_t count) {
+  QV_PutByteArray(&bytes, count);
+  QV_DSPFuncTx(function, count);
+}
