@@ -1,35 +1,70 @@
-// Two neighbouring doubles worked on together, lane by lane. Each lane gets exactly the result of
-// the scalar operation (the vector instructions round every lane as the scalar ones do, and
+// Four neighbouring doubles worked on together, lane by lane. Each lane gets exactly the result
+// of the scalar operation (vector instructions round every lane as the scalar ones do, and
 // nothing is fused), so code written on lanes gives the same bits as the same code on doubles.
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
+#include <cstring>
+#include <utility>
 
-struct DoubleLanes {
-  __m128d v;
-};
+#if defined(__GNUC__)
 
-inline DoubleLanes LoadLanes(const double* p) { return {_mm_loadu_pd(p)}; }
-inline void StoreLanes(double* p, DoubleLanes x) { _mm_storeu_pd(p, x.v); }
-inline DoubleLanes operator+(DoubleLanes a, DoubleLanes b) { return {_mm_add_pd(a.v, b.v)}; }
-inline DoubleLanes operator-(DoubleLanes a, DoubleLanes b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline DoubleLanes operator*(DoubleLanes a, DoubleLanes b) { return {_mm_mul_pd(a.v, b.v)}; }
+// The compiler's own vector type: two SSE2 registers by default, one AVX register in code built
+// for AVX2 (WITH_WIDE_VECTORS).
+using DoubleLanes = double __attribute__((vector_size(4 * sizeof(double))));
+
+#if defined(__x86_64__) && defined(__ELF__)
+// Builds the function for AVX2 and for the baseline, chosen at load time by the processor.
+#define WITH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WITH_WIDE_VECTORS
+#endif
+// Helpers of a WITH_WIDE_VECTORS function must be inlined into it to be built for its target.
+#define LANES_INLINE [[gnu::always_inline]] inline
+
+// Lanes are passed by reference: a vector passed by value would depend on whether the caller
+// was built for AVX.
+LANES_INLINE void SplatLanes(DoubleLanes& x, double value) { x = DoubleLanes{value, value, value, value}; }
+
+// Four rows of four lanes become four columns: row r, lane c moves to row c, lane r.
+LANES_INLINE void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2, DoubleLanes& r3) {
+  const DoubleLanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+  const DoubleLanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+  const DoubleLanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+  const DoubleLanes t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+  r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
 
 #else
 
 struct DoubleLanes {
-  double low;
-  double high;
+  double lane[4];
 };
-
-inline DoubleLanes LoadLanes(const double* p) { return {p[0], p[1]}; }
-inline void StoreLanes(double* p, DoubleLanes x) {
-  p[0] = x.low;
-  p[1] = x.high;
+inline DoubleLanes operator+(const DoubleLanes& a, const DoubleLanes& b) {
+  return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1], a.lane[2] + b.lane[2], a.lane[3] + b.lane[3]}};
 }
-inline DoubleLanes operator+(DoubleLanes a, DoubleLanes b) { return {a.low + b.low, a.high + b.high}; }
-inline DoubleLanes operator-(DoubleLanes a, DoubleLanes b) { return {a.low - b.low, a.high - b.high}; }
-inline DoubleLanes operator*(DoubleLanes a, DoubleLanes b) { return {a.low * b.low, a.high * b.high}; }
+inline DoubleLanes operator-(const DoubleLanes& a, const DoubleLanes& b) {
+  return {{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1], a.lane[2] - b.lane[2], a.lane[3] - b.lane[3]}};
+}
+inline DoubleLanes operator*(const DoubleLanes& a, const DoubleLanes& b) {
+  return {{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1], a.lane[2] * b.lane[2], a.lane[3] * b.lane[3]}};
+}
+#define WITH_WIDE_VECTORS
+#define LANES_INLINE inline
+
+inline void SplatLanes(DoubleLanes& x, double value) { x = {{value, value, value, value}}; }
+
+inline void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2, DoubleLanes& r3) {
+  DoubleLanes* rows[4] = {&r0, &r1, &r2, &r3};
+  for (int r = 0; r < 4; ++r)
+    for (int c = r + 1; c < 4; ++c) std::swap(rows[r]->lane[c], rows[c]->lane[r]);
+}
 
 #endif
+
+inline constexpr int LaneCount = sizeof(DoubleLanes) / sizeof(double);
+
+LANES_INLINE void LoadLanes(DoubleLanes& x, const double* p) { std::memcpy(&x, p, sizeof x); }
+LANES_INLINE void StoreLanes(double* p, const DoubleLanes& x) { std::memcpy(p, &x, sizeof x); }
