@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr std::size_t PageBytes = 4096;
+const char* const MedianCounter = "MedianMicroseconds";
 
 // A recording of the longest kind: 4096 pairs of words, microphone 2 first.
 constexpr int RecordedWords = 8192;
@@ -89,17 +91,27 @@ struct Placement {
 // Both arrays on page boundaries; the second one a few cache lines off one.
 constexpr Placement Placements[] = {{"PageAligned", 0}, {"Offset", 2048 + 3 * 64}};
 
-// Runs `work` once per iteration after `restore`, timing only `work`.
+// Runs `work` once per iteration after `restore`, timing only `work`. Besides the mean that
+// Google Benchmark reports, the median of the single iterations is kept as the counter
+// MedianMicroseconds: on a shared machine a few preempted iterations move the mean, not the
+// median, and the ratios at the end of the run are formed from the medians.
 template <typename Restore, typename Work>
 void TimeEach(benchmark::State& state, Restore restore, Work work) {
+  std::vector<double> seconds;
+  seconds.reserve(1 << 16);
   for (auto _ : state) {
     restore();
     const auto start = std::chrono::steady_clock::now();
     work();
     const auto end = std::chrono::steady_clock::now();
     benchmark::ClobberMemory();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const double elapsed = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(elapsed);
+    seconds.push_back(elapsed);
   }
+  if (seconds.empty()) return;
+  std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+  state.counters[MedianCounter] = seconds[seconds.size() / 2] * 1e6;
 }
 
 void Transform(benchmark::State& state, std::size_t offsetBytes,
@@ -238,14 +250,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Iteration || median)
         if (median || !medians_.contains(run.run_name.function_name))
-          (median ? medians_ : times_)[run.run_name.function_name] = run.GetAdjustedRealTime();
+          if (const auto counter = run.counters.find(MedianCounter); counter != run.counters.end())
+            (median ? medians_ : times_)[run.run_name.function_name] = counter->second.value;
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios (%s real time per iteration):\n",
-                medians_.empty() ? "single run" : "medians of the repetitions");
+    std::printf("\nRatios of the median iteration times%s:\n",
+                medians_.empty() ? "" : " (medians over the repetitions)");
     for (const Placement& placement : Placements) {
       PrintRatio(std::string("Transform/") + placement.name, "FftwComplexInPlace", 4.0);
       PrintRatio(std::string("TransformLiteralOrder/") + placement.name, "FftwComplexInPlace", 0);

@@ -311,6 +311,15 @@ WITH_WIDE_VECTORS void BitReverseTiles(double* re, double* im, int n) {
   }
 }
 
+WITH_WIDE_VECTORS void WeighSamples(double* data, const double* numerators, int n) {
+  for (int k = 0; k < n; ++k) data[k] = data[k] * numerators[k] / 2;
+}
+
+// |X[k]| into im[k].
+WITH_WIDE_VECTORS void TakeMagnitudes(const double* re, double* im, int n) {
+  for (int k = 0; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+}
+
 }  // namespace
 
 double SpectrumToDbSpl(double x) {
@@ -320,8 +329,7 @@ double SpectrumToDbSpl(double x) {
 
 void ApplyHannWindow(std::int16_t n, SignalArray& data) {
   if (n <= 0) return;
-  const std::vector<double>& numerators = HannNumerators(n);
-  for (int k = 0; k < n; ++k) data[k] = data[k] * numerators[k] / 2;
+  WeighSamples(data.data(), HannNumerators(n).data(), n);
 }
 
 void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
@@ -354,8 +362,7 @@ void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
   ApplyHannWindow(TransformLength, samples);
   BitReverseOrder(samples, spectrum, TransformLength);
   ButterflyStages(samples, spectrum, TransformLength);
-  for (int k = 0; k < TransformLength; ++k)
-    spectrum[k] = std::sqrt(samples[k] * samples[k] + spectrum[k] * spectrum[k]);
+  TakeMagnitudes(samples.data(), spectrum.data(), TransformLength);
   for (int k = 0; k <= HighestBin; ++k)
     spectrum[k] =
         SpectrumToDbSpl(spectrum[k] * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor) +
