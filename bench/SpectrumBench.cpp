@@ -240,6 +240,22 @@ void WholePath(benchmark::State& state) {
       });
 }
 
+// The analysis alone, on the level spectrum of the recorded signal: which part of the whole path
+// it takes.
+void Analysis(benchmark::State& state, std::int16_t mode) {
+  SetUpSettings();
+  AnalysisData = RecordedSignal();
+  ComputeLevelSpectrum();
+  DistortionMode = mode;
+  const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
+  TimeEach(
+      state, [] {},
+      [&] {
+        benchmark::DoNotOptimize(FindSpectralMaximum());
+        benchmark::DoNotOptimize(AnalyseDistortion(StimulusFrequencyText, ignoreTicks));
+      });
+}
+
 // Prints the runs as usual, then each measurement beside its FFTW counterpart and its goal.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -336,6 +352,8 @@ void RegisterAll() {
   manual(benchmark::RegisterBenchmark("FftwRealWindowToLevels", FftwRealWindowToLevels));
 
   manual(benchmark::RegisterBenchmark("WholePath/RecordedWordsToAnalysis", WholePath));
+  manual(benchmark::RegisterBenchmark("Analysis/MaximumAndThd", Analysis, HarmonicDistortion));
+  manual(benchmark::RegisterBenchmark("Analysis/MaximumAndTdc", Analysis, TotalDistortion));
 }
 
 }  // namespace
