@@ -43,13 +43,6 @@ const std::vector<double>& HannNumerators(int n) {
 // 4 KiB apart (and so in one cache set) from crowding one set in the same moment.
 constexpr int TwiddleRun = 64;
 
-// Two stages are done in one visit of each group of four elements a, a + half, a + 2 half,
-// a + 3 half while `half` elements span less than one way of the first-level cache (4 KiB): a and
-// a + half then lie in different cache sets, and at most a and a + 2 half (and the other two)
-// share one.
-constexpr int CacheWayBytes = 4096;
-constexpr int LargestPairedHalf = CacheWayBytes / static_cast<int>(sizeof(double)) / 2;
-
 // The twiddle recurrence of one stage: W = cos(pi / half) - i sin(pi / half), U from 1.
 class TwiddleRecurrence {
  public:
@@ -235,8 +228,9 @@ LANES_INLINE void FirstPairOfStagesAcrossGroups(double* re, double* im, int n) {
   }
 }
 
-// Stages two at a time while their groups are close together, then one at a time, each on lanes
-// of neighbouring elements once a stage's runs are wide enough; then the division by n.
+// The first two stages across groups, then the rest two at a time, in one visit of the data per
+// pair; with an odd number of stages left, the first of them goes alone, so that the last two
+// stages, whose twiddle recurrences are the longest, share a visit. Then the division by n.
 WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
   const int stages = RoundToInt(std::log(n) / std::log(2.0));
   int s = 1;
@@ -244,19 +238,20 @@ WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
     FirstPairOfStagesAcrossGroups(re, im, n);
     s = 3;
   }
-  for (; s < stages && (1 << (s - 1)) <= LargestPairedHalf; s += 2) {
-    const int half = 1 << (s - 1);
-    if (half < LaneCount)
-      PairOfStages<double>(re, im, n, half);
-    else
-      PairOfStages<DoubleLanes>(re, im, n, half);
-  }
-  for (; s <= stages; ++s) {
+  if ((stages - s + 1) % 2 == 1) {
     const int half = 1 << (s - 1);
     if (half < LaneCount)
       RadixTwoStage<double>(re, im, n, half);
     else
       RadixTwoStage<DoubleLanes>(re, im, n, half);
+    ++s;
+  }
+  for (; s < stages; s += 2) {
+    const int half = 1 << (s - 1);
+    if (half < LaneCount)
+      PairOfStages<double>(re, im, n, half);
+    else
+      PairOfStages<DoubleLanes>(re, im, n, half);
   }
   // n is a power of two, so multiplying by its reciprocal is exactly the division by n.
   const double reciprocal = 1.0 / n;
