@@ -83,16 +83,21 @@ DistortionAnalysis AnalyseTotalDistortion(std::int32_t fundamentalBin, const Dis
 
   // Partial selection sort, descending: position i takes the highest value at or after it, from
   // outside the excluded positions; ties keep the lower position.
+  // The positions searched run from i to HighestBin - 1 in increasing order, in two stretches
+  // around the excluded ones.
   for (int i = 1; i <= TotalDistortionBins; ++i) {
     double highest = SortedSpectrum[i];
     int best = 0;
-    for (int j = i; j < HighestBin; ++j) {
-      if (j >= excludedFrom && j <= excludedTo) continue;
-      if (SortedSpectrum[j] > highest) {
-        highest = SortedSpectrum[j];
-        best = j;
+    const auto search = [&](int from, int to) {
+      for (int j = from; j <= to; ++j) {
+        if (SortedSpectrum[j] > highest) {
+          highest = SortedSpectrum[j];
+          best = j;
+        }
       }
-    }
+    };
+    search(i, std::min(excludedFrom - 1, HighestBin - 1));
+    search(std::max(i, excludedTo + 1), HighestBin - 1);
     if (best > 0) {
       std::swap(SortedSpectrum[i], SortedSpectrum[best]);
       mark(best);

@@ -40,7 +40,8 @@ const std::vector<double>& HannNumerators(int n) {
 // time and each run is applied to all blocks before the recurrence goes on, so every element is
 // visited once per stage, a stretch of neighbours at a time, instead of once per factor. A run
 // long enough to span several cache lines per visit also keeps blocks that lie a multiple of
-// 4 KiB apart (and so in one cache set) from crowding one set in the same moment.
+// 4 KiB apart (and so in one cache set) from crowding one set in the same moment. A run is held
+// in small local arrays (1 KiB per recurrence), the only storage besides the two arrays.
 constexpr int TwiddleRun = 64;
 
 // The twiddle recurrence of one stage: W = cos(pi / half) - i sin(pi / half), U from 1.
@@ -332,7 +333,8 @@ void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
     BitReverseTiles(re.data(), im.data(), n);
     return;
   }
-  // Elements counted from 1, as the classic formulation counts them: element e is slot e - 1.
+  // Too few elements for a tile: element by element, counted from 1 as the classic formulation
+  // counts them (element e is slot e - 1).
   int j = 1;
   for (int i = 1; i < n; ++i) {
     if (i < j) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,50 @@ TEST_F(TotalDistortionTest, ExcludedPositionsAboveBin29KeepTheirOwnValues) {
   EXPECT_EQ(ticks, std::vector<std::int32_t>{500});
   EXPECT_EQ(result->Line, "         Freq:  93.75Hz SpecAmp:  80.00dB SPL (TDC:   18.21% Bins:30)");
   for (int k = 28; k <= 30; ++k) EXPECT_EQ(SortedSpectrum[k], 60.0) << "position " << k;
+}
+
+// Steps of the TDC search written out plainly, one position at a time: the marked positions and
+// the sum, for a fundamental in bins 0 to 4096.
+std::pair<std::vector<std::int32_t>, double> PlainTotalDistortion(int fundamental) {
+  SignalArray sorted = Spectrum;
+  if (fundamental >= 5 && fundamental <= 29)
+    for (int k = fundamental - 4; k <= fundamental + 4; ++k) sorted[k] = -999.0;
+  std::vector<std::int32_t> marked;
+  for (int i = 1; i <= 30; ++i) {
+    double cur = sorted[i];
+    int best = 0;
+    for (int j = i; j <= 4095; ++j)
+      if ((j < fundamental - 4 || j > fundamental + 4) && sorted[j] > cur) {
+        cur = sorted[j];
+        best = j;
+      }
+    if (best > 0) {
+      std::swap(sorted[i], sorted[best]);
+      marked.push_back(best);
+    }
+  }
+  double sum = 0;
+  for (int i = 1; i <= 30; ++i) {
+    const double g = std::exp((sorted[i] - Spectrum[fundamental]) / 20 * std::log(10.0)) * 100;
+    sum += g * g;
+  }
+  return {marked, std::sqrt(sum)};
+}
+
+TEST_F(TotalDistortionTest, SearchesAsThePlainStepsDoOnRandomSpectraWithTies) {
+  std::mt19937 generator(17);
+  // Half-decibel steps over a small range make equal levels common.
+  std::uniform_int_distribution<int> halfDecibels(0, 40);
+  for (const int fundamental : {0, 1, 4, 5, 10, 29, 30, 32, 341, 2048, 4091, 4095, 4096}) {
+    SCOPED_TRACE(fundamental);
+    for (int k = 0; k <= HighestBin; ++k) Spectrum[k] = 20.0 + 0.5 * halfDecibels(generator);
+    const auto [marked, percent] = PlainTotalDistortion(fundamental);
+    const auto result = Analyse(RealToText(fundamental * BinWidth));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->FundamentalBin, fundamental);
+    EXPECT_EQ(ticks, marked);
+    EXPECT_DOUBLE_EQ(result->DistortionPercent, percent);
+  }
 }
 
 }  // namespace
