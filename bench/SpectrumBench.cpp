@@ -24,8 +24,10 @@
 #include <vector>
 
 #include "testmodule/ProgramState.h"
+#include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
 #include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/TimePlot.h"
 #include "testmodule/Transform.h"
 #include "tests/spectrum/LiteralTransform.h"
 
@@ -36,11 +38,7 @@ const char* const MedianCounter = "MedianMicroseconds";
 
 // A recording of the longest kind: 4096 pairs of words, microphone 2 first.
 constexpr int RecordedWords = 8192;
-constexpr int RecordedPairs = RecordedWords / 2;
-constexpr double RecordingScale = 2000.0;
-// The time plot's peak is taken over slots 1 to 819.
-constexpr int TimePeakFirstSlot = 1;
-constexpr int TimePeakLastSlot = 819;
+constexpr std::int16_t RecordedPairs = RecordedWords / 2;
 const std::string StimulusFrequencyText = "1000";
 
 // A tone with harmonics and an offset, as the device's words might carry it.
@@ -53,7 +51,7 @@ double ToneSample(int k, double offset) {
 
 SignalArray RecordedSignal() {
   SignalArray samples{};
-  for (int k = 0; k < TransformLength; ++k) samples[k] = RecordingScale * ToneSample(k, 0.0);
+  for (int k = 0; k < TransformLength; ++k) samples[k] = RecordedSampleScale * ToneSample(k, 0.0);
   return samples;
 }
 
@@ -199,8 +197,9 @@ void SetUpSettings() {
   MicSensitivity = 5.0;
 }
 
-// Recorded words to analysis results: split, offset removal and scaling as the record handler
-// does them, the time plot's peak, the level spectrum, the spectral maximum, THD and TDC.
+// Recorded words to analysis results: the record handler's work after the read-back (split,
+// offset removal and scaling, the plotted microphone, the time plot's peak, the level spectrum)
+// and the spectral maximum, THD and TDC.
 void WholePath(benchmark::State& state) {
   SetUpSettings();
   for (int p = 0; p < RecordedPairs; ++p) {
@@ -211,26 +210,10 @@ void WholePath(benchmark::State& state) {
   TimeEach(
       state, [] {},
       [&] {
-        std::fill(Mic1Data.begin() + 1, Mic1Data.end(), 0.0);
-        std::fill(Mic2Data.begin() + 1, Mic2Data.end(), 0.0);
-        double sum1 = 0.0;
-        double sum2 = 0.0;
-        for (int p = 1; p <= RecordedPairs; ++p) {
-          Mic1Data[p - 1] = RxArray[2 * p - 1];
-          Mic2Data[p - 1] = RxArray[2 * p - 2];
-          sum1 += Mic1Data[p - 1];
-          sum2 += Mic2Data[p - 1];
-        }
-        const double mean1 = sum1 / RecordedPairs;
-        const double mean2 = sum2 / RecordedPairs;
-        for (int j = 0; j < RecordedPairs; ++j) {
-          Mic1Data[j] = (Mic1Data[j] - mean1) * RecordingScale;
-          Mic2Data[j] = (Mic2Data[j] - mean2) * RecordingScale;
-        }
+        SplitRecording(RecordedPairs);
         AnalysisData = Mic1Data;
-        TimeAmp = 0.0;
-        for (int k = TimePeakFirstSlot; k <= TimePeakLastSlot; ++k)
-          TimeAmp = std::max(TimeAmp, std::abs(AnalysisData[k]));
+        RecordedSamples = AnalysisData;
+        TimeAmp = TimeSignalPeak(RecordedSamples);
         ComputeLevelSpectrum();
         benchmark::DoNotOptimize(FindSpectralMaximum());
         DistortionMode = HarmonicDistortion;
