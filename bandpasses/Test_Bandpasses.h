@@ -31,7 +31,7 @@ class TForm1 : public TForm {
   TEdit Edit8;
   TEdit Edit9;
   TButton filterApply;
-  // Part of the window as designed; nothing ever moves it.
+  // Part of the window; nothing ever moves it.
   TProgressBar ProgressBar1;
 
   void FormCreate();

@@ -22,7 +22,7 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::LineTo(int x, int y) {
-  // Bresenham from the pen to (x, y), leaving the end pixel out as the design's platform does.
+  // Bresenham from the pen to (x, y), leaving the end pixel out as Windows GDI does.
   const QRgb rgb = ToQColor(Pen.color).rgb();
   const int dx = std::abs(x - penX_), sx = penX_ < x ? 1 : -1;
   const int dy = -std::abs(y - penY_), sy = penY_ < y ? 1 : -1;

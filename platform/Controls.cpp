@@ -167,8 +167,7 @@ bool TRadioButton::Checked() const { return static_cast<QRadioButton*>(Widget())
 
 void TRadioButton::SetChecked(bool checked) {
   auto* radio = static_cast<QRadioButton*>(Widget());
-  // The toolkit refuses to uncheck the checked button of a group; the design's framework
-  // allows it.
+  // The toolkit refuses to uncheck the checked button of a group; the VCL allows it.
   radio->setAutoExclusive(checked);
   radio->setChecked(checked);
   radio->setAutoExclusive(true);

@@ -34,6 +34,6 @@ class TOpenDialog {
 void SetOpenDialogHandler(
     std::function<std::optional<std::string>(const TOpenDialogRequest&)> handler);
 
-// Patterns are matched without regard to case, as on the design's platform: "*.OUT" becomes
+// Patterns are matched without regard to case, as on Windows: "*.OUT" becomes
 // "*.[oO][uU][tT]".
 std::string CaseInsensitivePattern(const std::string& pattern);

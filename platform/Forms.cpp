@@ -147,7 +147,7 @@ std::unique_ptr<QApplication> TheToolkit;
 TApplication::TApplication(int& argc, char** argv, const std::string& title) : title_(title) {
   TheToolkit = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(ToQString(title));
-  // One look on every machine, with the design's button-face colour.
+  // One look on every machine, with a fixed button-face colour.
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QPalette palette = QApplication::palette();
   palette.setColor(QPalette::Window, ToQColor(clBtnFace));

@@ -68,7 +68,7 @@ class TForm : public TWinControl {
   bool closed_ = false;
 };
 
-// Constructs the form, then runs its create handler, as the design's framework does.
+// Constructs the form, then runs its create handler, as the VCL does.
 template <class Form>
 std::unique_ptr<Form> CreateForm() {
   auto form = std::make_unique<Form>();

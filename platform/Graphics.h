@@ -23,7 +23,7 @@ inline constexpr TColor clSilver{192, 192, 192};
 // Fixed, so that pictures are the same on every machine.
 inline constexpr TColor clBtnFace{240, 240, 240};
 
-// Font names are those of the design's platform; the window layer maps them to installed fonts.
+// Font names are those of Windows; the window layer maps them to installed fonts.
 struct TFont {
   std::string name;
   int pixelHeight = 13;

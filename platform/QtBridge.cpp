@@ -6,15 +6,15 @@
 namespace {
 
 struct FontSubstitute {
-  std::string_view designName;
+  std::string_view windowsName;
   const char* installedName;
-  bool bold;        // the design's font is bold by nature
+  bool bold;        // the Windows font is bold by nature
   int pixelsNarrower;  // the substitute runs wider at the same height
 };
 
 // The set-up installs these (fonts-liberation); Liberation fonts keep the metrics of the
 // originals where one exists. Tahoma is narrower than Liberation Sans: one pixel less keeps
-// the design's captions within their places.
+// the programs' captions within their places.
 constexpr std::array<FontSubstitute, 4> FontSubstitutes{{
     {"System", "Liberation Sans", true, 0},
     {"Tahoma", "Liberation Sans", false, 1},
@@ -30,7 +30,7 @@ QFont ToQFont(const TFont& font) {
   bool bold = font.bold;
   int pixelHeight = font.pixelHeight;
   for (const FontSubstitute& substitute : FontSubstitutes) {
-    if (substitute.designName == font.name) {
+    if (substitute.windowsName == font.name) {
       q.setFamily(substitute.installedName);
       bold = bold || substitute.bold;
       pixelHeight -= substitute.pixelsNarrower;

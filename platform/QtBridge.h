@@ -12,7 +12,7 @@ inline QString ToQString(const std::string& text) { return QString::fromUtf8(tex
 inline std::string FromQString(const QString& text) { return text.toUtf8().toStdString(); }
 inline QColor ToQColor(TColor c) { return QColor(c.r, c.g, c.b); }
 
-// The installed font that stands for a font of the design's platform, at its pixel height.
+// The installed font that stands for a Windows font, at its pixel height.
 QFont ToQFont(const TFont& font);
 
 // A caption as shown where the toolkit has no accelerators: "&&" is one "&", a single "&" goes.

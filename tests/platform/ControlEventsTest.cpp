@@ -136,7 +136,7 @@ TEST(Captions, SingleAmpersandMarksTheAcceleratorDoubleShowsOne) {
   EXPECT_EQ(w.Separator.Caption(), "-");
 }
 
-TEST(Forms, ClientAreaLiesBelowTheMenuBarAtTheDesignSize) {
+TEST(Forms, ClientAreaLiesBelowTheMenuBarAtItsGivenSize) {
   Window w;
   w.ShowForm();
   EXPECT_EQ(w.ClientWidget()->width(), 300);
