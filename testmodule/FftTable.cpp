@@ -2,7 +2,7 @@
 
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/LevelAnalysis.h"
 
 std::vector<std::string> FftTableLines() {
   std::vector<std::string> lines;

@@ -10,7 +10,7 @@
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Settings.h"
-#include "testmodule/SpectrumReadout.h"
+#include "testmodule/Readouts.h"
 #include "testmodule/TimePlot.h"
 #include "testmodule/Transform.h"
 

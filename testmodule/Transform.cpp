@@ -9,7 +9,7 @@
 
 #include "platform/Conversions.h"
 #include "testmodule/DoubleLanes.h"
-#include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/LevelAnalysis.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "testmodule/ProgramState.h"
 #include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
-#include "testmodule/SpectrumReadout.h"
+#include "testmodule/Readouts.h"
 
 namespace {
 

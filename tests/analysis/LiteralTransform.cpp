@@ -1,4 +1,4 @@
-#include "tests/spectrum/LiteralTransform.h"
+#include "tests/analysis/LiteralTransform.h"
 
 #include <cmath>
 #include <numbers>

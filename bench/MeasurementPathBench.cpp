@@ -26,10 +26,10 @@
 #include "testmodule/ProgramState.h"
 #include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
-#include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/LevelAnalysis.h"
 #include "testmodule/TimePlot.h"
 #include "testmodule/Transform.h"
-#include "tests/spectrum/LiteralTransform.h"
+#include "tests/analysis/LiteralTransform.h"
 
 namespace {
 

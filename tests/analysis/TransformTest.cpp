@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/spectrum/LiteralTransform.h"
+#include "tests/analysis/LiteralTransform.h"
 
 namespace {
 

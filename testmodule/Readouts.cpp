@@ -1,4 +1,4 @@
-#include "testmodule/SpectrumReadout.h"
+#include "testmodule/Readouts.h"
 
 #include "testmodule/QuorvaTest1.h"
 

@@ -1,5 +1,5 @@
 // The spectral maximum, the distortion analyses and their readout lines.
-#include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/LevelAnalysis.h"
 
 #include <gtest/gtest.h>
 

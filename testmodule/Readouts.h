@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/LevelAnalysis.h"
 
 // The frequency text of the channel whose output is checked (channel 2's when both are); empty
 // when neither is.

@@ -1,4 +1,4 @@
-#include "testmodule/SpectrumAnalysis.h"
+#include "testmodule/LevelAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
