@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -21,11 +22,11 @@
 
 namespace {
 
-// Long enough for the window to show and handle its command line; a program that is still
-// running then has kept its window open.
+// A program that is still running this long after its start-up load has kept its window open.
 constexpr int StayOpenMs = 1500;
 // Generous, for a program that ends by itself even in a sanitizer build.
 constexpr int EndByItselfMs = 30000;
+constexpr int PollMs = 50;
 
 // The trace line of a load of `path`, which is shorter than 256 bytes.
 std::string InitializeCall(const std::string& path) {
@@ -39,6 +40,16 @@ std::vector<std::string> ReadLines(const std::string& file) {
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Waits until the trace holds a line or the program has ended, so that a slow start (a
+// sanitizer build on a busy machine) is not taken for a window that stayed open without loading.
+void WaitForFirstLine(QProcess& program, const std::string& trace) {
+  QElapsedTimer waited;
+  waited.start();
+  while (ReadLines(trace).empty() && waited.elapsed() < EndByItselfMs &&
+         !program.waitForFinished(PollMs)) {
+  }
 }
 
 // What the command line names; the fixture makes each of them.
@@ -132,6 +143,7 @@ TEST_P(LoaderCommandLine, LoadsAndEndsAsTheArgumentsSay) {
     EXPECT_EQ(loader.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(loader.exitCode(), 0);
   } else {
+    if (c.loaded) WaitForFirstLine(loader, trace_);
     EXPECT_FALSE(loader.waitForFinished(StayOpenMs))
         << "the window closed; exit code " << loader.exitCode();
     loader.kill();

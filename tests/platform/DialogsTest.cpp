@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -31,24 +32,30 @@ TEST(MessageBox, TheRecorderTakesTheTextInsteadOfABox) {
   EXPECT_EQ(boxes.Messages(), (std::vector<std::string>{"Error Reading Data...", ""}));
 }
 
+// Long enough for any machine to tick a 10 ms timer a few times.
+constexpr int TickDeadlineMs = 10000;
+constexpr int TicksWanted = 3;
+
 TEST(MessageBox, TimerTicksArriveWhileTheRealBoxIsOpen) {
   Window w;
   int ticks = 0;
   w.Ticker.OnTimer = [&] { ++ticks; };
   QString title, text;
-  // Close the box once it has been open for a while.
+  // Close the box once the timer has ticked a few times, or at the deadline.
+  QElapsedTimer open;
+  open.start();
   QTimer closer;
-  closer.setInterval(150);
+  closer.setInterval(20);
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      title = box->windowTitle();
-      text = box->text();
-      box->accept();
-    }
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || (ticks < TicksWanted && open.elapsed() < TickDeadlineMs)) return;
+    title = box->windowTitle();
+    text = box->text();
+    box->accept();
   });
   closer.start();
   ShowMessage("open");
-  EXPECT_GE(ticks, 3);
+  EXPECT_GE(ticks, TicksWanted);
   EXPECT_EQ(text, "open");
   EXPECT_EQ(title, "Quorva tests");
 }
@@ -57,13 +64,14 @@ TEST(MessageBox, TheRecorderCanLetEventsRunWhileTheBoxIsOpen) {
   Window w;
   int ticks = 0;
   w.Ticker.OnTimer = [&] { ++ticks; };
-  MessageRecorder boxes([] {
-    QEventLoop loop;
-    QTimer::singleShot(60, &loop, &QEventLoop::quit);
-    loop.exec();
+  MessageRecorder boxes([&] {
+    QElapsedTimer open;
+    open.start();
+    while (ticks < TicksWanted && open.elapsed() < TickDeadlineMs)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   });
   ShowMessage("held");
-  EXPECT_GE(ticks, 2);
+  EXPECT_GE(ticks, TicksWanted);
 }
 
 TEST(Timer, StopsAtIntervalZeroOrDisabled) {
