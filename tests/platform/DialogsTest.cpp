@@ -78,12 +78,21 @@ TEST(Timer, StopsAtIntervalZeroOrDisabled) {
   Window w;
   int ticks = 0;
   w.Ticker.OnTimer = [&] { ++ticks; };
+  const auto runEventsFor = [](int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
   w.Ticker.SetInterval(0);
   EXPECT_EQ(w.Ticker.Interval(), 0);
-  QEventLoop loop;
-  QTimer::singleShot(60, &loop, &QEventLoop::quit);
-  loop.exec();
+  runEventsFor(60);
   EXPECT_EQ(ticks, 0);
+
+  w.Ticker.SetEnabled(false);
+  w.Ticker.SetInterval(10);
+  runEventsFor(60);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_FALSE(w.Ticker.Enabled());
 }
 
 TEST(OpenDialog, TheChooserSeesTheFilterAndCancelLeavesTheFileName) {
