@@ -16,15 +16,16 @@ TMainMenu::TMainMenu(TForm& form) : bar_(new QMenuBar(form.Widget())) { form.Att
 TMenuItem::TMenuItem(TMainMenu& menu, const std::string& caption)
     : action_(new QAction(menu.MenuBar())) {
   menu.MenuBar()->addAction(action_);
-  SetCaption(caption);
-  QObject::connect(action_, &QAction::triggered, [this] {
-    if (OnClick) RunHandler(OnClick);
-  });
+  Initialize(caption);
 }
 
 TMenuItem::TMenuItem(TMenuItem& parent, const std::string& caption)
     : action_(new QAction(parent.Submenu())) {
   parent.Submenu()->addAction(action_);
+  Initialize(caption);
+}
+
+void TMenuItem::Initialize(const std::string& caption) {
   SetCaption(caption);
   QObject::connect(action_, &QAction::triggered, [this] {
     if (OnClick) RunHandler(OnClick);

@@ -38,6 +38,8 @@ class TMenuItem {
   QAction* Action() const { return action_; }
 
  private:
+  // The caption, and choosing the item runs OnClick.
+  void Initialize(const std::string& caption);
   QMenu* Submenu();
 
   QAction* action_;
