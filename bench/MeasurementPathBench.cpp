@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "testmodule/LevelAnalysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
-#include "testmodule/LevelAnalysis.h"
 #include "testmodule/TimePlot.h"
 #include "testmodule/Transform.h"
 #include "tests/analysis/LiteralTransform.h"
@@ -133,8 +133,7 @@ void Transform(benchmark::State& state, std::size_t offsetBytes,
 
 void FftwComplexInPlace(benchmark::State& state) {
   fftw_complex* data = fftw_alloc_complex(TransformLength);
-  const fftw_plan plan =
-      fftw_plan_dft_1d(TransformLength, data, data, FFTW_FORWARD, FFTW_PATIENT);
+  const fftw_plan plan = fftw_plan_dft_1d(TransformLength, data, data, FFTW_FORWARD, FFTW_PATIENT);
   const SignalArray input = RecordedSignal();
   TimeEach(
       state,
@@ -322,7 +321,8 @@ void RegisterAll() {
   for (const Placement& placement : Placements) {
     manual(benchmark::RegisterBenchmark(
         (std::string("WindowToLevels/") + placement.name).c_str(), WindowToLevels,
-        placement.offsetBytes, static_cast<void (*)(SignalArray&, SignalArray&)>(ComputeLevelSpectrum)));
+        placement.offsetBytes,
+        static_cast<void (*)(SignalArray&, SignalArray&)>(ComputeLevelSpectrum)));
     manual(benchmark::RegisterBenchmark(
         (std::string("WindowToLevelsLiteralOrder/") + placement.name).c_str(), WindowToLevels,
         placement.offsetBytes, LiteralLevelSpectrum));

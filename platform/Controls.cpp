@@ -58,7 +58,9 @@ void TLabel::SetCaption(const std::string& caption) {
   static_cast<QLabel*>(Widget())->setText(ToQString(WithoutAccelerators(caption)));
 }
 
-std::string TLabel::ShownText() const { return FromQString(static_cast<QLabel*>(Widget())->text()); }
+std::string TLabel::ShownText() const {
+  return FromQString(static_cast<QLabel*>(Widget())->text());
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -296,7 +298,8 @@ QPixmap PixmapOf(const TPixelArt& art) {
     const std::string& row = art.rows[static_cast<std::size_t>(y)];
     for (int x = 0; x < static_cast<int>(row.size()); ++x) {
       for (const TPixelArt::Ink& ink : art.palette)
-        if (ink.key == row[static_cast<std::size_t>(x)]) image.setPixelColor(x, y, ToQColor(ink.color));
+        if (ink.key == row[static_cast<std::size_t>(x)])
+          image.setPixelColor(x, y, ToQColor(ink.color));
     }
   }
   return QPixmap::fromImage(image);

@@ -1,6 +1,6 @@
-// The controls of a form, named after the VCL's, the programs' original framework. Positions are left, top,
-// width and height within the parent. Setting a text, a check state or a scroll-bar position
-// from code raises the same change event as the user's action; setting the value a control
+// The controls of a form, named after the VCL's, the programs' original framework. Positions are
+// left, top, width and height within the parent. Setting a text, a check state or a scroll-bar
+// position from code raises the same change event as the user's action; setting the value a control
 // already holds raises none.
 #pragma once
 

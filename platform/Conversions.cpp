@@ -17,14 +17,15 @@ std::optional<std::int32_t> RoundToInt32(double x) {
 std::int32_t RoundToInt(double x) {
   if (std::isnan(x)) return 0;
   if (const auto r = RoundToInt32(x)) return *r;
-  return x < 0 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+  return x < 0 ? std::numeric_limits<std::int32_t>::min()
+               : std::numeric_limits<std::int32_t>::max();
 }
 
 std::string FormatFixed(double x, int decimals, int width) {
   // Room for the largest double in fixed notation.
   char buffer[std::numeric_limits<double>::max_exponent10 + 64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed,
-                                    decimals);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
   std::string text(buffer, result.ptr);
   // A value that rounds to zero is written without its minus.
   if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
@@ -124,8 +125,8 @@ DecimalReading ReadDecimalNumber(std::string_view text) {
   const bool negative = text[signAt] == '-';
   const std::size_t from = mantissaAt;
   double value = 0.0;
-  const auto result = std::from_chars(text.data() + from, text.data() + end, value,
-                                      std::chars_format::general);
+  const auto result =
+      std::from_chars(text.data() + from, text.data() + end, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     const long long magnitude = significant ? integerDigits - leadingFractionZeros + exponent : 0;
     value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;

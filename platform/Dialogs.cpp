@@ -26,7 +26,8 @@ TOpenDialogRequest ParseFilter(const std::string& filter) {
   const std::size_t bar = filter.find('|');
   if (bar == std::string::npos) return {filter, filter};
   const std::size_t next = filter.find('|', bar + 1);
-  return {filter.substr(0, bar), filter.substr(bar + 1, next == std::string::npos ? next : next - bar - 1)};
+  return {filter.substr(0, bar),
+          filter.substr(bar + 1, next == std::string::npos ? next : next - bar - 1)};
 }
 
 }  // namespace
@@ -57,8 +58,8 @@ bool TOpenDialog::Execute() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(ToQString(request.description + " (" +
-                                   CaseInsensitivePattern(request.pattern) + ")"));
+    dialog.setNameFilter(
+        ToQString(request.description + " (" + CaseInsensitivePattern(request.pattern) + ")"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = FromQString(QDir::toNativeSeparators(dialog.selectedFiles().front()));
   }

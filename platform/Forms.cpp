@@ -95,9 +95,7 @@ QWidget* TForm::ClientWidget() const { return client_; }
 
 std::string TForm::Caption() const { return FromQString(Widget()->windowTitle()); }
 
-void TForm::SetCaption(const std::string& caption) {
-  Widget()->setWindowTitle(ToQString(caption));
-}
+void TForm::SetCaption(const std::string& caption) { Widget()->setWindowTitle(ToQString(caption)); }
 
 void TForm::AttachMenuBar(QMenuBar* bar) {
   static_cast<QVBoxLayout*>(Widget()->layout())->setMenuBar(bar);

@@ -8,7 +8,7 @@ namespace {
 struct FontSubstitute {
   std::string_view windowsName;
   const char* installedName;
-  bool bold;        // the Windows font is bold by nature
+  bool bold;           // the Windows font is bold by nature
   int pixelsNarrower;  // the substitute runs wider at the same height
 };
 

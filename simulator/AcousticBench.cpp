@@ -72,9 +72,9 @@ std::int32_t ToWord(double value) {
 }
 
 // The sinusoids `microphone` hears, each starting from its generator's phase `phaseTicks`.
-std::vector<Component> ComponentsAtMicrophone(const ModelFigures& figures, int microphone,
-                                              const std::array<ChannelTone, ChannelCount>& tones,
-                                              const std::array<std::int32_t, ChannelCount>& phaseTicks) {
+std::vector<Component> ComponentsAtMicrophone(
+    const ModelFigures& figures, int microphone, const std::array<ChannelTone, ChannelCount>& tones,
+    const std::array<std::int32_t, ChannelCount>& phaseTicks) {
   std::vector<Component> components;
   for (int channel = 0; channel < ChannelCount; ++channel) {
     const std::optional<PathFigures>& path = figures.paths[channel][microphone];
@@ -113,8 +113,10 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
   std::array<std::vector<Component>, MicrophoneCount> heard = {
-      ComponentsAtMicrophone(*figures_, 0, tones, phaseTicks_), ComponentsAtMicrophone(*figures_, 1, tones, phaseTicks_)};
-  const double noiseRms = figures_->noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_->noiseRmsDb) : 0.0;
+      ComponentsAtMicrophone(*figures_, 0, tones, phaseTicks_),
+      ComponentsAtMicrophone(*figures_, 1, tones, phaseTicks_)};
+  const double noiseRms =
+      figures_->noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_->noiseRmsDb) : 0.0;
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
 
@@ -134,8 +136,9 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
     }
   }
   for (int channel = 0; channel < ChannelCount; ++channel) {
-    phaseTicks_[channel] =
-        static_cast<std::int32_t>((phaseTicks_[channel] + static_cast<std::int64_t>(recorded) * step[channel]) % SampleRateHz);
+    phaseTicks_[channel] = static_cast<std::int32_t>(
+        (phaseTicks_[channel] + static_cast<std::int64_t>(recorded) * step[channel]) %
+        SampleRateHz);
   }
 }
 

@@ -12,7 +12,7 @@
 namespace quorva_sim {
 
 struct ChannelTone {
-  std::int32_t amplitude = 0;    // FullLevelAmplitude stands for 90 dB SPL; 0 is silence
+  std::int32_t amplitude = 0;  // FullLevelAmplitude stands for 90 dB SPL; 0 is silence
   std::int32_t frequencyHz = 0;
 };
 

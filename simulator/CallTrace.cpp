@@ -42,7 +42,8 @@ std::string CloseLine() { return "QV_Close"; }
 
 std::string VersionLine() { return "QV_DLLVer"; }
 
-std::string PutByteArrayLine(std::int32_t count, std::span<const std::uint8_t> staged, bool refused) {
+std::string PutByteArrayLine(std::int32_t count, std::span<const std::uint8_t> staged,
+                             bool refused) {
   std::string line = "QV_PutByteArray " + std::to_string(count);
   if (refused) return line += RefusedWord;
   for (const std::uint8_t byte : staged) {

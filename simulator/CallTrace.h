@@ -18,7 +18,8 @@ std::string InitializeLine(const std::uint8_t* pathText);
 std::string CloseLine();
 std::string VersionLine();
 // "QV_PutByteArray <count> <byte> ..."; a refused call gives "QV_PutByteArray <count> refused".
-std::string PutByteArrayLine(std::int32_t count, std::span<const std::uint8_t> staged, bool refused);
+std::string PutByteArrayLine(std::int32_t count, std::span<const std::uint8_t> staged,
+                             bool refused);
 std::string DspFuncTxLine(std::int32_t code, std::int32_t count);
 std::string DspFuncRxLine(std::int32_t code, std::int32_t result);
 // "QV_GetIntArray <count>", with " refused" added for a refused call.

@@ -23,7 +23,8 @@ std::optional<T> ParseDecimal(const std::string& text) {
 
 }  // namespace
 
-Config ConfigFromVariables(const std::function<std::optional<std::string>(std::string_view)>& lookup) {
+Config ConfigFromVariables(
+    const std::function<std::optional<std::string>(std::string_view)>& lookup) {
   Config config;
   if (const auto model = lookup("QUORVA_SIM_MODEL")) {
     if (*model == IdealModelName) config.model = Model::Ideal;
@@ -40,7 +41,8 @@ Config ConfigFromVariables(const std::function<std::optional<std::string>(std::s
     config.recordByteCount = ParseDecimal<std::int32_t>(*bytes);
   }
   if (const auto version = lookup("QUORVA_SIM_VERSION")) {
-    config.versionText = *version == NullVersionText ? std::nullopt : std::optional<std::string>(*version);
+    config.versionText =
+        *version == NullVersionText ? std::nullopt : std::optional<std::string>(*version);
   }
   if (const auto trace = lookup("QUORVA_SIM_TRACE")) config.tracePath = *trace;
   return config;

@@ -30,8 +30,12 @@ std::array<std::int32_t, BandGainSlots> BandGains() { return TheDevice().bandGai
 
 const std::vector<std::int32_t>& LastRecording() { return TheDevice().recording; }
 
-void InjectNextRecording(std::vector<std::int32_t> words) { TheDevice().injectedRecording = std::move(words); }
+void InjectNextRecording(std::vector<std::int32_t> words) {
+  TheDevice().injectedRecording = std::move(words);
+}
 
-void ForceRecordByteCount(std::optional<std::int32_t> bytes) { TheDevice().config.recordByteCount = bytes; }
+void ForceRecordByteCount(std::optional<std::int32_t> bytes) {
+  TheDevice().config.recordByteCount = bytes;
+}
 
 }  // namespace quorva_sim

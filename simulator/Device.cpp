@@ -20,8 +20,9 @@ std::unique_ptr<Device>& DeviceSlot() {
 
 // A signed 32-bit integer, least significant byte first.
 std::int32_t LittleEndianWord(std::span<const std::uint8_t> bytes) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   return static_cast<std::int32_t>(bits);
 }
 
@@ -41,7 +42,8 @@ void Record(Device& device) {
   device.bench.Record(device.tones, device.config.pairsPerRecording, device.recording);
 }
 
-void RunCalibrationFunction(Device& device, std::int32_t code, std::span<const std::uint8_t> payload) {
+void RunCalibrationFunction(Device& device, std::int32_t code,
+                            std::span<const std::uint8_t> payload) {
   switch (code) {
     case ToneFunction:
       if (payload.size() < ToneCommandBytes) return;
@@ -51,7 +53,8 @@ void RunCalibrationFunction(Device& device, std::int32_t code, std::span<const s
     case Channel1FrequencyFunction:
     case Channel2FrequencyFunction:
       if (payload.size() < FrequencyCommandBytes) return;
-      device.tones[code == Channel1FrequencyFunction ? 0 : 1].frequencyHz = LittleEndianWord(payload);
+      device.tones[code == Channel1FrequencyFunction ? 0 : 1].frequencyHz =
+          LittleEndianWord(payload);
       return;
     case RecordFunction:
       Record(device);
@@ -102,7 +105,8 @@ void UnloadProgram(Device& device) {
 }
 
 void RunFunction(Device& device, std::int32_t code, std::int32_t count) {
-  const std::size_t length = std::min(static_cast<std::size_t>(std::max(count, 0)), device.staged.size());
+  const std::size_t length =
+      std::min(static_cast<std::size_t>(std::max(count, 0)), device.staged.size());
   const std::span<const std::uint8_t> payload(device.staged.data(), length);
   if (device.program == Program::Calibration) RunCalibrationFunction(device, code, payload);
   if (device.program == Program::BandPass) RunBandPassFunction(device, code, payload);

@@ -20,7 +20,8 @@ std::uint64_t NoiseSource::NextBits() {
 }
 
 double NoiseSource::NextUniform() {
-  const double unit = std::ldexp(static_cast<double>(NextBits() >> (64 - MantissaBits)), -MantissaBits);
+  const double unit =
+      std::ldexp(static_cast<double>(NextBits() >> (64 - MantissaBits)), -MantissaBits);
   return unit - 0.5;
 }
 

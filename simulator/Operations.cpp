@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::int32_t Refused = -1;
 constexpr std::int32_t StagingBytes = static_cast<std::int32_t>(sizeof(ArrayType));
-constexpr std::int32_t ReceiveWords = static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t));
+constexpr std::int32_t ReceiveWords =
+    static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t));
 
 }  // namespace
 
@@ -48,7 +49,8 @@ QV_API std::int32_t QV_CALL QV_PutByteArray(const ArrayType* bytes, std::int32_t
   Device& device = TheDevice();
   const bool refused = bytes == nullptr || count < 0 || count > StagingBytes;
   const std::span<const std::uint8_t> staged =
-      refused ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(*bytes, static_cast<std::size_t>(count));
+      refused ? std::span<const std::uint8_t>()
+              : std::span<const std::uint8_t>(*bytes, static_cast<std::size_t>(count));
   LogCall(device, quorva_sim::PutByteArrayLine(count, staged, refused));
   if (refused) return Refused;
   device.staged.assign(staged.begin(), staged.end());

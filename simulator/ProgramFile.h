@@ -8,7 +8,8 @@
 
 namespace quorva_sim {
 
-inline constexpr std::string_view CalibrationProgramMagic = "QUORVADLL simulator program: calibration";
+inline constexpr std::string_view CalibrationProgramMagic =
+    "QUORVADLL simulator program: calibration";
 inline constexpr std::string_view BandPassProgramMagic = "QUORVADLL simulator program: band-pass";
 
 // The program in the file at `path` (bytes of the system's 8-bit code page); Program::None when

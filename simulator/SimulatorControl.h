@@ -46,7 +46,8 @@ struct Config {
 
 // The configuration the environment variables QUORVA_SIM_* describe; `lookup` gives a variable's
 // value or nothing when it is not set. Values that do not parse leave the default.
-Config ConfigFromVariables(const std::function<std::optional<std::string>(std::string_view)>& lookup);
+Config ConfigFromVariables(
+    const std::function<std::optional<std::string>(std::string_view)>& lookup);
 Config ConfigFromEnvironment();
 
 // A device as after loading the library: no program, silent, empty call log.

@@ -23,10 +23,13 @@ using DoubleLanes = double __attribute__((vector_size(4 * sizeof(double))));
 
 // Lanes are passed by reference: a vector passed by value would depend on whether the caller
 // was built for AVX.
-LANES_INLINE void SplatLanes(DoubleLanes& x, double value) { x = DoubleLanes{value, value, value, value}; }
+LANES_INLINE void SplatLanes(DoubleLanes& x, double value) {
+  x = DoubleLanes{value, value, value, value};
+}
 
 // Four rows of four lanes become four columns: row r, lane c moves to row c, lane r.
-LANES_INLINE void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2, DoubleLanes& r3) {
+LANES_INLINE void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2,
+                                 DoubleLanes& r3) {
   const DoubleLanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
   const DoubleLanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
   const DoubleLanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
@@ -43,13 +46,16 @@ struct DoubleLanes {
   double lane[4];
 };
 inline DoubleLanes operator+(const DoubleLanes& a, const DoubleLanes& b) {
-  return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1], a.lane[2] + b.lane[2], a.lane[3] + b.lane[3]}};
+  return {
+      {a.lane[0] + b.lane[0], a.lane[1] + b.lane[1], a.lane[2] + b.lane[2], a.lane[3] + b.lane[3]}};
 }
 inline DoubleLanes operator-(const DoubleLanes& a, const DoubleLanes& b) {
-  return {{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1], a.lane[2] - b.lane[2], a.lane[3] - b.lane[3]}};
+  return {
+      {a.lane[0] - b.lane[0], a.lane[1] - b.lane[1], a.lane[2] - b.lane[2], a.lane[3] - b.lane[3]}};
 }
 inline DoubleLanes operator*(const DoubleLanes& a, const DoubleLanes& b) {
-  return {{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1], a.lane[2] * b.lane[2], a.lane[3] * b.lane[3]}};
+  return {
+      {a.lane[0] * b.lane[0], a.lane[1] * b.lane[1], a.lane[2] * b.lane[2], a.lane[3] * b.lane[3]}};
 }
 #define WITH_WIDE_VECTORS
 #define LANES_INLINE inline

@@ -1,8 +1,8 @@
 #include "testmodule/FftTable.h"
 
+#include "testmodule/LevelAnalysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/LevelAnalysis.h"
 
 std::vector<std::string> FftTableLines() {
   std::vector<std::string> lines;

@@ -53,7 +53,8 @@ double SquaredPercentOf(double level, double fundamentalLevel) {
   return g * g;
 }
 
-DistortionAnalysis AnalyseHarmonicDistortion(std::int32_t fundamentalBin, const DistortionTickSink& mark) {
+DistortionAnalysis AnalyseHarmonicDistortion(std::int32_t fundamentalBin,
+                                             const DistortionTickSink& mark) {
   DistortionAnalysis result;
   result.FundamentalBin = fundamentalBin;
   for (int k = FirstHarmonic; k <= LastHarmonic; ++k) {
@@ -73,7 +74,8 @@ DistortionAnalysis AnalyseHarmonicDistortion(std::int32_t fundamentalBin, const 
   return result;
 }
 
-DistortionAnalysis AnalyseTotalDistortion(std::int32_t fundamentalBin, const DistortionTickSink& mark) {
+DistortionAnalysis AnalyseTotalDistortion(std::int32_t fundamentalBin,
+                                          const DistortionTickSink& mark) {
   SortedSpectrum = Spectrum;
   const std::int32_t excludedFrom = fundamentalBin - ExclusionHalfWidth;
   const std::int32_t excludedTo = fundamentalBin + ExclusionHalfWidth;
@@ -136,8 +138,8 @@ SpectralMaximum FindSpectralMaximum() {
       result.MaxBin = i;
     }
   }
-  result.Line = "Max. Freq:" + RealToText(result.MaxBin * BinWidth) + "Hz SpecAmp:" +
-                RealToText(result.MaxLevel) + " TimeAmp:" +
+  result.Line = "Max. Freq:" + RealToText(result.MaxBin * BinWidth) +
+                "Hz SpecAmp:" + RealToText(result.MaxLevel) + " TimeAmp:" +
                 RealToText(PressureToDbSpl(TimeAmp * FullScaleVolts / FullScaleCounts)) + " dB SPL";
   return result;
 }
@@ -152,7 +154,8 @@ std::optional<std::int32_t> FundamentalBinOf(const std::string& stimulusFrequenc
 std::optional<DistortionAnalysis> AnalyseDistortion(const std::string& stimulusFrequencyText,
                                                     const DistortionTickSink& mark) {
   if (stimulusFrequencyText.empty()) return std::nullopt;
-  if (DistortionMode != HarmonicDistortion && DistortionMode != TotalDistortion) return std::nullopt;
+  if (DistortionMode != HarmonicDistortion && DistortionMode != TotalDistortion)
+    return std::nullopt;
   const bool harmonic = DistortionMode == HarmonicDistortion;
   const std::optional<std::int32_t> fundamentalBin = FundamentalBinOf(stimulusFrequencyText);
   if (!fundamentalBin) {

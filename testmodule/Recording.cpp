@@ -9,8 +9,8 @@
 #include "platform/System.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/Settings.h"
 #include "testmodule/Readouts.h"
+#include "testmodule/Settings.h"
 #include "testmodule/TimePlot.h"
 #include "testmodule/Transform.h"
 

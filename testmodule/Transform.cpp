@@ -27,7 +27,8 @@ const std::vector<double>& HannNumerators(int n) {
   static std::vector<double> numerators;
   if (static_cast<int>(numerators.size()) != n) {
     numerators.resize(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) numerators[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / n);
+    for (int k = 0; k < n; ++k)
+      numerators[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / n);
   }
   return numerators;
 }
@@ -271,12 +272,14 @@ WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
 constexpr int TileRows = 4;
 
 // Loads a tile's rows of one array.
-LANES_INLINE void LoadTile(const double* a, int rowStride, int tile, DoubleLanes (&rows)[TileRows]) {
+LANES_INLINE void LoadTile(const double* a, int rowStride, int tile,
+                           DoubleLanes (&rows)[TileRows]) {
   for (int r = 0; r < TileRows; ++r) LoadLanes(rows[r], a + r * rowStride + tile * LaneCount);
 }
 
 // Stores a tile's rows, read from another tile, in the place they take after the permutation.
-LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile, DoubleLanes (&rows)[TileRows]) {
+LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile,
+                                  DoubleLanes (&rows)[TileRows]) {
   // Rows taken in the order 0, 2, 1, 3 and turned on their side come out as the new rows 0, 1,
   // 2, 3 in the variables of rows 0, 1, 2, 3.
   TransposeLanes(rows[0], rows[2], rows[1], rows[3]);

@@ -1,6 +1,4 @@
 // The spectral maximum, the distortion analyses and their readout lines.
-#include "testmodule/LevelAnalysis.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testmodule/LevelAnalysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/Settings.h"
 
@@ -38,9 +37,9 @@ class AnalysisTest : public testing::Test {
 };
 
 TEST(RealToText, TwoDecimalsRightAlignedInSevenNeverCut) {
-  const std::pair<double, const char*> cases[] = {
-      {1000.2, "1000.20"}, {85.314, "  85.31"},   {0.0, "   0.00"},
-      {-100.0, "-100.00"}, {12345.6, "12345.60"}, {999.0234375, " 999.02"}};
+  const std::pair<double, const char*> cases[] = {{1000.2, "1000.20"},   {85.314, "  85.31"},
+                                                  {0.0, "   0.00"},      {-100.0, "-100.00"},
+                                                  {12345.6, "12345.60"}, {999.0234375, " 999.02"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(RealToText(value), text) << value;
 }
 

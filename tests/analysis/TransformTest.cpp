@@ -1,6 +1,4 @@
 // The windowed FFT and the level spectrum.
-#include "testmodule/Transform.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testmodule/Transform.h"
 #include "tests/analysis/LiteralTransform.h"
 
 namespace {
@@ -59,7 +58,8 @@ TEST(LevelSpectrum, AllZeroInputReadsTheFloorEverywhere) {
   MarkTail(Spectrum, 2000.0);
   ComputeLevelSpectrum();
   for (int k = 0; k <= HighestBin; ++k) ASSERT_EQ(Spectrum[k], -94.0) << "bin " << k;
-  for (int k = HighestBin + 1; k < TransformLength; ++k) ASSERT_EQ(Spectrum[k], 0.0) << "slot " << k;
+  for (int k = HighestBin + 1; k < TransformLength; ++k)
+    ASSERT_EQ(Spectrum[k], 0.0) << "slot " << k;
   for (int k = 0; k < TransformLength; ++k) ASSERT_EQ(AnalysisData[k], 0.0) << "slot " << k;
   ExpectTailMarked(AnalysisData, 1000.0);
   ExpectTailMarked(Spectrum, 2000.0);

@@ -233,10 +233,10 @@ TEST_F(BandpassesForm, TabGoesThroughTheFieldsToApply) {
 
 TEST_F(BandpassesForm, EachFieldSitsUnderTheLabelOfItsFrequency) {
   const std::array<TLabel*, BandCount> labels{&form_->Label1, &form_->Label2, &form_->Label3,
-                                      &form_->Label4, &form_->Label5, &form_->Label6,
-                                      &form_->Label7, &form_->Label8, &form_->Label9};
+                                              &form_->Label4, &form_->Label5, &form_->Label6,
+                                              &form_->Label7, &form_->Label8, &form_->Label9};
   const std::array<const char*, BandCount> frequencies{"250",  "500",  "750",  "1000", "1500",
-                                               "2000", "3000", "4000", "6000"};
+                                                       "2000", "3000", "4000", "6000"};
   for (std::size_t i = 0; i < labels.size(); ++i) {
     SCOPED_TRACE(frequencies[i]);
     EXPECT_EQ(labels[i]->Caption(), frequencies[i]);

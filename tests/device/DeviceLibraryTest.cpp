@@ -30,20 +30,25 @@ TEST_P(LengthPrefixedPath, CarriesAtMost255BytesBehindTheirLength) {
   const LengthPrefixedText text = ToLengthPrefixedText(path);
   const std::size_t kept = std::min<std::size_t>(path.size(), 255);
   EXPECT_EQ(text[0], kept);
-  EXPECT_EQ(std::string(text.begin() + 1, text.begin() + 1 + static_cast<std::ptrdiff_t>(kept)), path.substr(0, kept));
+  EXPECT_EQ(std::string(text.begin() + 1, text.begin() + 1 + static_cast<std::ptrdiff_t>(kept)),
+            path.substr(0, kept));
 
   quorva_sim::ResetDevice(quorva_sim::Config{});
   QV_Initialize(text.data());
   EXPECT_EQ(quorva_sim::CallLog(), std::vector<std::string>{GetParam().line});
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LengthPrefixedPath, testing::Values(
-    PathCase{"Empty", "", "QV_Initialize 0 "},
-    PathCase{"Longest", std::string(255, 'x'), "QV_Initialize 255 " + std::string(255, 'x')},
-    PathCase{"CutAt255", std::string(250, 'x') + "/Calib102.OUT" + std::string(37, 'y'),
-             "QV_Initialize 255 " + std::string(250, 'x') + "/Cali"},
-    PathCase{"NonAscii", "/home/J\xc3\xbcrgen/Calib102.OUT", "QV_Initialize 26 /home/J\\xc3\\xbcrgen/Calib102.OUT"},
-    PathCase{"Blank", "C:\\My Files\\QV_BandPasses.out", "QV_Initialize 29 C:\\\\My\\x20Files\\\\QV_BandPasses.out"}),
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LengthPrefixedPath,
+    testing::Values(
+        PathCase{"Empty", "", "QV_Initialize 0 "},
+        PathCase{"Longest", std::string(255, 'x'), "QV_Initialize 255 " + std::string(255, 'x')},
+        PathCase{"CutAt255", std::string(250, 'x') + "/Calib102.OUT" + std::string(37, 'y'),
+                 "QV_Initialize 255 " + std::string(250, 'x') + "/Cali"},
+        PathCase{"NonAscii", "/home/J\xc3\xbcrgen/Calib102.OUT",
+                 "QV_Initialize 26 /home/J\\xc3\\xbcrgen/Calib102.OUT"},
+        PathCase{"Blank", "C:\\My Files\\QV_BandPasses.out",
+                 "QV_Initialize 29 C:\\\\My\\x20Files\\\\QV_BandPasses.out"}),
     [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST(LengthPrefixedText, LeavesTheBytesAfterThePathZero) {
@@ -55,7 +60,8 @@ TEST(ProgramFilePath, AlwaysPutsTheSeparatorBetweenFolderAndName) {
   const std::string separator(1, PathDelimiter);
   EXPECT_EQ(ProgramFilePath("/work/bin", "Calib102.OUT"), "/work/bin" + separator + "Calib102.OUT");
   // A folder at the root already ends with the separator, which is doubled.
-  EXPECT_EQ(ProgramFilePath(separator, "QV_BandPasses.out"), separator + separator + "QV_BandPasses.out");
+  EXPECT_EQ(ProgramFilePath(separator, "QV_BandPasses.out"),
+            separator + separator + "QV_BandPasses.out");
   EXPECT_EQ(ProgramFilePath("", "Calib102.OUT"), separator + "Calib102.OUT");
 }
 
@@ -69,8 +75,8 @@ TEST(InitializeDevice, OpensTheDeviceWithTheProgramAtThatPath) {
   ASSERT_EQ(quorva_sim::CallLog().size(), 1u);
   const std::string bytes = ToSystemCodePage(path);
   const std::vector<std::uint8_t> pathBytes(bytes.begin(), bytes.end());
-  EXPECT_EQ(quorva_sim::CallLog()[0],
-            "QV_Initialize " + std::to_string(bytes.size()) + " " + quorva_sim::EscapePathBytes(pathBytes));
+  EXPECT_EQ(quorva_sim::CallLog()[0], "QV_Initialize " + std::to_string(bytes.size()) + " " +
+                                          quorva_sim::EscapePathBytes(pathBytes));
 
   InitializeDevice(ProgramFilePath(GetCurrentDir(), "QV_BandPasses.out"));
   EXPECT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::BandPass);

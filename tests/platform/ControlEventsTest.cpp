@@ -68,9 +68,9 @@ TEST(ControlEvents, ScrollBarClampsBeforeTheChangeEvent) {
   Window w;
   std::vector<int> seen;
   w.Bar.OnChange = [&] { seen.push_back(w.Bar.Position()); };
-  w.Bar.SetPosition(250);   // clamps to 100: a change
-  w.Bar.SetPosition(101);   // clamps to 100 again: no change
-  w.Bar.SetPosition(-20);   // clamps to 0
+  w.Bar.SetPosition(250);  // clamps to 100: a change
+  w.Bar.SetPosition(101);  // clamps to 100 again: no change
+  w.Bar.SetPosition(-20);  // clamps to 0
   EXPECT_EQ(seen, (std::vector<int>{100, 0}));
 }
 
@@ -102,8 +102,12 @@ TEST(ControlEvents, MouseDownAndUpReachTheButtonWithClientCoordinates) {
   Window w;
   w.ShowForm();
   std::vector<std::string> events;
-  w.Button.OnMouseDown = [&](int x, int y) { events.push_back("down " + std::to_string(x) + "," + std::to_string(y)); };
-  w.Button.OnMouseUp = [&](int x, int y) { events.push_back("up " + std::to_string(x) + "," + std::to_string(y)); };
+  w.Button.OnMouseDown = [&](int x, int y) {
+    events.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+  };
+  w.Button.OnMouseUp = [&](int x, int y) {
+    events.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+  };
   QTest::mousePress(w.Button.Widget(), Qt::RightButton, {}, QPoint(3, 4));
   QTest::mouseRelease(w.Button.Widget(), Qt::RightButton, {}, QPoint(5, 6));
   EXPECT_EQ(events, (std::vector<std::string>{"down 3,4", "up 5,6"}));

@@ -8,8 +8,10 @@
 #include "platform/Conversions.h"
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-  const struct { double x, rounded; } cases[] = {
-      {2.5, 2}, {3.5, 4}, {1.5, 2}, {-0.5, 0}, {-1.5, -2}, {0.49999, 0}, {1000.5, 1000}, {1001.5, 1002}};
+  const struct {
+    double x, rounded;
+  } cases[] = {{2.5, 2},   {3.5, 4},     {1.5, 2},       {-0.5, 0},
+               {-1.5, -2}, {0.49999, 0}, {1000.5, 1000}, {1001.5, 1002}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.x), c.rounded) << c.x;
 }
 
@@ -34,25 +36,44 @@ TEST(Narrowing, KeepsTheLowBitsAsTwosComplement) {
 
 TEST(FormatFixed, RightAlignsNeverCutsAndIgnoresTheLocale) {
   std::setlocale(LC_ALL, "de_DE.UTF-8");
-  const struct { double x; int decimals, width; const char* text; } cases[] = {
-      {1000.2, 2, 7, "1000.20"}, {85.314, 2, 7, "  85.31"}, {0, 2, 7, "   0.00"},
-      {-100, 2, 7, "-100.00"},   {12345.6, 2, 7, "12345.60"}, {24000, 0, 8, "   24000"},
-      {5.0, 4, 0, "5.0000"},     {-0.001, 2, 7, "   0.00"},    {2.9296875, 1, 0, "2.9"}};
+  const struct {
+    double x;
+    int decimals, width;
+    const char* text;
+  } cases[] = {{1000.2, 2, 7, "1000.20"}, {85.314, 2, 7, "  85.31"},   {0, 2, 7, "   0.00"},
+               {-100, 2, 7, "-100.00"},   {12345.6, 2, 7, "12345.60"}, {24000, 0, 8, "   24000"},
+               {5.0, 4, 0, "5.0000"},     {-0.001, 2, 7, "   0.00"},   {2.9296875, 1, 0, "2.9"}};
   for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.x, c.decimals, c.width), c.text) << c.x;
   EXPECT_EQ(IntToStr(-42), "-42");
   std::setlocale(LC_ALL, "C");
 }
 
 TEST(ReadWholeNumber, ReadsDecimalAndHexadecimalAndStopsAtWhatDoesNotFit) {
-  const struct { const char* text; std::int32_t value; bool complete; } cases[] = {
-      {"90", 90, true},          {"  -5", -5, true},       {"+7", 7, true},
-      {"$5A", 90, true},         {"0x10", 16, true},       {"X1f", 31, true},
-      {"-$10", -16, true},       {"$FFFFFFFF", -1, true},  {"70000", 70000, true},
-      {"2147483647", 2147483647, true},  {"-2147483648", -2147483647 - 1, true},
-      {"12a", 12, false},        {"-5x", 5, false},        {"", 0, false},
-      {"-", 0, false},           {"1.5", 1, false},        {"5 ", 5, false},
-      {"$", 0, false},           {"2147483648", 214748364, false},
-      {"99999999999", 999999999, false}, {"$123456789", 0x12345678, false}};
+  const struct {
+    const char* text;
+    std::int32_t value;
+    bool complete;
+  } cases[] = {{"90", 90, true},
+               {"  -5", -5, true},
+               {"+7", 7, true},
+               {"$5A", 90, true},
+               {"0x10", 16, true},
+               {"X1f", 31, true},
+               {"-$10", -16, true},
+               {"$FFFFFFFF", -1, true},
+               {"70000", 70000, true},
+               {"2147483647", 2147483647, true},
+               {"-2147483648", -2147483647 - 1, true},
+               {"12a", 12, false},
+               {"-5x", 5, false},
+               {"", 0, false},
+               {"-", 0, false},
+               {"1.5", 1, false},
+               {"5 ", 5, false},
+               {"$", 0, false},
+               {"2147483648", 214748364, false},
+               {"99999999999", 999999999, false},
+               {"$123456789", 0x12345678, false}};
   for (const auto& c : cases) {
     const WholeNumberReading r = ReadWholeNumber(c.text);
     EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
@@ -62,12 +83,15 @@ TEST(ReadWholeNumber, ReadsDecimalAndHexadecimalAndStopsAtWhatDoesNotFit) {
 
 TEST(ReadDecimalNumber, ReadsThePointOnlyAndTellsCompleteness) {
   std::setlocale(LC_ALL, "de_DE.UTF-8");
-  const struct { const char* text; double value; bool complete; } cases[] = {
-      {"1000", 1000, true},     {"1000.5", 1000.5, true}, {"1e3", 1000, true},
-      {"1000.", 1000, true},    {" -500", -500, true},    {"+2.5E-1", 0.25, true},
-      {".5", 0.5, true},        {"1,000", 1, false},      {"1000 Hz", 1000, false},
-      {" ", 0, false},          {"", 0, false},           {"1e", 1, false},
-      {"1e+", 1, false},        {"abc", 0, false},        {"1e-400", 0, true}};
+  const struct {
+    const char* text;
+    double value;
+    bool complete;
+  } cases[] = {{"1000", 1000, true},  {"1000.5", 1000.5, true}, {"1e3", 1000, true},
+               {"1000.", 1000, true}, {" -500", -500, true},    {"+2.5E-1", 0.25, true},
+               {".5", 0.5, true},     {"1,000", 1, false},      {"1000 Hz", 1000, false},
+               {" ", 0, false},       {"", 0, false},           {"1e", 1, false},
+               {"1e+", 1, false},     {"abc", 0, false},        {"1e-400", 0, true}};
   for (const auto& c : cases) {
     const DecimalReading r = ReadDecimalNumber(c.text);
     EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
@@ -81,10 +105,12 @@ TEST(ReadDecimalNumber, ReadsThePointOnlyAndTellsCompleteness) {
 
 TEST(StrToInt, RaisesThePlatformMessageUnlessTheTextReadsCompletely) {
   EXPECT_EQ(StrToInt("-6"), -6);
-  const struct { const char* text; const char* message; } cases[] = {
-      {"1.5", "'1.5' is not a valid integer value"},
-      {"", "'' is not a valid integer value"},
-      {"abc", "'abc' is not a valid integer value"}};
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {{"1.5", "'1.5' is not a valid integer value"},
+               {"", "'' is not a valid integer value"},
+               {"abc", "'abc' is not a valid integer value"}};
   for (const auto& c : cases) {
     try {
       StrToInt(c.text);

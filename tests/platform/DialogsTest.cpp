@@ -119,7 +119,8 @@ TEST(OpenDialog, PatternsMatchWithoutRegardToCase) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   const QStringList listed =
-      QDir(dir.path()).entryList({QString::fromStdString(CaseInsensitivePattern("*.OUT"))},
-                                 QDir::Files | QDir::CaseSensitive, QDir::Name);
+      QDir(dir.path())
+          .entryList({QString::fromStdString(CaseInsensitivePattern("*.OUT"))},
+                     QDir::Files | QDir::CaseSensitive, QDir::Name);
   EXPECT_EQ(listed, (QStringList{"Calib102.OUT", "Mixed.Out", "QV_BandPasses.out"}));
 }

@@ -20,7 +20,10 @@ TEST(Sleep, TheVirtualClockRecordsEachPauseAndReturnsAtOnce) {
 TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesDoNot) {
   QTemporaryDir dir;
   const std::filesystem::path root = dir.path().toStdString();
-  { QFile file(QString::fromStdString((root / "prog.OUT").string())); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); }
+  {
+    QFile file(QString::fromStdString((root / "prog.OUT").string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
   std::filesystem::create_symlink(root / "prog.OUT", root / "link.OUT");
   std::filesystem::create_directory(root / "folder.OUT");
   std::filesystem::create_directory_symlink(root / "folder.OUT", root / "dirlink.OUT");
@@ -28,8 +31,8 @@ TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesDoNot) {
   const struct {
     const char* name;
     bool exists;
-  } cases[] = {{"prog.OUT", true},      {"link.OUT", true},     {"folder.OUT", false},
-               {"dirlink.OUT", false},  {"dangling.OUT", false}, {"missing.OUT", false}};
+  } cases[] = {{"prog.OUT", true},     {"link.OUT", true},      {"folder.OUT", false},
+               {"dirlink.OUT", false}, {"dangling.OUT", false}, {"missing.OUT", false}};
   for (const auto& c : cases) EXPECT_EQ(FileExists((root / c.name).string()), c.exists) << c.name;
   EXPECT_FALSE(FileExists(""));
 }

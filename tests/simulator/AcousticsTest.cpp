@@ -53,7 +53,8 @@ TEST_F(Acoustics, AFullLevelToneOnChannel1IsASineOfTheDocumentedAmplitudeAtMicro
   ASSERT_EQ(words.size(), 8190u);
   const std::vector<double> mic1 = MicrophoneSamples(words, Microphone1);
   for (std::size_t n = 0; n < mic1.size(); ++n) {
-    const double expected = WordsAt90Db * std::sin(2.0 * std::numbers::pi * 750.0 * static_cast<double>(n) / 24000.0);
+    const double expected =
+        WordsAt90Db * std::sin(2.0 * std::numbers::pi * 750.0 * static_cast<double>(n) / 24000.0);
     ASSERT_NEAR(mic1[n], expected, 1.0) << "sample " << n;
   }
   EXPECT_EQ(*std::max_element(mic1.begin(), mic1.end()), 5141300);
@@ -86,7 +87,8 @@ struct LevelCase {
   std::int32_t frequencyHz;
   double levelDbSpl;
   friend void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << "channel " << c.channel << " amplitude " << c.amplitude << " at " << c.frequencyHz << " Hz";
+    *os << "channel " << c.channel << " amplitude " << c.amplitude << " at " << c.frequencyHz
+        << " Hz";
   }
 };
 
@@ -101,15 +103,19 @@ TEST_P(IdealLevel, ReadsWithinFiveHundredthsOfADecibel) {
   const int bin = static_cast<int>(std::lround(c.frequencyHz / BinWidthHz));
   for (int recording = 0; recording < 3; ++recording) {
     SCOPED_TRACE(recording);
-    EXPECT_NEAR(ReadMicrophone(c.channel == 1 ? Microphone1 : Microphone2).LevelDbSpl(bin), c.levelDbSpl, 0.05);
+    EXPECT_NEAR(ReadMicrophone(c.channel == 1 ? Microphone1 : Microphone2).LevelDbSpl(bin),
+                c.levelDbSpl, 0.05);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, IdealLevel, testing::Values(
-    LevelCase{1, 10000, 750, 90.0}, LevelCase{1, 10000, 1500, 90.0}, LevelCase{1, 10000, 3000, 90.0},
-    LevelCase{1, 10000, 6000, 90.0}, LevelCase{2, 10000, 750, 90.0}, LevelCase{2, 10000, 6000, 90.0},
-    LevelCase{1, 1000, 1500, 70.0}, LevelCase{2, 100, 3000, 50.0}, LevelCase{1, 1, 750, 10.0},
-    LevelCase{1, -10000, 3000, 90.0}, LevelCase{1, 100000, 750, 110.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Tones, IdealLevel,
+    testing::Values(LevelCase{1, 10000, 750, 90.0}, LevelCase{1, 10000, 1500, 90.0},
+                    LevelCase{1, 10000, 3000, 90.0}, LevelCase{1, 10000, 6000, 90.0},
+                    LevelCase{2, 10000, 750, 90.0}, LevelCase{2, 10000, 6000, 90.0},
+                    LevelCase{1, 1000, 1500, 70.0}, LevelCase{2, 100, 3000, 50.0},
+                    LevelCase{1, 1, 750, 10.0}, LevelCase{1, -10000, 3000, 90.0},
+                    LevelCase{1, 100000, 750, 110.0}));
 
 TEST_F(Acoustics, TheSampleClockRunsOnBetweenRecordings) {
   StartIdeal();
@@ -120,7 +126,8 @@ TEST_F(Acoustics, TheSampleClockRunsOnBetweenRecordings) {
   const double cyclesAtEnd = 1000.0 * 4095.0 / 24000.0;
   for (std::size_t n = 0; n < second.size(); ++n) {
     const double cycles = cyclesAtEnd + 1500.0 * static_cast<double>(n) / 24000.0;
-    ASSERT_NEAR(second[n], WordsAt90Db * std::sin(2.0 * std::numbers::pi * cycles), 1.0) << "sample " << n;
+    ASSERT_NEAR(second[n], WordsAt90Db * std::sin(2.0 * std::numbers::pi * cycles), 1.0)
+        << "sample " << n;
   }
   EXPECT_NE(first[0], second[0]);
 }
@@ -145,7 +152,8 @@ TEST_F(Acoustics, FrequenciesAreThoseOfASampledSine) {
   const std::vector<std::int32_t> tone = record(750);
   EXPECT_EQ(record(24750), tone);
   std::vector<std::int32_t> inverted = record(-750);
-  std::transform(inverted.begin(), inverted.end(), inverted.begin(), [](std::int32_t w) { return -w; });
+  std::transform(inverted.begin(), inverted.end(), inverted.begin(),
+                 [](std::int32_t w) { return -w; });
   EXPECT_EQ(inverted, tone);
   const std::vector<std::int32_t> dc = record(0);
   EXPECT_TRUE(std::all_of(dc.begin(), dc.end(), [](std::int32_t w) { return w == 0; }));
@@ -171,7 +179,9 @@ TEST_F(Acoustics, AbsurdSettingsGiveWordsWithinTheConvertersRange) {
   EXPECT_EQ(*std::min_element(mic1.begin(), mic1.end()), INT32_MIN);
 }
 
-double RelativeDb(double amplitude, double reference) { return 20.0 * std::log10(amplitude / reference); }
+double RelativeDb(double amplitude, double reference) {
+  return 20.0 * std::log10(amplitude / reference);
+}
 
 // 750 Hz makes 127 whole cycles in 4064 samples, and its harmonics whole multiples of that.
 TEST_F(Acoustics, Channel1sHarmonicsAreAtTheirDocumentedLevelsOnItsFlatPath) {
@@ -192,8 +202,10 @@ TEST_F(Acoustics, Channel2sHarmonicsFollowItsPathsResponse) {
   const std::vector<double> mic2 = MicrophoneSamples(RecordWords(), Microphone2);
   const double fundamental = AmplitudeOfWholeCycles(mic2, 4080, 255);
   EXPECT_NEAR(RelativeDb(fundamental, WordsAt90Db), -0.227, 0.01);
-  EXPECT_NEAR(RelativeDb(AmplitudeOfWholeCycles(mic2, 4080, 2 * 255), fundamental), -45.0 - 0.591 + 0.227, 0.01);
-  EXPECT_NEAR(RelativeDb(AmplitudeOfWholeCycles(mic2, 4080, 3 * 255), fundamental), -55.0 - 1.203 + 0.227, 0.01);
+  EXPECT_NEAR(RelativeDb(AmplitudeOfWholeCycles(mic2, 4080, 2 * 255), fundamental),
+              -45.0 - 0.591 + 0.227, 0.01);
+  EXPECT_NEAR(RelativeDb(AmplitudeOfWholeCycles(mic2, 4080, 3 * 255), fundamental),
+              -55.0 - 1.203 + 0.227, 0.01);
 }
 
 // The test module's own window, half filled, leaks 50 to 65 dB below a tone into distant bins,
@@ -229,9 +241,10 @@ TEST_P(Channel2Response, IsNotFlat) {
   EXPECT_NEAR(ReadMicrophone(Microphone2).LevelDbSpl(bin), 90.0 + GetParam().responseDb, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frequencies, Channel2Response, testing::Values(
-    ResponseCase{750, -0.336}, ResponseCase{1500, -0.227}, ResponseCase{3000, -0.591},
-    ResponseCase{6000, -1.943}, ResponseCase{9000, -3.554}));
+INSTANTIATE_TEST_SUITE_P(Frequencies, Channel2Response,
+                         testing::Values(ResponseCase{750, -0.336}, ResponseCase{1500, -0.227},
+                                         ResponseCase{3000, -0.591}, ResponseCase{6000, -1.943},
+                                         ResponseCase{9000, -3.554}));
 
 TEST_F(Acoustics, EachChannelIsHeardAtTheOtherMicrophone) {
   StartDefault();
@@ -248,7 +261,8 @@ TEST_F(Acoustics, TheDefaultBenchHasALowNoiseFloorAndMicrophoneOffsets) {
   for (const int microphone : {Microphone1, Microphone2}) {
     SCOPED_TRACE(microphone);
     const std::vector<double> samples = MicrophoneSamples(words, microphone);
-    const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+    const double mean =
+        std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
     EXPECT_NEAR(mean, microphone == Microphone1 ? 1000.0 : -1000.0, 20.0);
     const LevelReading reading(samples);
     double power = 0.0;

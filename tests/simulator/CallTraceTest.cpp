@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <fstream>
-#include <ostream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,9 @@ using simtest::LengthPrefixed;
 struct EscapeCase {
   std::string bytes;
   std::string written;
-  friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << (c.written.empty() ? "(empty)" : c.written); }
+  friend void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << (c.written.empty() ? "(empty)" : c.written);
+  }
 };
 
 class PathEscaping : public testing::TestWithParam<EscapeCase> {};
@@ -33,16 +35,17 @@ TEST_P(PathEscaping, WritesPlainBytesAsThemselvesAndEveryOtherByteAsHex) {
   EXPECT_EQ(quorva_sim::EscapePathBytes(path), GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, PathEscaping, testing::Values(
-    EscapeCase{"", ""},
-    EscapeCase{"Calib102.OUT", "Calib102.OUT"},
-    EscapeCase{"!~", "!~"},                        // 0x21 and 0x7e, the ends of the plain range
-    EscapeCase{"C:\\Quorva", "C:\\\\Quorva"},      // a backslash doubled
-    EscapeCase{"a b", "a\\x20b"},                  // the blank is not plain
-    EscapeCase{"\x7f", "\\x7f"},
-    EscapeCase{"\xe9t\xc3\xa9", "\\xe9t\\xc3\\xa9"},  // bytes of 0x80 and up, lowercase
-    EscapeCase{"\xab\xcd\xef", "\\xab\\xcd\\xef"},
-    EscapeCase{std::string("\x00\x01\t\n\r\x1f", 6), "\\x00\\x01\\x09\\x0a\\x0d\\x1f"}));
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, PathEscaping,
+    testing::Values(
+        EscapeCase{"", ""}, EscapeCase{"Calib102.OUT", "Calib102.OUT"},
+        EscapeCase{"!~", "!~"},                    // 0x21 and 0x7e, the ends of the plain range
+        EscapeCase{"C:\\Quorva", "C:\\\\Quorva"},  // a backslash doubled
+        EscapeCase{"a b", "a\\x20b"},              // the blank is not plain
+        EscapeCase{"\x7f", "\\x7f"},
+        EscapeCase{"\xe9t\xc3\xa9", "\\xe9t\\xc3\\xa9"},  // bytes of 0x80 and up, lowercase
+        EscapeCase{"\xab\xcd\xef", "\\xab\\xcd\\xef"},
+        EscapeCase{std::string("\x00\x01\t\n\r\x1f", 6), "\\x00\\x01\\x09\\x0a\\x0d\\x1f"}));
 
 class CallTrace : public testing::Test {
  protected:
@@ -104,7 +107,8 @@ TEST_F(CallTrace, ReportsTheRecordingsByteCount) {
   QV_DSPFuncRx(201);
   quorva_sim::ForceRecordByteCount(-7);
   QV_DSPFuncRx(201);
-  EXPECT_EQ(CallLog(), (std::vector<std::string>{"QV_DSPFuncTx 201 0", "QV_DSPFuncRx 201 24", "QV_DSPFuncRx 201 -7"}));
+  EXPECT_EQ(CallLog(), (std::vector<std::string>{"QV_DSPFuncTx 201 0", "QV_DSPFuncRx 201 24",
+                                                 "QV_DSPFuncRx 201 -7"}));
 }
 
 TEST_F(CallTrace, MarksRefusedCalls) {
@@ -153,11 +157,13 @@ TEST_F(CallTrace, AppendsToWhatTheFileHolds) {
 
 TEST(CallLog, DropsItsOlderHalfWhenFull) {
   quorva_sim::ResetDevice(simtest::IdealConfig());
-  for (std::size_t i = 0; i < quorva_sim::CallLogCapacity; ++i) QV_DSPFuncTx(static_cast<std::int32_t>(i), 0);
+  for (std::size_t i = 0; i < quorva_sim::CallLogCapacity; ++i)
+    QV_DSPFuncTx(static_cast<std::int32_t>(i), 0);
   ASSERT_EQ(CallLog().size(), quorva_sim::CallLogCapacity);
   QV_Close();
   ASSERT_EQ(CallLog().size(), quorva_sim::CallLogCapacity / 2 + 1);
-  EXPECT_EQ(CallLog().front(), "QV_DSPFuncTx " + std::to_string(quorva_sim::CallLogCapacity / 2) + " 0");
+  EXPECT_EQ(CallLog().front(),
+            "QV_DSPFuncTx " + std::to_string(quorva_sim::CallLogCapacity / 2) + " 0");
   EXPECT_EQ(CallLog().back(), "QV_Close");
 }
 
@@ -187,14 +193,19 @@ TEST_P(LengthPrefixedPath, StandsInTheTraceAsItsLengthAndItsBytes) {
 
 std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LengthPrefixedPath, testing::Values(
-    PathTextCase{"Empty", {0}, "QV_Initialize 0 "},
-    PathTextCase{"LongestPath", LengthPrefixed(std::string(255, 'p')), "QV_Initialize 255 " + std::string(255, 'p')},
-    PathTextCase{"BytesAfterTheLengthAreNotRead", Bytes("\x03" "abcdef"), "QV_Initialize 3 abc"},
-    PathTextCase{"Utf8", LengthPrefixed("/tmp/\xc3\xa9t\xc3\xa9/Calib102.OUT"),
-                 "QV_Initialize 23 /tmp/\\xc3\\xa9t\\xc3\\xa9/Calib102.OUT"},
-    PathTextCase{"Latin1", LengthPrefixed("C:\\M\xfcller\\Calib102.OUT"),
-                 "QV_Initialize 22 C:\\\\M\\xfcller\\\\Calib102.OUT"}),
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LengthPrefixedPath,
+    testing::Values(PathTextCase{"Empty", {0}, "QV_Initialize 0 "},
+                    PathTextCase{"LongestPath", LengthPrefixed(std::string(255, 'p')),
+                                 "QV_Initialize 255 " + std::string(255, 'p')},
+                    PathTextCase{"BytesAfterTheLengthAreNotRead",
+                                 Bytes("\x03"
+                                       "abcdef"),
+                                 "QV_Initialize 3 abc"},
+                    PathTextCase{"Utf8", LengthPrefixed("/tmp/\xc3\xa9t\xc3\xa9/Calib102.OUT"),
+                                 "QV_Initialize 23 /tmp/\\xc3\\xa9t\\xc3\\xa9/Calib102.OUT"},
+                    PathTextCase{"Latin1", LengthPrefixed("C:\\M\xfcller\\Calib102.OUT"),
+                                 "QV_Initialize 22 C:\\\\M\\xfcller\\\\Calib102.OUT"}),
     [](const testing::TestParamInfo<PathTextCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -12,7 +12,8 @@ constexpr int TransformLength = 8192;
 const std::vector<std::complex<double>>& Twiddles() {
   static const std::vector<std::complex<double>> table = [] {
     std::vector<std::complex<double>> t(TransformLength);
-    for (int i = 0; i < TransformLength; ++i) t[i] = std::polar(1.0, -2.0 * std::numbers::pi * i / TransformLength);
+    for (int i = 0; i < TransformLength; ++i)
+      t[i] = std::polar(1.0, -2.0 * std::numbers::pi * i / TransformLength);
     return t;
   }();
   return table;
@@ -25,7 +26,9 @@ LevelReading::LevelReading(std::span<const double> samples) {
   for (const double s : samples) mean += s;
   mean /= static_cast<double>(samples.size());
   for (std::size_t k = 0; k < samples.size() && k < TransformLength; ++k) {
-    const double hann = (1.0 - std::cos(2.0 * std::numbers::pi * (static_cast<double>(k) - 1.0) / TransformLength)) / 2.0;
+    const double hann = (1.0 - std::cos(2.0 * std::numbers::pi * (static_cast<double>(k) - 1.0) /
+                                        TransformLength)) /
+                        2.0;
     windowed_.push_back((samples[k] - mean) * 2000.0 * hann);
   }
 }
@@ -56,7 +59,8 @@ double LevelReading::ThdPercent(int fundamentalBin) const {
 double AmplitudeOfWholeCycles(std::span<const double> samples, int length, int cycles) {
   std::complex<double> sum = 0.0;
   for (int n = 0; n < length; ++n) {
-    sum += samples[static_cast<std::size_t>(n)] * std::polar(1.0, -2.0 * std::numbers::pi * cycles * n / length);
+    sum += samples[static_cast<std::size_t>(n)] *
+           std::polar(1.0, -2.0 * std::numbers::pi * cycles * n / length);
   }
   return 2.0 * std::abs(sum) / length;
 }

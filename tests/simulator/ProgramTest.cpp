@@ -51,18 +51,24 @@ TEST_P(ProgramFileContent, IsAProgramOnlyWithTheMagicFirstLine) {
   EXPECT_EQ(LoadContent(GetParam().content), GetParam().program);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, ProgramFileContent, testing::Values(
-    ContentCase{"calibration", "QUORVADLL simulator program: calibration\nanything\n", Program::Calibration},
-    ContentCase{"calibration CR LF", "QUORVADLL simulator program: calibration\r\nanything\r\n", Program::Calibration},
-    ContentCase{"calibration without line end", "QUORVADLL simulator program: calibration", Program::Calibration},
-    ContentCase{"band-pass", "QUORVADLL simulator program: band-pass\n", Program::BandPass},
-    ContentCase{"longer name", "QUORVADLL simulator program: calibration2\n", Program::None},
-    ContentCase{"trailing blank", "QUORVADLL simulator program: calibration \n", Program::None},
-    ContentCase{"leading blank", " QUORVADLL simulator program: calibration\n", Program::None},
-    ContentCase{"other case", "QUORVADLL simulator program: Calibration\n", Program::None},
-    ContentCase{"magic on line 2", "\nQUORVADLL simulator program: calibration\n", Program::None},
-    ContentCase{"empty", "", Program::None},
-    ContentCase{"binary", std::string(100000, '\xff'), Program::None}));
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ProgramFileContent,
+    testing::Values(
+        ContentCase{"calibration", "QUORVADLL simulator program: calibration\nanything\n",
+                    Program::Calibration},
+        ContentCase{"calibration CR LF", "QUORVADLL simulator program: calibration\r\nanything\r\n",
+                    Program::Calibration},
+        ContentCase{"calibration without line end", "QUORVADLL simulator program: calibration",
+                    Program::Calibration},
+        ContentCase{"band-pass", "QUORVADLL simulator program: band-pass\n", Program::BandPass},
+        ContentCase{"longer name", "QUORVADLL simulator program: calibration2\n", Program::None},
+        ContentCase{"trailing blank", "QUORVADLL simulator program: calibration \n", Program::None},
+        ContentCase{"leading blank", " QUORVADLL simulator program: calibration\n", Program::None},
+        ContentCase{"other case", "QUORVADLL simulator program: Calibration\n", Program::None},
+        ContentCase{"magic on line 2", "\nQUORVADLL simulator program: calibration\n",
+                    Program::None},
+        ContentCase{"empty", "", Program::None},
+        ContentCase{"binary", std::string(100000, '\xff'), Program::None}));
 
 TEST_F(ProgramFiles, TheShippedFilesAreTheTwoPrograms) {
   EXPECT_EQ(LoadPath((BinDir() / "Calib102.OUT").string()), Program::Calibration);

@@ -47,7 +47,8 @@ TEST_F(ReadBack, ReportsEightBytesPerPairOfTheLastRecording) {
 }
 
 TEST_F(ReadBack, RecordsNoMoreThanOneReadBackCanHold) {
-  for (const auto& [configured, pairs] : {std::pair{INT32_MAX, 5000}, std::pair{5001, 5000}, std::pair{-5, 0}}) {
+  for (const auto& [configured, pairs] :
+       {std::pair{INT32_MAX, 5000}, std::pair{5001, 5000}, std::pair{-5, 0}}) {
     SCOPED_TRACE(configured);
     Start(configured);
     QV_DSPFuncTx(RecordFunction, 0);
@@ -77,7 +78,8 @@ TEST_F(ReadBack, FillsTheWholeArrayOnTheLargestCount) {
   QV_DSPFuncTx(RecordFunction, 0);
   ArrayIntType& words = Buffer();
   EXPECT_EQ(QV_GetIntArray(&words, 10000), 10000);
-  EXPECT_TRUE(std::equal(quorva_sim::LastRecording().begin(), quorva_sim::LastRecording().end(), words));
+  EXPECT_TRUE(
+      std::equal(quorva_sim::LastRecording().begin(), quorva_sim::LastRecording().end(), words));
   EXPECT_TRUE(std::all_of(words + 8190, words + 10000, [](std::int32_t w) { return w == 0; }));
 }
 
@@ -88,7 +90,8 @@ TEST_F(ReadBack, RefusesANegativeCountACountAboveTheArrayAndANullAddress) {
     SCOPED_TRACE(count);
     ArrayIntType& words = Buffer();
     EXPECT_EQ(QV_GetIntArray(&words, count), -1);
-    EXPECT_TRUE(std::all_of(std::begin(words), std::end(words), [](std::int32_t w) { return w == Untouched; }));
+    EXPECT_TRUE(std::all_of(std::begin(words), std::end(words),
+                            [](std::int32_t w) { return w == Untouched; }));
   }
   EXPECT_EQ(QV_GetIntArray(nullptr, 8190), -1);
 }
@@ -108,7 +111,8 @@ TEST_F(ReadBack, AnInjectedRecordingTakesTheNextRecordingsPlace) {
   EXPECT_EQ(QV_DSPFuncRx(RecordFunction), 12);
   ArrayIntType& words = Buffer();
   QV_GetIntArray(&words, 4);
-  EXPECT_EQ((std::vector<std::int32_t>(words, words + 4)), (std::vector<std::int32_t>{7, -8, 9, 0}));
+  EXPECT_EQ((std::vector<std::int32_t>(words, words + 4)),
+            (std::vector<std::int32_t>{7, -8, 9, 0}));
 
   QV_DSPFuncTx(RecordFunction, 0);
   EXPECT_EQ(QV_DSPFuncRx(RecordFunction), 32760) << "the next one is recorded again";

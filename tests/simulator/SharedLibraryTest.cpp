@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QtGlobal>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +26,10 @@ void Send(std::int32_t code, std::initializer_list<std::uint8_t> payload) {
 }
 
 TEST(SharedLibrary, TracesTheCallsOfAProgramRun) {
-  ASSERT_TRUE(std::filesystem::is_regular_file("Calib102.OUT")) << "run in the folder of the built programs";
-  const std::filesystem::path trace = std::filesystem::temp_directory_path() / "quorva_shared_library_trace.txt";
+  ASSERT_TRUE(std::filesystem::is_regular_file("Calib102.OUT"))
+      << "run in the folder of the built programs";
+  const std::filesystem::path trace =
+      std::filesystem::temp_directory_path() / "quorva_shared_library_trace.txt";
   std::filesystem::remove(trace);
   // Read by the library at its first call.
   qputenv("QUORVA_SIM_TRACE", QByteArray::fromStdString(trace.string()));
@@ -49,7 +50,8 @@ TEST(SharedLibrary, TracesTheCallsOfAProgramRun) {
   ASSERT_NE(version, nullptr);
   EXPECT_STREQ(version, "QUORVADLL 1.0 (simulated device)");
   EXPECT_EQ(RxArray[1], 0) << "microphone 1 starts at phase 0";
-  EXPECT_EQ(RxArray[3], std::lround(5141300.05 * std::sin(2.0 * std::numbers::pi * 1000.0 / 24000.0)));
+  EXPECT_EQ(RxArray[3],
+            std::lround(5141300.05 * std::sin(2.0 * std::numbers::pi * 1000.0 / 24000.0)));
   EXPECT_EQ(RxArray[2], 0) << "microphone 2 hears nothing in the ideal model";
 
   std::ifstream in(trace, std::ios::binary);

@@ -41,7 +41,8 @@ void SendPayloadWords(std::int32_t code, std::span<const std::int32_t> words) {
   std::vector<std::uint8_t> bytes;
   for (const std::int32_t word : words) {
     const auto bits = static_cast<std::uint32_t>(word);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
   }
   SendPayload(code, bytes);
 }
@@ -74,7 +75,8 @@ std::vector<double> MicrophoneSamples(std::span<const std::int32_t> words, int m
 
 std::filesystem::path FreshTempFile(std::string_view suffix) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("quorva_sim_") + test->test_suite_name() + "_" + test->name() + "_" + std::string(suffix);
+  std::string name = std::string("quorva_sim_") + test->test_suite_name() + "_" + test->name() +
+                     "_" + std::string(suffix);
   std::replace(name.begin(), name.end(), '/', '_');
   const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(file);

@@ -8,7 +8,8 @@
 #include "platform/Forms.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
   testing::InitGoogleTest(&argc, argv);
   TApplication application(argc, argv, "Quorva tests");
   return RUN_ALL_TESTS();

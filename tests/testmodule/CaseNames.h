@@ -6,9 +6,7 @@
 namespace case_names {
 
 template <class Case>
-  requires requires(const Case& c) { *static_cast<std::ostream*>(nullptr) << c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { *static_cast<std::ostream*>(nullptr) << c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace case_names

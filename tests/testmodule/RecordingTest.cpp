@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "simulator/SimulatorControl.h"
-#include "tests/testmodule/CaseNames.h"
-#include "tests/testmodule/TestModuleFixture.h"
 #include "testmodule/FftTable.h"
 #include "testmodule/ProgramState.h"
+#include "testmodule/Readouts.h"
 #include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
-#include "testmodule/Readouts.h"
+#include "tests/testmodule/CaseNames.h"
+#include "tests/testmodule/TestModuleFixture.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
 
   Record(Interleaved(Ramp(4096, 10, 3), Ramp(4096, -7, 5)), c.reportedBytes);
   const Calls calls = CallsMade();
-  const Calls expectedStart = {"QV_DSPFuncTx 201 0", "QV_DSPFuncRx 201 " + std::to_string(c.reportedBytes)};
+  const Calls expectedStart = {"QV_DSPFuncTx 201 0",
+                               "QV_DSPFuncRx 201 " + std::to_string(c.reportedBytes)};
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(Calls(calls.begin(), calls.begin() + 2), expectedStart);
   EXPECT_EQ(clock_.Pauses().back(), RecordPauseMs);
@@ -96,8 +97,9 @@ TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, RecordingCounts,
     testing::Values(CountCase{"OneByte", 1, 0, 0}, CountCase{"TwoBytes", 2, 0, 0},
-                    CountCase{"OneWordNoPair", 4, 1, 0}, CountCase{"SixBytesRoundToTwoWords", 6, 2, 1},
-                    CountCase{"SevenBytes", 7, 2, 1}, CountCase{"OddWordCountUsesCompletePairs", 12, 3, 1},
+                    CountCase{"OneWordNoPair", 4, 1, 0},
+                    CountCase{"SixBytesRoundToTwoWords", 6, 2, 1}, CountCase{"SevenBytes", 7, 2, 1},
+                    CountCase{"OddWordCountUsesCompletePairs", 12, 3, 1},
                     CountCase{"Longest", 32767, 8192, 4096},
                     CountCase{"LowBitsNegative", 40000, -6384, 0},
                     CountCase{"MinusOneWord", -4, -1, 0}, CountCase{"Negative", -32768, -8192, 0}),
@@ -164,7 +166,7 @@ TEST_F(Recording, KeepsTheSamplesAsRecordedWhileTheTransformOverwritesAnalysisDa
 
 TEST_F(Recording, TimeAmpIsThePeakOfSlotsOneTo819Only) {
   std::vector<std::int32_t> mic1(1000, 0);
-  mic1[0] = -50000;   // slot 0 is left out
+  mic1[0] = -50000;  // slot 0 is left out
   mic1[819] = 7;
   mic1[820] = 90000;  // beyond slot 819
   Record(Interleaved(std::vector<std::int32_t>(1000, 0), mic1));
@@ -208,7 +210,8 @@ TEST_F(Recording, TheFftTableListsBinsZeroTo4095OnThePanelAt20) {
   EXPECT_EQ(form_->ListBox1.Count(), 4096);
 }
 
-// --- End to end on the simulated bench ------------------------------------------------------------
+// --- End to end on the simulated bench
+// ------------------------------------------------------------
 
 struct ToneCase {
   const char* name;
@@ -236,10 +239,11 @@ TEST_P(IdealBench, AToneOf90DbOnABinReads90) {
   EXPECT_EQ(readout.maximum.MaxBin, GetParam().bin);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, IdealBench,
-                         testing::Values(ToneCase{"Hz750", "750", 256}, ToneCase{"Hz1500", "1500", 512},
-                                         ToneCase{"Hz3000", "3000", 1024}, ToneCase{"Hz6000", "6000", 2048}),
-                         [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tones, IdealBench,
+    testing::Values(ToneCase{"Hz750", "750", 256}, ToneCase{"Hz1500", "1500", 512},
+                    ToneCase{"Hz3000", "3000", 1024}, ToneCase{"Hz6000", "6000", 2048}),
+    [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TestModuleForm, OnTheDefaultBenchTheThdLineShowsTheLoudspeakersHarmonics) {
   Start();

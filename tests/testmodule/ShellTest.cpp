@@ -17,11 +17,11 @@
 #include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "simulator/SimulatorControl.h"
-#include "tests/testmodule/CaseNames.h"
-#include "tests/testmodule/TestModuleFixture.h"
 #include "testmodule/Glyphs.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/Settings.h"
+#include "tests/testmodule/CaseNames.h"
+#include "tests/testmodule/TestModuleFixture.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
 
   Start();
 
-  const Calls before = Joined({{InitializeCall(GetCurrentDir() + "/" + CalibrationProgramName)},
-                               StartUpFieldCalls()});
+  const Calls before = Joined(
+      {{InitializeCall(GetCurrentDir() + "/" + CalibrationProgramName)}, StartUpFieldCalls()});
   EXPECT_EQ(CallsMade(), Joined({before, StartUpFinalCalls()}));
   EXPECT_EQ(pauses, (std::vector<std::pair<int, std::size_t>>{{StartUpPauseMs, before.size()}}));
   EXPECT_TRUE(messages_.Messages().empty());
@@ -97,9 +97,14 @@ class StartedIn : public TestModuleForm, public testing::WithParamInterface<Star
     ASSERT_TRUE(temporary_.isValid());
     std::filesystem::path folder = temporary_.path().toStdString();
     switch (GetParam().folder) {
-      case StartFolder::Root: folder = folder.root_path(); break;
-      case StartFolder::WithoutProgramFile: break;
-      case StartFolder::WithBlanks: folder /= "a folder with blanks"; break;
+      case StartFolder::Root:
+        folder = folder.root_path();
+        break;
+      case StartFolder::WithoutProgramFile:
+        break;
+      case StartFolder::WithBlanks:
+        folder /= "a folder with blanks";
+        break;
       case StartFolder::LongerThanAPath:
         while (folder.string().size() <= MaxPathTextBytes) folder /= std::string(40, 'd');
         break;
@@ -241,8 +246,8 @@ const MenuCase MenuCases[] = {
      Compressed, Total, ResultCaptionBefore, SensitivityChanged, true},
     {"Harmonic", &TZidodORE::Harmonic1, CompressedTimePlot, HarmonicDistortion, ScaleBefore,
      Compressed, Harmonic, ResultCaptionBefore, SensitivityChanged, false},
-    {"Total", &TZidodORE::All1, CompressedTimePlot, TotalDistortion, ScaleBefore, Compressed,
-     Total, ResultCaptionBefore, SensitivityChanged, false},
+    {"Total", &TZidodORE::All1, CompressedTimePlot, TotalDistortion, ScaleBefore, Compressed, Total,
+     ResultCaptionBefore, SensitivityChanged, false},
     {"Absolute", &TZidodORE::Absolute2, CompressedTimePlot, TotalDistortion, AbsoluteResultScale,
      Standard, Harmonic, AbsoluteScaleCaption, SensitivityAtStart, false},
     {"Normalized", &TZidodORE::Normalized2, CompressedTimePlot, TotalDistortion,

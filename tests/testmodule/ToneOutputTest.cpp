@@ -12,10 +12,10 @@
 
 #include "device/DspFunctions.h"
 #include "platform/Conversions.h"
-#include "tests/testmodule/CaseNames.h"
-#include "tests/testmodule/TestModuleFixture.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/ToneOutput.h"
+#include "tests/testmodule/CaseNames.h"
+#include "tests/testmodule/TestModuleFixture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct LevelCase {
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.level << " dB"; }
 
 const LevelCase LevelCases[] = {
-    {90, 10000}, {70, 1000}, {50, 100}, {10, 1},     {4, 1},        {3, 0},
+    {90, 10000}, {70, 1000}, {50, 100},   {10, 1},     {4, 1},         {3, 0},
     {0, 0},      {-20, 0},   {95, 10000}, {-32768, 0}, {32767, 10000},
 };
 
@@ -197,7 +197,7 @@ TEST_F(StartedForm, LevelBarsStartAtTheBottomAndOneStepUpSetsOneDecibel) {
 // --- Presets -------------------------------------------------------------------------------------
 
 TEST_F(StartedForm, PresetButtonRunsThroughThePresetsAndStartsAgain) {
-  const std::vector<std::string> expected = {"250",  "500",  "750",  "1000", "1500", "2000",
+  const std::vector<std::string> expected = {"250",  "500",  "750",  "1000", "1500",  "2000",
                                              "3000", "4000", "6000", "8000", "10000", "250"};
   for (std::size_t click = 0; click < expected.size(); ++click) {
     SCOPED_TRACE("click " + std::to_string(click + 1));
@@ -219,8 +219,8 @@ struct PresetIndexCase {
 
 TEST(PresetFrequency, BringsAnIndexOutsideThePresetsBackToTheFirst) {
   const PresetIndexCase cases[] = {
-      {0, 1, "250"}, {1, 1, "250"}, {5, 5, "1500"}, {11, 11, "10000"}, {12, 1, "250"},
-      {-3, 1, "250"}, {32767, 1, "250"},
+      {0, 1, "250"},  {1, 1, "250"},  {5, 5, "1500"},    {11, 11, "10000"},
+      {12, 1, "250"}, {-3, 1, "250"}, {32767, 1, "250"},
   };
   for (const PresetIndexCase& c : cases) {
     SCOPED_TRACE("index " + std::to_string(c.index));
@@ -301,10 +301,8 @@ struct IndicatorCase {
 };
 
 const IndicatorCase IndicatorCases[] = {
-    {"CheckedAt3dB", "3", false, 0, false},
-    {"HeldAt3dB", "3", true, 0, true},
-    {"CheckedAt4dB", "4", false, 1, true},
-    {"HeldAt4dB", "4", true, 1, true},
+    {"CheckedAt3dB", "3", false, 0, false}, {"HeldAt3dB", "3", true, 0, true},
+    {"CheckedAt4dB", "4", false, 1, true},  {"HeldAt4dB", "4", true, 1, true},
     {"HeldAt0dB", "0", true, 0, true},
 };
 
