@@ -3,11 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <ostream>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "device/DspFunctions.h"
 #include "device/QuorvaDll.h"
+#include "simulator/ProgramFile.h"
 #include "simulator/SimulatorControl.h"
 #include "tests/simulator/SimulatorTestSupport.h"
 
@@ -83,6 +96,116 @@ TEST_F(ProgramFiles, NoProgramRunsFromAMissingFileAFolderOrAPathWithAZeroByte) {
   EXPECT_EQ(LoadPath(calibration + std::string(1, '\0') + "x"), Program::None);
   EXPECT_EQ(LoadPath(""), Program::None);
 }
+
+TEST(ProgramFileHead, OnlyTheFirstLineOfTheFirstBytesCounts) {
+  using quorva_sim::ProgramOfFileHead;
+  const std::string calibration(quorva_sim::CalibrationProgramMagic);
+  EXPECT_EQ(ProgramOfFileHead(calibration + "\r\n" + std::string(1000, 'x')), Program::Calibration);
+  EXPECT_EQ(ProgramOfFileHead(calibration + "\r"), Program::None);
+  EXPECT_EQ(ProgramOfFileHead(calibration + "\r\r\n"), Program::None);
+  EXPECT_EQ(ProgramOfFileHead(std::string(quorva_sim::BandPassProgramMagic) + "\r\n"),
+            Program::BandPass);
+  // A line end beyond the bytes that decide does not make a longer first line a magic one.
+  EXPECT_EQ(ProgramOfFileHead(calibration + std::string(10, '\r') + "\n"), Program::None);
+}
+
+#ifndef _WIN32
+// What a path names, made in a fresh folder of the running test.
+enum class Kind {
+  Calibration,
+  LinkToCalibration,
+  HugeCalibration,
+  Folder,
+  Fifo,
+  LinkToFifo,
+  DeviceZero
+};
+
+struct KindCase {
+  const char* label;
+  Kind kind;
+  Program program;
+  friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
+};
+
+// Far beyond what a read of a whole file could take at once; sparse, so it costs no disk.
+constexpr std::uintmax_t HugeFileBytes = 3ull << 30;
+// A load that has not returned by then is stalled; the test then releases it.
+constexpr auto StalledAfter = std::chrono::seconds(20);
+
+class ProgramFileKinds : public ProgramFiles, public testing::WithParamInterface<KindCase> {
+ protected:
+  // The path of the kind asked for; a FIFO's path is kept in fifo_.
+  std::string Make(Kind kind) {
+    std::filesystem::create_directory(file_);
+    const std::filesystem::path calibration = BinDir() / "Calib102.OUT";
+    const std::filesystem::path path = file_ / "program.OUT";
+    switch (kind) {
+      case Kind::Calibration:
+        std::filesystem::copy_file(calibration, path);
+        break;
+      case Kind::LinkToCalibration:
+        std::filesystem::create_symlink(calibration, path);
+        break;
+      case Kind::HugeCalibration:
+        std::ofstream(path, std::ios::binary) << quorva_sim::CalibrationProgramMagic << "\n";
+        std::filesystem::resize_file(path, HugeFileBytes);
+        break;
+      case Kind::Folder:
+        std::filesystem::create_directory(path);
+        break;
+      case Kind::Fifo:
+        MakeFifo(path);
+        break;
+      case Kind::LinkToFifo:
+        MakeFifo(file_ / "fifo");
+        std::filesystem::create_symlink(file_ / "fifo", path);
+        break;
+      case Kind::DeviceZero:
+        return "/dev/zero";
+    }
+    return path.string();
+  }
+
+  void MakeFifo(const std::filesystem::path& path) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    fifo_ = path.string();
+  }
+
+  // Opening the FIFO's other end lets a reader that blocked on it go on.
+  void ReleaseStalledReader() {
+    if (fifo_.empty()) return;
+    const int writer = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+  }
+
+  std::string fifo_;
+};
+
+TEST_P(ProgramFileKinds, OnlyARegularFileLoadsAndNothingStalls) {
+  const std::string path = Make(GetParam().kind);
+  std::packaged_task<Program()> load([&path] { return LoadPath(path); });
+  std::future<Program> loaded = load.get_future();
+  std::thread loading(std::move(load));
+  const bool returned = loaded.wait_for(StalledAfter) == std::future_status::ready;
+  while (loaded.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    ReleaseStalledReader();
+  loading.join();
+  EXPECT_TRUE(returned) << "the load stalled on " << path;
+  EXPECT_EQ(loaded.get(), GetParam().program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProgramFileKinds,
+    testing::Values(KindCase{"regular file", Kind::Calibration, Program::Calibration},
+                    KindCase{"link to a regular file", Kind::LinkToCalibration,
+                             Program::Calibration},
+                    KindCase{"3 GB file", Kind::HugeCalibration, Program::Calibration},
+                    KindCase{"folder", Kind::Folder, Program::None},
+                    KindCase{"FIFO", Kind::Fifo, Program::None},
+                    KindCase{"link to a FIFO", Kind::LinkToFifo, Program::None},
+                    KindCase{"/dev/zero", Kind::DeviceZero, Program::None}));
+#endif
 
 TEST_F(ProgramFiles, InitializeReportsWhetherAProgramWasLoaded) {
   const std::vector<std::uint8_t> good = LengthPrefixed((BinDir() / "Calib102.OUT").string());
