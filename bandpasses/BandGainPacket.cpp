@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "bandpasses/ProgramState.h"
+#include "conversions/Conversions.h"
 #include "device/DspFunctions.h"
 #include "device/Payload.h"
-#include "platform/Conversions.h"
 
 std::int32_t GainInTransmissionUnits(std::string_view text) {
   return Low32(std::int64_t{StrToInt(text)} * tranmissionGain);

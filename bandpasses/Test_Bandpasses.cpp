@@ -77,8 +77,9 @@ TForm1::TForm1()
 void TForm1::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
 
 void TForm1::FormShow() {
-  ExecDir = GetCurrentDir();
-  InitializeDevice(ProgramFilePath(ExecDir, BandPassProgramFile));
+  const CurrentDirectory workingDirectory = ReadCurrentDir();
+  ExecDir = workingDirectory.path;
+  InitializeDeviceInDirectory(workingDirectory, BandPassProgramFile);
 }
 
 void TForm1::filterApplyClick() {

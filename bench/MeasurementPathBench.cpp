@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "testmodule/LevelAnalysis.h"
-#include "testmodule/ProgramState.h"
-#include "testmodule/Recording.h"
-#include "testmodule/Settings.h"
-#include "testmodule/TimePlot.h"
-#include "testmodule/Transform.h"
+#include "analysis/Constants.h"
+#include "analysis/Decibels.h"
+#include "analysis/LevelSpectrum.h"
+#include "analysis/RecordedWords.h"
+#include "analysis/SpectrumAnalysis.h"
+#include "analysis/TimeSignal.h"
+#include "analysis/Transform.h"
 #include "tests/analysis/LiteralTransform.h"
+
+using namespace analysis;
 
 namespace {
 
@@ -177,7 +180,7 @@ void FftwRealWindowToLevels(benchmark::State& state) {
         for (int k = 0; k <= HighestBin; ++k) {
           const double re = bins[k][0] / TransformLength;
           const double im = bins[k][1] / TransformLength;
-          levels[k] = SpectrumToDbSpl(std::sqrt(re * re + im * im) * 1.414 * 1.5 / 4295000) + 6.0;
+          levels[k] = BinMagnitudeToDbSpl(std::sqrt(re * re + im * im));
         }
       });
   benchmark::DoNotOptimize(levels[HighestBin]);

@@ -1,6 +1,7 @@
 #include "device/DeviceLibrary.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "device/QuorvaDll.h"
 
@@ -25,7 +26,17 @@ ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text)) {
   return handle;
 }
 
-void InitializeDevice(const std::string& path) {
-  const LengthPrefixedText text = ToLengthPrefixedText(ToSystemCodePage(path));
+void InitializeDevice(std::string_view path) {
+  const LengthPrefixedText text = ToLengthPrefixedText(path);
   QV_Initialize(text.data());
+}
+
+void InitializeDeviceInDirectory(const CurrentDirectory& dir, std::string_view name) {
+  if (!dir.failure.empty()) {
+    std::cerr << "The working directory cannot be read (" << dir.failure << "), so no " << name
+              << " is loaded.\n";
+    InitializeDevice({});
+    return;
+  }
+  InitializeDevice(ProgramFilePath(dir.path, name));
 }

@@ -1,6 +1,12 @@
 #include "device/Payload.h"
 
+#include <stdexcept>
+#include <string>
+
 void StagePayloadWord(ArrayType& bytes, std::size_t byteOffset, std::int32_t value) {
+  if (byteOffset > sizeof(ArrayType) - PayloadWordBytes)
+    throw std::out_of_range("A payload word at byte " + std::to_string(byteOffset) +
+                            " lies outside the staging array");
   const auto bits = static_cast<std::uint32_t>(value);
   for (std::size_t i = 0; i < PayloadWordBytes; ++i)
     bytes[byteOffset + i] = static_cast<std::uint8_t>(bits >> (8 * i));

@@ -9,7 +9,8 @@
 
 inline constexpr std::size_t PayloadWordBytes = sizeof(std::int32_t);
 
-// Writes value at byteOffset of bytes, least significant byte first.
+// Writes value at byteOffset of bytes, least significant byte first; throws std::out_of_range
+// when the word would not lie wholly inside the array.
 void StagePayloadWord(ArrayType& bytes, std::size_t byteOffset, std::int32_t value);
 
 // Stages the first count bytes and runs DSP function `function` on them.

@@ -59,8 +59,9 @@ void TForm1::FormShow() {
   if (ParamCount() < 1) return;
   const std::string path = ParamStr(1);
   if (!FileExists(path)) return;
-  Edit1.SetText(path);
-  InitializeDevice(Edit1.Text());
+  // The field shows the path; the device gets it as the program received it.
+  Edit1.SetText(FromSystemCodePage(path));
+  InitializeDevice(path);
   if (ParamCount() == CloseArgumentCount && ParamStr(2) == CloseArgument)
     Application().Terminate(0);
 }
@@ -72,5 +73,5 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   QV_Close();
-  InitializeDevice(Edit1.Text());
+  InitializeDevice(ToSystemCodePage(Edit1.Text()));
 }

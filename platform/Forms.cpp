@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/QtBridge.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -143,6 +145,7 @@ std::unique_ptr<QApplication> TheToolkit;
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv, const std::string& title) : title_(title) {
+  SetCommandLine(argc, argv);
   TheToolkit = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(ToQString(title));
   // One look on every machine, with a fixed button-face colour.
@@ -173,4 +176,8 @@ void TApplication::Terminate(int exitCode) {
   QCoreApplication::exit(exitCode);
 }
 
-TApplication& Application() { return *TheApplication; }
+TApplication& Application() {
+  if (TheApplication == nullptr)
+    throw std::logic_error("Application() called before the application was created");
+  return *TheApplication;
+}

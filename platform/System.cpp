@@ -1,75 +1,232 @@
 #include "platform/System.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QString>
-#include <QStringList>
-#include <QThread>
-#include <memory>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// The programs' own LoadLibrary, not the toolkit macro of that name.
+#undef LoadLibrary
+#else
+#include <dlfcn.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#endif
+
 namespace {
+
 std::function<void(int)>& SleepHandler() {
   static std::function<void(int)> handler;
   return handler;
 }
+
+std::vector<std::string>& CommandLine() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+// The folder of a path, without its last separator; empty when it has none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t last = path.find_last_of(PathDelimiter);
+  return last == std::string::npos ? std::string() : path.substr(0, last);
+}
+
 }  // namespace
 
 void Sleep(int ms) {
   if (SleepHandler()) {
     SleepHandler()(ms);
   } else if (ms > 0) {
-    QThread::msleep(static_cast<unsigned long>(ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }
 
 void SetSleepHandler(std::function<void(int ms)> handler) { SleepHandler() = std::move(handler); }
 
-std::string GetCurrentDir() {
-  return QDir::toNativeSeparators(QDir::currentPath()).toUtf8().toStdString();
-}
+std::string GetCurrentDir() { return ReadCurrentDir().path; }
 
-bool FileExists(const std::string& path) {
-  return !path.empty() && QFileInfo(QString::fromUtf8(path)).isFile();
-}
+void SetCommandLine(int argc, const char* const* argv) { CommandLine().assign(argv, argv + argc); }
 
-int ParamCount() { return static_cast<int>(QCoreApplication::arguments().size()) - 1; }
+int ParamCount() { return static_cast<int>(CommandLine().size()) - 1; }
 
 std::string ParamStr(int index) {
-  const QStringList arguments = QCoreApplication::arguments();
-  if (index < 0 || index >= arguments.size()) return {};
-  return arguments[index].toUtf8().toStdString();
+  if (index < 0 || index >= static_cast<int>(CommandLine().size())) return {};
+  return CommandLine()[static_cast<std::size_t>(index)];
 }
 
 #if defined(_WIN32)
+
 const char PathDelimiter = '\\';
 std::string LibraryFileName(const std::string& base) { return base + ".dll"; }
-#else
-const char PathDelimiter = '/';
-std::string LibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
-#endif
+
+namespace {
+
+std::string SystemErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message(text, length);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return FromSystemCodePage(message);
+}
+
+std::wstring Widen(const std::string& bytes, UINT codePage) {
+  const int count = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(codePage, 0, bytes.data(), count, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), count, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT codePage) {
+  const int count = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(codePage, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), count, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+}  // namespace
+
+CurrentDirectory ReadCurrentDir() {
+  const DWORD length = GetCurrentDirectoryA(0, nullptr);
+  std::string path(length, '\0');
+  const DWORD written = length == 0 ? 0 : GetCurrentDirectoryA(length, path.data());
+  if (written == 0 || written >= length) return {{}, SystemErrorText(GetLastError())};
+  path.resize(written);
+  return {path, {}};
+}
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
 
 ModuleHandle LoadLibrary(const std::string& fileName) {
-  // Loaded libraries stay loaded for the life of the program.
-  static std::vector<std::unique_ptr<QLibrary>> loaded;
-  const QString name = QString::fromUtf8(fileName);
-  const QStringList candidates = {QCoreApplication::applicationDirPath() + '/' + name, name};
-  for (const QString& candidate : candidates) {
-    auto library = std::make_unique<QLibrary>(candidate);
-    if (library->load()) {
-      loaded.push_back(std::move(library));
-      return loaded.back().get();
+  std::string program(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD written =
+        GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (written < program.size()) {
+      program.resize(written);
+      break;
     }
+    program.resize(program.size() * 2);
   }
-  return nullptr;
+  const std::string beside = FolderOf(program) + PathDelimiter + fileName;
+  if (HMODULE module = LoadLibraryExA(beside.c_str(), nullptr, 0)) return module;
+  return LoadLibraryA(fileName.c_str());
 }
 
 std::string ToSystemCodePage(const std::string& utf8) {
-  return QString::fromUtf8(utf8).toLocal8Bit().toStdString();
+  return Narrow(Widen(utf8, CP_UTF8), CP_ACP);
+}
+std::string FromSystemCodePage(const std::string& bytes) {
+  return Narrow(Widen(bytes, CP_ACP), CP_UTF8);
+}
+
+#else
+
+const char PathDelimiter = '/';
+std::string LibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
+
+CurrentDirectory ReadCurrentDir() {
+  std::string path(256, '\0');
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return {{}, std::strerror(errno)};
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return {path, {}};
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status {};
+  return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+namespace {
+
+std::string ProgramPath() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t written = readlink("/proc/self/exe", path.data(), path.size());
+    if (written < 0) return {};
+    if (static_cast<std::size_t>(written) < path.size()) {
+      path.resize(static_cast<std::size_t>(written));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// The locale's character set, where a plain ASCII locale stands for UTF-8.
+std::string LocaleCharacterSet() {
+  const std::string_view name = nl_langinfo(CODESET);
+  if (name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII") return "UTF-8";
+  return std::string(name);
+}
+
+// Converts between character sets, a character the target lacks becoming "?".
+std::string Convert(const std::string& text, const std::string& from, const std::string& to) {
+  if (from == to) return text;
+  const iconv_t converter = iconv_open(to.c_str(), from.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string result;
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buffer[256];
+  while (inLeft > 0) {
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    result.append(buffer, static_cast<std::size_t>(out - buffer));
+    if (converted == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // One unconvertible or incomplete byte sequence: skip a whole UTF-8 character, or a byte.
+      std::size_t skip = 1;
+      if (from == "UTF-8")
+        while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+      in += skip;
+      inLeft -= skip;
+      result += '?';
+    }
+  }
+  iconv_close(converter);
+  return result;
+}
+
+}  // namespace
+
+ModuleHandle LoadLibrary(const std::string& fileName) {
+  const std::string folder = FolderOf(ProgramPath());
+  if (!folder.empty()) {
+    const std::string beside = folder + PathDelimiter + fileName;
+    if (void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+  }
+  return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+std::string ToSystemCodePage(const std::string& utf8) {
+  return Convert(utf8, "UTF-8", LocaleCharacterSet());
 }
 
 std::string FromSystemCodePage(const std::string& bytes) {
-  return QString::fromLocal8Bit(bytes).toUtf8().toStdString();
+  return Convert(bytes, LocaleCharacterSet(), "UTF-8");
 }
+
+#endif

@@ -1,22 +1,33 @@
-// The operating system's services the programs use, portable.
+// The operating system's services the programs use, portable and free of the window toolkit.
+// Paths travel as the operating system's own bytes: they are decoded only to be shown.
 #pragma once
 
 #include <functional>
 #include <string>
 
-// Blocks the window thread for ms milliseconds, or hands the pause to the handler put in place.
+// Blocks the calling thread for ms milliseconds, or hands the pause to the handler put in place.
 void Sleep(int ms);
 // Tests put a virtual clock here; an empty handler restores the real pause.
 void SetSleepHandler(std::function<void(int ms)> handler);
 
-// The process's current working directory, without a trailing separator except at a root.
+// The process's current working directory as the operating system gives it, without a trailing
+// separator except at a root; `failure` names why it could not be read (for instance because
+// the folder was deleted), and `path` is then empty.
+struct CurrentDirectory {
+  std::string path;
+  std::string failure;
+};
+CurrentDirectory ReadCurrentDir();
+// ReadCurrentDir's path: empty when the working directory cannot be read.
 std::string GetCurrentDir();
 
-// A regular file, links followed; a directory does not count.
+// A regular file, links followed; a directory or a special file does not count.
 bool FileExists(const std::string& path);
 
-// The command line: ParamStr(0) is the program, 1 to ParamCount() the arguments, split by the
-// platform's rules.
+// The command line as the program received it: ParamStr(0) is the program, 1 to ParamCount()
+// the arguments, split by the platform's rules, each in the system's own bytes. The program's
+// start hands them over once.
+void SetCommandLine(int argc, const char* const* argv);
 int ParamCount();
 std::string ParamStr(int index);
 
@@ -30,6 +41,8 @@ std::string LibraryFileName(const std::string& base);
 // Loads by file name, searching the program's folder first, then the system's search path.
 ModuleHandle LoadLibrary(const std::string& fileName);
 
-// Texts in the programs are UTF-8; the device library speaks the system's 8-bit code page.
+// Texts in the programs are UTF-8; the device library and the file system speak the system's
+// 8-bit code page (the ANSI code page on Windows, the locale's character set elsewhere, where a
+// plain ASCII locale counts as UTF-8). A character the other side cannot represent becomes "?".
 std::string ToSystemCodePage(const std::string& utf8);
 std::string FromSystemCodePage(const std::string& bytes);

@@ -2,14 +2,23 @@
 # Installs the Debian packages the suite needs to build, test and run, if any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libfftw3-dev fonts-liberation fonts-dejavu-core xvfb xauth imagemagick)
+          libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locales the tests of the locale-free conversions and of the code page run in.
+for locale in de_DE.UTF-8 de_DE.ISO-8859-1; do
+  normalized=$(echo "${locale}" | tr 'A-Z' 'a-z' | tr -d '-')
+  if ! locale -a | tr 'A-Z' 'a-z' | tr -d '-' | grep -qx "${normalized}"; then
+    $sudo localedef -i "${locale%%.*}" -f "${locale#*.}" "${locale}"
+  fi
+done

@@ -1,5 +1,9 @@
 #include "testmodule/ProgramState.h"
 
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
+
 double SampleRate;
 std::int32_t FFTSize;
 double BinWidth;
@@ -38,3 +42,53 @@ SignalArray Spectrum;
 SignalArray SortedSpectrum;
 double TimeAmp;
 bool RecordingInProgress;
+
+namespace {
+
+template <typename T>
+void Zero(T& variable) {
+  if constexpr (std::is_array_v<T>)
+    std::fill(std::begin(variable), std::end(variable), std::remove_all_extents_t<T>{});
+  else
+    variable = T{};
+}
+
+}  // namespace
+
+void ResetProgramState() {
+  Zero(SampleRate);
+  Zero(FFTSize);
+  Zero(BinWidth);
+  Zero(FullScaleCounts);
+  Zero(FullScaleVolts);
+  Zero(MicSensitivity);
+  Zero(SweepRunning);
+  Zero(SweepCount);
+  Zero(SpecZoom);
+  Zero(TimeZoom);
+  Zero(ResultPlotScale);
+  Zero(DisplayMode);
+  Zero(TimePlotMode);
+  Zero(DistortionMode);
+  Zero(ExecDir);
+  Zero(hdll);
+  Zero(Chn1Frequency);
+  Zero(Chn2Frequency);
+  Zero(Chn1Intensity);
+  Zero(Chn2Intensity);
+  Zero(Chn1On);
+  Zero(Chn2On);
+  Zero(SettingScrollBar);
+  Zero(Chn1PresetIndex);
+  Zero(Chn2PresetIndex);
+  Zero(TxArray);
+  Zero(RxArray);
+  Zero(Mic1Data);
+  Zero(Mic2Data);
+  Zero(AnalysisData);
+  Zero(RecordedSamples);
+  Zero(Spectrum);
+  Zero(SortedSpectrum);
+  Zero(TimeAmp);
+  Zero(RecordingInProgress);
+}

@@ -2,19 +2,14 @@
 // arrays. Everything starts zero when the program loads; FormShow sets the start values.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "analysis/Constants.h"
 #include "device/QuorvaDll.h"
 #include "platform/System.h"
 
-// Slots 0 to 8200 of every signal array.
-inline constexpr int SignalSlots = 8201;
-// The transform's length; its levels cover bins 0 to TransformLength / 2.
-inline constexpr int TransformLength = 8192;
-inline constexpr int HighestBin = TransformLength / 2;
-using SignalArray = std::array<double, SignalSlots>;
+using analysis::SignalArray;
 
 // Settings.
 extern double SampleRate;
@@ -61,3 +56,7 @@ extern SignalArray SortedSpectrum;
 extern double TimeAmp;
 // Set while the record handler runs, so that timer ticks do not nest recordings.
 extern bool RecordingInProgress;
+
+// Every variable above back to zero, as when the program loads; for tests, which run many
+// programs' lives in one process.
+void ResetProgramState();

@@ -1,8 +1,8 @@
 #include "testmodule/Settings.h"
 
+#include "conversions/Conversions.h"
 #include "device/DeviceLibrary.h"
 #include "device/QuorvaDll.h"
-#include "platform/Conversions.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "testmodule/ProgramState.h"
@@ -44,10 +44,11 @@ void TZidodORE::FormShow() {
   SweepRunning = false;
 
   SampleRate = 24000.0;
-  FFTSize = TransformLength;
+  FFTSize = analysis::TransformLength;
   BinWidth = SampleRate / FFTSize;
 
-  ExecDir = GetCurrentDir();
+  const CurrentDirectory workingDirectory = ReadCurrentDir();
+  ExecDir = workingDirectory.path;
 
   SweepCount = 0;
   SpecZoom = 1;
@@ -59,7 +60,7 @@ void TZidodORE::FormShow() {
   ResultPlotScale = NormalizedResultScale;
   DisplayMode = NothingDisplayed;
 
-  InitializeDevice(ProgramFilePath(ExecDir, CalibrationProgramName));
+  InitializeDeviceInDirectory(workingDirectory, CalibrationProgramName);
 
   Chn1Frequency = 1000.0;
   Chn2Frequency = 1000.0;

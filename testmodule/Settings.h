@@ -30,6 +30,9 @@ inline constexpr double AbsoluteResultScale = 100.0;
 inline constexpr const char* NormalizedScaleCaption = "&Result Plot Scale: Normalized";
 inline constexpr const char* AbsoluteScaleCaption = "&Result Plot Scale: Absolute";
 
+// The left edge of the results panel while it shows a table.
+inline constexpr int ResultsPanelLeft = 20;
+
 // The most of the library's version text that is shown, in bytes.
 inline constexpr std::size_t MaxVersionTextBytes = 255;
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "conversions/Conversions.h"
 #include "device/DspFunctions.h"
 #include "device/Payload.h"
-#include "platform/Conversions.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 

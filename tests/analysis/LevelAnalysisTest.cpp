@@ -6,33 +6,46 @@
 #include <string>
 #include <vector>
 
-#include "testmodule/LevelAnalysis.h"
-#include "testmodule/ProgramState.h"
-#include "testmodule/Settings.h"
+#include "analysis/Constants.h"
+#include "analysis/Decibels.h"
+#include "analysis/ReadoutText.h"
+#include "analysis/SpectrumAnalysis.h"
+
+using namespace analysis;
 
 namespace {
 
-constexpr double Floor = -94.0;
+constexpr double Floor = SpectrumFloorLevel;
+constexpr DistortionKind HarmonicDistortion = DistortionKind::Harmonic;
+constexpr DistortionKind TotalDistortion = DistortionKind::Total;
 
-// The settings the analysis reads, as the program has them after its first recording.
+// The inputs of the analysis as the program has them after its first recording.
 class AnalysisTest : public testing::Test {
  protected:
-  void SetUp() override {
-    BinWidth = 24000.0 / 8192;
-    FullScaleVolts = 10.0;
-    FullScaleCounts = 32768.0;
-    MicSensitivity = 2000.0;
-    TimeAmp = 0.0;
-    DistortionMode = HarmonicDistortion;
-    std::fill_n(Spectrum.begin(), HighestBin + 1, Floor);
+  void SetUp() override { std::fill_n(Spectrum.begin(), HighestBin + 1, Floor); }
+
+  SpectralMaximum FindSpectralMaximum() const {
+    return analysis::FindSpectralMaximum(Spectrum, TimeAmp,
+                                         {BinWidth, MicSensitivity, 10.0, 32768.0});
+  }
+
+  std::optional<std::int32_t> FundamentalBinOf(const std::string& text) const {
+    return analysis::FundamentalBinOf(text, BinWidth);
   }
 
   // Runs the distortion analysis, keeping the marked bins in order.
   std::optional<DistortionAnalysis> Analyse(const std::string& text) {
     ticks.clear();
-    return AnalyseDistortion(text, [this](std::int32_t bin) { ticks.push_back(bin); });
+    return AnalyseDistortion(Spectrum, SortedSpectrum, text, DistortionMode, BinWidth,
+                             [this](std::int32_t bin) { ticks.push_back(bin); });
   }
 
+  const double BinWidth = 24000.0 / 8192;
+  double MicSensitivity = SpectrumMicSensitivity;
+  double TimeAmp = 0.0;
+  DistortionKind DistortionMode = HarmonicDistortion;
+  SignalArray Spectrum{};
+  SignalArray SortedSpectrum{};
   std::vector<std::int32_t> ticks;
 };
 
@@ -44,7 +57,7 @@ TEST(RealToText, TwoDecimalsRightAlignedInSevenNeverCut) {
 }
 
 TEST(PressureToDbSpl, JumpsToTheFloorJustBelowARatioOfOneThousandth) {
-  MicSensitivity = 2000.0;
+  const auto PressureToDbSpl = [](double x) { return analysis::PressureToDbSpl(x, 2000.0); };
   EXPECT_NEAR(PressureToDbSpl(20.0), 53.9794, 1e-4);
   EXPECT_EQ(PressureToDbSpl(0.0), -100.0);
   // The smallest x whose ratio reaches 0.001, and the one just below it.
@@ -165,7 +178,7 @@ TEST_F(HarmonicDistortionTest, TextThatDoesNotReadWhollyCountsWhatReadsBeforeThe
 }
 
 TEST_F(AnalysisTest, NoStimulusTextNoAnalysis) {
-  for (const std::int16_t mode : {HarmonicDistortion, TotalDistortion}) {
+  for (const DistortionKind mode : {HarmonicDistortion, TotalDistortion}) {
     DistortionMode = mode;
     EXPECT_FALSE(Analyse(""));
     EXPECT_TRUE(ticks.empty());
@@ -175,7 +188,7 @@ TEST_F(AnalysisTest, NoStimulusTextNoAnalysis) {
 TEST_F(AnalysisTest, FundamentalBeyondTheSpectrumReadsNothing) {
   struct Case {
     const char* text;
-    std::int16_t mode;
+    DistortionKind mode;
     const char* line;
   };
   const char* const noThd = "         Freq: beyond the spectrum (No THD available)";
@@ -288,7 +301,8 @@ TEST_F(TotalDistortionTest, ExcludedPositionsAboveBin29KeepTheirOwnValues) {
 
 // Steps of the TDC search written out plainly, one position at a time: the marked positions and
 // the sum, for a fundamental in bins 0 to 4096.
-std::pair<std::vector<std::int32_t>, double> PlainTotalDistortion(int fundamental) {
+std::pair<std::vector<std::int32_t>, double> PlainTotalDistortion(const SignalArray& Spectrum,
+                                                                  int fundamental) {
   SignalArray sorted = Spectrum;
   if (fundamental >= 5 && fundamental <= 29)
     for (int k = fundamental - 4; k <= fundamental + 4; ++k) sorted[k] = -999.0;
@@ -321,7 +335,7 @@ TEST_F(TotalDistortionTest, SearchesAsThePlainStepsDoOnRandomSpectraWithTies) {
   for (const int fundamental : {0, 1, 4, 5, 10, 29, 30, 32, 341, 2048, 4091, 4095, 4096}) {
     SCOPED_TRACE(fundamental);
     for (int k = 0; k <= HighestBin; ++k) Spectrum[k] = 20.0 + 0.5 * halfDecibels(generator);
-    const auto [marked, percent] = PlainTotalDistortion(fundamental);
+    const auto [marked, percent] = PlainTotalDistortion(Spectrum, fundamental);
     const auto result = Analyse(RealToText(fundamental * BinWidth));
     ASSERT_TRUE(result);
     ASSERT_EQ(result->FundamentalBin, fundamental);

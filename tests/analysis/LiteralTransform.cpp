@@ -4,6 +4,8 @@
 #include <numbers>
 #include <utility>
 
+using namespace analysis;
+
 void LiteralHannWindow(int n, SignalArray& data) {
   for (int k = 0; k < n; ++k)
     data[k] = data[k] * (1 - std::cos(2 * std::numbers::pi * (k - 1) / n)) / 2;
@@ -57,17 +59,16 @@ void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n) {
 }
 
 void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
-  const int n = 8192;
+  const int n = TransformLength;
   for (int k = 0; k < n; ++k) spectrum[k] = 0;
   LiteralHannWindow(n, samples);
   LiteralBitReverseOrder(samples, spectrum, n);
   LiteralButterflyStages(samples, spectrum, n);
   for (int k = 0; k < n; ++k)
     spectrum[k] = std::sqrt(samples[k] * samples[k] + spectrum[k] * spectrum[k]);
-  for (int k = 0; k <= 4096; ++k) {
-    const double x = spectrum[k] * 1.414 * 1.5 / 4295000;
-    MicSensitivity = 2000.0;
-    const double r = x / MicSensitivity / 0.00002;
-    spectrum[k] = (r < 0.001 ? -100.0 : 20 * std::log10(r)) + 6.0;
+  for (int k = 0; k <= HighestBin; ++k) {
+    const double x = spectrum[k] * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor;
+    const double r = x / SpectrumMicSensitivity / ReferencePressure;
+    spectrum[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
   }
 }

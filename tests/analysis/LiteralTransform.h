@@ -4,10 +4,12 @@
 // the same bits.
 #pragma once
 
-#include "testmodule/ProgramState.h"
+#include "analysis/Constants.h"
+
+using analysis::SignalArray;
 
 void LiteralHannWindow(int n, SignalArray& data);
 void LiteralBitReverseOrder(SignalArray& re, SignalArray& im, int n);
 void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n);
-// Window, transform, magnitudes and levels of slots 0 to 8191; sets MicSensitivity.
+// Window, transform, magnitudes and levels of slots 0 to 8191.
 void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum);

@@ -10,15 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "testmodule/Transform.h"
+#include "analysis/Constants.h"
+#include "analysis/LevelSpectrum.h"
+#include "analysis/Transform.h"
 #include "tests/analysis/LiteralTransform.h"
+
+using namespace analysis;
 
 namespace {
 
 constexpr double Pi = std::numbers::pi;
 
 // The level a normalized bin magnitude m reads.
-double LevelOf(double m) { return 20 * std::log10(m * 1.414 * 1.5 / 4295000 / 2000 / 0.00002) + 6; }
+double LevelOf(double m) {
+  return 20 * std::log10(m * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor /
+                         SpectrumMicSensitivity / ReferencePressure) +
+         LevelOffset;
+}
 
 void FillWithNoise(SignalArray& a, int from, int to, unsigned seed, double amplitude) {
   std::mt19937_64 generator(seed);
@@ -52,12 +60,21 @@ void ExpectTailMarked(const SignalArray& a, double base) {
   for (int k = TransformLength; k < SignalSlots; ++k) EXPECT_EQ(a[k], base + k) << "slot " << k;
 }
 
-TEST(LevelSpectrum, AllZeroInputReadsTheFloorEverywhere) {
+// A recording's arrays, zero at the start of every test.
+class LevelSpectrumTest : public testing::Test {
+ protected:
+  void ComputeLevelSpectrum() { analysis::ComputeLevelSpectrum(AnalysisData, Spectrum); }
+
+  SignalArray AnalysisData{};
+  SignalArray Spectrum{};
+};
+
+TEST_F(LevelSpectrumTest, AllZeroInputReadsTheFloorEverywhere) {
   FillWithNoise(Spectrum, 0, TransformLength, 1, 100.0);  // an earlier result, to be cleared
   MarkTail(AnalysisData, 1000.0);
   MarkTail(Spectrum, 2000.0);
   ComputeLevelSpectrum();
-  for (int k = 0; k <= HighestBin; ++k) ASSERT_EQ(Spectrum[k], -94.0) << "bin " << k;
+  for (int k = 0; k <= HighestBin; ++k) ASSERT_EQ(Spectrum[k], SpectrumFloorLevel) << "bin " << k;
   for (int k = HighestBin + 1; k < TransformLength; ++k)
     ASSERT_EQ(Spectrum[k], 0.0) << "slot " << k;
   for (int k = 0; k < TransformLength; ++k) ASSERT_EQ(AnalysisData[k], 0.0) << "slot " << k;
@@ -65,7 +82,7 @@ TEST(LevelSpectrum, AllZeroInputReadsTheFloorEverywhere) {
   ExpectTailMarked(Spectrum, 2000.0);
 }
 
-TEST(LevelSpectrum, ConstantReadsHalfAtBinZeroAndAQuarterBesideIt) {
+TEST_F(LevelSpectrumTest, ConstantReadsHalfAtBinZeroAndAQuarterBesideIt) {
   const double c = 1.0e6;
   AnalysisData.fill(0.0);
   std::fill_n(AnalysisData.begin(), TransformLength, c);
@@ -73,7 +90,7 @@ TEST(LevelSpectrum, ConstantReadsHalfAtBinZeroAndAQuarterBesideIt) {
   EXPECT_NEAR(Spectrum[0], LevelOf(c / 2), 1e-9);
   EXPECT_NEAR(Spectrum[1], LevelOf(c / 4), 1e-9);
   EXPECT_NEAR(Spectrum[TransformLength - 1], c / 4, c * 1e-12);  // linear, not a level
-  for (int k = 2; k <= HighestBin; ++k) ASSERT_EQ(Spectrum[k], -94.0) << "bin " << k;
+  for (int k = 2; k <= HighestBin; ++k) ASSERT_EQ(Spectrum[k], SpectrumFloorLevel) << "bin " << k;
   for (int k = HighestBin + 1; k < TransformLength - 1; ++k)
     ASSERT_LT(Spectrum[k], c * 1e-12) << "slot " << k;
 }
@@ -83,7 +100,7 @@ struct OnBinSine {
   double phase;
 };
 
-class OnBinSineTest : public testing::TestWithParam<OnBinSine> {};
+class OnBinSineTest : public LevelSpectrumTest, public testing::WithParamInterface<OnBinSine> {};
 
 TEST_P(OnBinSineTest, ReadsAQuarterOfItsAmplitudeWhateverItsPhase) {
   const double amplitude = 2.0e6;
@@ -96,7 +113,7 @@ TEST_P(OnBinSineTest, ReadsAQuarterOfItsAmplitudeWhateverItsPhase) {
   // Bins two or more away carry nothing above the floor.
   for (int k = 0; k <= HighestBin; ++k) {
     if (std::abs(k - sine.bin) > 1) {
-      ASSERT_EQ(Spectrum[k], -94.0) << "bin " << k;
+      ASSERT_EQ(Spectrum[k], SpectrumFloorLevel) << "bin " << k;
     }
   }
 }
@@ -109,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Bins, OnBinSineTest,
                            return "Bin" + std::to_string(info.param.bin);
                          });
 
-TEST(LevelSpectrum, LevelsJumpFromTheFloorToMinus54) {
+TEST_F(LevelSpectrumTest, LevelsJumpFromTheFloorToMinus54) {
   struct Case {
     double magnitude;
     double level;
     double tolerance;
   };
-  const Case cases[] = {{80.99, -94.0, 0.0},
+  const Case cases[] = {{80.99, SpectrumFloorLevel, 0.0},
                         {81.0, -53.99995, 5e-6},
                         {1000.0, -32.17, 0.005},
                         {100000.0, 7.83, 0.005}};
@@ -126,15 +143,6 @@ TEST(LevelSpectrum, LevelsJumpFromTheFloorToMinus54) {
     ComputeLevelSpectrum();
     EXPECT_NEAR(Spectrum[1000], c.level, c.tolerance);
   }
-}
-
-TEST(LevelSpectrum, SetsMicSensitivity) {
-  MicSensitivity = 5.0;
-  ComputeLevelSpectrum();
-  EXPECT_EQ(MicSensitivity, 2000.0);
-  MicSensitivity = 5.0;
-  SpectrumToDbSpl(1.0);
-  EXPECT_EQ(MicSensitivity, 2000.0);
 }
 
 TEST(HannWindow, WeighsWithPhaseKMinusOne) {

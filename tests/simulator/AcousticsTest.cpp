@@ -38,7 +38,7 @@ class Acoustics : public testing::Test {
     SendTone(channel == 1 ? amplitude : 0, channel == 2 ? amplitude : 0);
   }
   static LevelReading ReadMicrophone(int microphone) {
-    return LevelReading(MicrophoneSamples(RecordWords(), microphone));
+    return LevelReading(RecordWords(), microphone);
   }
 };
 
@@ -264,7 +264,7 @@ TEST_F(Acoustics, TheDefaultBenchHasALowNoiseFloorAndMicrophoneOffsets) {
     const double mean =
         std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
     EXPECT_NEAR(mean, microphone == Microphone1 ? 1000.0 : -1000.0, 20.0);
-    const LevelReading reading(samples);
+    const LevelReading reading(words, microphone);
     double power = 0.0;
     double loudest = -1000.0;
     int bins = 0;

@@ -4,56 +4,29 @@
 #include <complex>
 #include <numbers>
 
+#include "analysis/LevelSpectrum.h"
+#include "analysis/RecordedWords.h"
+#include "analysis/SpectrumAnalysis.h"
+#include "conversions/Conversions.h"
+
 namespace simtest {
-namespace {
 
-constexpr int TransformLength = 8192;
-
-const std::vector<std::complex<double>>& Twiddles() {
-  static const std::vector<std::complex<double>> table = [] {
-    std::vector<std::complex<double>> t(TransformLength);
-    for (int i = 0; i < TransformLength; ++i)
-      t[i] = std::polar(1.0, -2.0 * std::numbers::pi * i / TransformLength);
-    return t;
-  }();
-  return table;
+LevelReading::LevelReading(std::span<const std::int32_t> words, int microphone) {
+  analysis::SignalArray mic1{};
+  analysis::SignalArray mic2{};
+  analysis::SplitRecording(words, static_cast<std::int16_t>(words.size() / 2), mic1, mic2);
+  analysis::ComputeLevelSpectrum(microphone == Microphone2 ? mic2 : mic1, spectrum_);
 }
 
-}  // namespace
-
-LevelReading::LevelReading(std::span<const double> samples) {
-  double mean = 0.0;
-  for (const double s : samples) mean += s;
-  mean /= static_cast<double>(samples.size());
-  for (std::size_t k = 0; k < samples.size() && k < TransformLength; ++k) {
-    const double hann = (1.0 - std::cos(2.0 * std::numbers::pi * (static_cast<double>(k) - 1.0) /
-                                        TransformLength)) /
-                        2.0;
-    windowed_.push_back((samples[k] - mean) * 2000.0 * hann);
-  }
-}
-
-double LevelReading::LevelDbSpl(int bin) const {
-  const std::vector<std::complex<double>>& twiddle = Twiddles();
-  std::complex<double> sum = 0.0;
-  for (std::size_t n = 0; n < windowed_.size(); ++n) {
-    sum += windowed_[n] * twiddle[(static_cast<std::size_t>(bin) * n) % TransformLength];
-  }
-  const double magnitude = std::abs(sum) / TransformLength;
-  const double ratio = magnitude * 1.414 * 1.5 / 4295000.0 / 2000.0 / 0.00002;
-  return (ratio < 0.001 ? -100.0 : 20.0 * std::log10(ratio)) + 6.0;
-}
+double LevelReading::LevelDbSpl(int bin) const { return spectrum_[static_cast<std::size_t>(bin)]; }
 
 double LevelReading::ThdPercent(int fundamentalBin) const {
-  const double fundamental = LevelDbSpl(fundamentalBin);
-  double sum = 0.0;
-  for (int k = 2; k <= 21; ++k) {
-    const int bin = k * fundamentalBin;
-    if (bin >= 4096) continue;
-    const double percent = std::pow(10.0, (LevelDbSpl(bin) - fundamental) / 20.0) * 100.0;
-    sum += percent * percent;
-  }
-  return std::sqrt(sum);
+  analysis::SignalArray sorted{};
+  // The frequency of the bin's centre, written out in full, reads back as that bin.
+  const auto distortion =
+      analysis::AnalyseDistortion(spectrum_, sorted, FormatFixed(fundamentalBin * BinWidthHz, 10),
+                                  analysis::DistortionKind::Harmonic, BinWidthHz, {});
+  return distortion ? distortion->DistortionPercent : 0.0;
 }
 
 double AmplitudeOfWholeCycles(std::span<const double> samples, int length, int cycles) {

@@ -1,25 +1,27 @@
-// The test module's reading of one microphone's recording, redone here independently of the
-// simulator: samples minus their mean, times 2000, a Hann window of phase k - 1 over 8192 slots,
-// the forward transform divided by 8192, a bin of magnitude m read as
-// 20 log10(m * 1.414 * 1.5 / 4295000 / 2000 / 0.00002) + 6 dB SPL (-94 below the floor ratio).
+// The test module's reading of one microphone's recording, through the analysis library the test
+// module itself uses: the split of the words, the window, transform and levels, and THD.
 #pragma once
 
+#include <cstdint>
 #include <span>
-#include <vector>
+
+#include "analysis/Constants.h"
+#include "tests/simulator/SimulatorTestSupport.h"
 
 namespace simtest {
 
-inline constexpr double BinWidthHz = 24000.0 / 8192.0;
+inline constexpr double BinWidthHz = 24000.0 / analysis::TransformLength;
 
 class LevelReading {
  public:
-  explicit LevelReading(std::span<const double> samples);
+  // words: a recording, microphone 2 first in every pair; microphone: Microphone1 or Microphone2.
+  LevelReading(std::span<const std::int32_t> words, int microphone);
   double LevelDbSpl(int bin) const;
-  // THD in percent over harmonics 2 to 21 whose bins lie below 4096, as the test module reads it.
+  // THD in percent over harmonics 2 to 21 whose bins lie below the top bin.
   double ThdPercent(int fundamentalBin) const;
 
  private:
-  std::vector<double> windowed_;
+  analysis::SignalArray spectrum_{};
 };
 
 // The amplitude of the sinusoid that makes `cycles` whole cycles in the first `length` samples,

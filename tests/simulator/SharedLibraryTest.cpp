@@ -3,9 +3,8 @@
 // configured through its environment and writes the trace file.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,14 @@ namespace {
 
 ArrayType TxArray;
 ArrayIntType RxArray;
+
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
 
 void Send(std::int32_t code, std::initializer_list<std::uint8_t> payload) {
   std::copy(payload.begin(), payload.end(), TxArray);
@@ -32,8 +39,8 @@ TEST(SharedLibrary, TracesTheCallsOfAProgramRun) {
       std::filesystem::temp_directory_path() / "quorva_shared_library_trace.txt";
   std::filesystem::remove(trace);
   // Read by the library at its first call.
-  qputenv("QUORVA_SIM_TRACE", QByteArray::fromStdString(trace.string()));
-  qputenv("QUORVA_SIM_MODEL", "ideal");
+  SetEnvironment("QUORVA_SIM_TRACE", trace.string());
+  SetEnvironment("QUORVA_SIM_MODEL", "ideal");
 
   const std::uint8_t path[] = {12, 'C', 'a', 'l', 'i', 'b', '1', '0', '2', '.', 'O', 'U', 'T'};
   QV_Initialize(path);

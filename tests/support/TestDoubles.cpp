@@ -1,15 +1,5 @@
 #include "tests/support/TestDoubles.h"
 
-#include <numeric>
-
-#include "platform/System.h"
-
-VirtualClock::VirtualClock() {
-  SetSleepHandler([this](int ms) { pauses_.push_back(ms); });
-}
-VirtualClock::~VirtualClock() { SetSleepHandler({}); }
-int VirtualClock::Elapsed() const { return std::accumulate(pauses_.begin(), pauses_.end(), 0); }
-
 MessageRecorder::MessageRecorder(std::function<void()> whileOpen)
     : whileOpen_(std::move(whileOpen)) {
   SetMessageBoxHandler([this](const std::string& text) {

@@ -1,5 +1,5 @@
-// Stand-ins for the pause, the message box and the file-open dialog, put in place for the
-// lifetime of the object.
+// Stand-ins for the message box and the file-open dialog, put in place for the lifetime of the
+// object; and the virtual clock.
 #pragma once
 
 #include <functional>
@@ -8,18 +8,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
-
-// Records every pause and returns at once.
-class VirtualClock {
- public:
-  VirtualClock();
-  ~VirtualClock();
-  const std::vector<int>& Pauses() const { return pauses_; }
-  int Elapsed() const;
-
- private:
-  std::vector<int> pauses_;
-};
+#include "tests/support/VirtualClock.h"
 
 // Records every message box; while a box is "open" it may run `whileOpen` (to let events in).
 class MessageRecorder {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Constants.h"
+#include "analysis/RecordedWords.h"
 #include "simulator/SimulatorControl.h"
-#include "testmodule/FftTable.h"
+#include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"
-#include "testmodule/Readouts.h"
 #include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
 #include "tests/testmodule/CaseNames.h"
@@ -66,8 +67,8 @@ class RecordingCounts : public Recording, public testing::WithParamInterface<Cou
 
 TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
   const CountCase& c = GetParam();
-  EXPECT_EQ(WordCountOf(c.reportedBytes), c.wordCount);
-  EXPECT_EQ(PairCountOf(c.wordCount), c.pairCount);
+  EXPECT_EQ(analysis::WordCountOf(c.reportedBytes), c.wordCount);
+  EXPECT_EQ(analysis::PairCountOf(c.wordCount), c.pairCount);
 
   Record(Interleaved(Ramp(4096, 10, 3), Ramp(4096, -7, 5)), c.reportedBytes);
   const Calls calls = CallsMade();
@@ -87,8 +88,9 @@ TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
     EXPECT_EQ(calls.at(2), "QV_GetIntArray " + std::to_string(c.wordCount));
     // Microphone 1 rises by 5 a pair: after the mean is gone, slot j holds (j - mean) * 5 * 2000.
     const double middle = (c.pairCount - 1) / 2.0;
-    EXPECT_EQ(Mic1Data[0], (0 - middle) * 5 * RecordedSampleScale);
-    EXPECT_EQ(Mic2Data[c.pairCount - 1], (c.pairCount - 1 - middle) * 3 * RecordedSampleScale);
+    EXPECT_EQ(Mic1Data[0], (0 - middle) * 5 * analysis::RecordedSampleScale);
+    EXPECT_EQ(Mic2Data[c.pairCount - 1],
+              (c.pairCount - 1 - middle) * 3 * analysis::RecordedSampleScale);
     EXPECT_TRUE(AllZero(Mic1Data, c.pairCount));
     EXPECT_TRUE(AllZero(Mic2Data, c.pairCount));
   }
@@ -108,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Recording, WordZeroOfEachPairIsMicrophoneTwoAndThePlottedMicrophoneIsAnalysed) {
   const std::vector<std::int32_t> mic2 = {1, 3, 1, 3}, mic1 = {10, 20, 30, 40};
   Record(Interleaved(mic2, mic1));
-  EXPECT_EQ(Mic1Data[0], -15.0 * RecordedSampleScale);
-  EXPECT_EQ(Mic1Data[3], 15.0 * RecordedSampleScale);
-  EXPECT_EQ(Mic2Data[1], 1.0 * RecordedSampleScale);
+  EXPECT_EQ(Mic1Data[0], -15.0 * analysis::RecordedSampleScale);
+  EXPECT_EQ(Mic1Data[3], 15.0 * analysis::RecordedSampleScale);
+  EXPECT_EQ(Mic2Data[1], 1.0 * analysis::RecordedSampleScale);
   EXPECT_EQ(RecordedSamples, Mic1Data) << "Plot Mic1 is chosen at start";
 
   form_->RadioButton2.SetChecked(true);
@@ -126,8 +128,8 @@ TEST_F(Recording, AMicrophoneOfConstantWordsGivesZeros) {
 TEST_F(Recording, AShorterRecordingLeavesNoTraceOfALongerOne) {
   Record(Interleaved(Ramp(4096, 1, 1), Ramp(4096, 1, 1)));
   Record(Interleaved({5, 9}, {7, 8}));
-  EXPECT_EQ(Mic1Data[0], -0.5 * RecordedSampleScale);
-  EXPECT_EQ(Mic1Data[1], 0.5 * RecordedSampleScale);
+  EXPECT_EQ(Mic1Data[0], -0.5 * analysis::RecordedSampleScale);
+  EXPECT_EQ(Mic1Data[1], 0.5 * analysis::RecordedSampleScale);
   EXPECT_TRUE(AllZero(Mic1Data, 2));
   EXPECT_TRUE(AllZero(RecordedSamples, 2));
 }
@@ -157,10 +159,10 @@ TEST_F(Recording, KeepsTheSamplesAsRecordedWhileTheTransformOverwritesAnalysisDa
   std::vector<std::int32_t> mic1(4095, 0);
   mic1[500] = 4095;  // one sample stands out; the mean is 1
   Record(Interleaved(std::vector<std::int32_t>(4095, 0), mic1));
-  EXPECT_EQ(RecordedSamples[500], 4094.0 * RecordedSampleScale);
-  EXPECT_EQ(RecordedSamples[0], -1.0 * RecordedSampleScale);
+  EXPECT_EQ(RecordedSamples[500], 4094.0 * analysis::RecordedSampleScale);
+  EXPECT_EQ(RecordedSamples[0], -1.0 * analysis::RecordedSampleScale);
   EXPECT_NE(AnalysisData, RecordedSamples);
-  EXPECT_EQ(TimeAmp, 4094.0 * RecordedSampleScale);
+  EXPECT_EQ(TimeAmp, 4094.0 * analysis::RecordedSampleScale);
   EXPECT_EQ(MicSensitivity, 2000.0);
 }
 
@@ -171,7 +173,7 @@ TEST_F(Recording, TimeAmpIsThePeakOfSlotsOneTo819Only) {
   mic1[820] = 90000;  // beyond slot 819
   Record(Interleaved(std::vector<std::int32_t>(1000, 0), mic1));
   const double mean = (-50000 + 7 + 90000) / 1000.0;
-  EXPECT_EQ(TimeAmp, std::fabs((0 - mean) * RecordedSampleScale));
+  EXPECT_EQ(TimeAmp, std::fabs((0 - mean) * analysis::RecordedSampleScale));
 }
 
 TEST_F(Recording, TimerTicksWhileTheErrorBoxIsOpenStartNoFurtherRecording) {
@@ -190,7 +192,7 @@ TEST_F(Recording, TimerTicksWhileTheErrorBoxIsOpenStartNoFurtherRecording) {
 }
 
 TEST_F(Recording, TheFftTableListsBinsZeroTo4095OnThePanelAt20) {
-  for (int i = 0; i <= HighestBin; ++i) Spectrum[i] = -94.0 + i / 100.0;
+  for (int i = 0; i <= analysis::HighestBin; ++i) Spectrum[i] = -94.0 + i / 100.0;
   Spectrum[341] = 85.314;
   form_->ShowTable1.Click();
   ASSERT_EQ(form_->ListBox1.Count(), 4096);

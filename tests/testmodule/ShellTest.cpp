@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversions/Conversions.h"
 #include "device/DeviceLibrary.h"
-#include "platform/Conversions.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "simulator/SimulatorControl.h"

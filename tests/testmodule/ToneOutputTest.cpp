@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "conversions/Conversions.h"
 #include "device/DspFunctions.h"
-#include "platform/Conversions.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/ToneOutput.h"
 #include "tests/testmodule/CaseNames.h"

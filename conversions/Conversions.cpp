@@ -1,8 +1,9 @@
-#include "platform/Conversions.h"
+#include "conversions/Conversions.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 double RoundHalfEven(double x) { return std::nearbyint(x); }
 
@@ -22,11 +23,13 @@ std::int32_t RoundToInt(double x) {
 }
 
 std::string FormatFixed(double x, int decimals, int width) {
-  // Room for the largest double in fixed notation.
-  char buffer[std::numeric_limits<double>::max_exponent10 + 64];
+  if (decimals < 0) throw std::invalid_argument("A negative count of decimals");
+  // Room for the largest double in fixed notation: sign, digits, point and decimals.
+  std::string text(std::numeric_limits<double>::max_exponent10 + 3 + decimals, '\0');
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
-  std::string text(buffer, result.ptr);
+      std::to_chars(text.data(), text.data() + text.size(), x, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc{}) throw std::length_error("A number too long to write");
+  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
   // A value that rounds to zero is written without its minus.
   if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');

@@ -1,37 +1,18 @@
-#include "testmodule/Transform.h"
+#include "analysis/Transform.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 #include <utility>
-#include <vector>
 
-#include "platform/Conversions.h"
-#include "testmodule/DoubleLanes.h"
-#include "testmodule/LevelAnalysis.h"
+#include "analysis/DoubleLanes.h"
+#include "conversions/Conversions.h"
 
+namespace analysis {
 namespace {
-
-// The divisor of the dB SPL conversion of the spectrum.
-constexpr double SpectrumMicSensitivity = 2000.0;
-// Scale of a normalized bin magnitude before its conversion: * 1.414, then * 1.5, then / 4295000.
-constexpr double MagnitudeFactor1 = 1.414;
-constexpr double MagnitudeFactor2 = 1.5;
-constexpr double MagnitudeDivisor = 4295000.0;
-constexpr double LevelOffset = 6.0;
-
-// 1 - cos(2 pi (k - 1) / n) for k from 0 to n - 1, for the n of the last window. A sample is
-// multiplied by it and then divided by 2, so the products are those of the cosine taken in place.
-const std::vector<double>& HannNumerators(int n) {
-  static std::vector<double> numerators;
-  if (static_cast<int>(numerators.size()) != n) {
-    numerators.resize(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-      numerators[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / n);
-  }
-  return numerators;
-}
 
 // How the butterflies are visited. Stage s pairs elements `half` = 2^(s-1) apart, in blocks of
 // 2 * half, with the J-th twiddle factor U_J of the stage for the J-th pair of every block. All
@@ -310,28 +291,18 @@ WITH_WIDE_VECTORS void BitReverseTiles(double* re, double* im, int n) {
   }
 }
 
-WITH_WIDE_VECTORS void WeighSamples(double* data, const double* numerators, int n) {
-  for (int k = 0; k < n; ++k) data[k] = data[k] * numerators[k] / 2;
-}
-
-// |X[k]| into im[k].
-WITH_WIDE_VECTORS void TakeMagnitudes(const double* re, double* im, int n) {
-  for (int k = 0; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+// The transform works on whole powers of two that fit the arrays.
+void RequireTransformLength(int n) {
+  if (n < 1 || n > TransformLength || !std::has_single_bit(static_cast<unsigned>(n)))
+    throw std::invalid_argument("A transform of " + std::to_string(n) +
+                                " elements is not a power of two up to " +
+                                std::to_string(TransformLength));
 }
 
 }  // namespace
 
-double SpectrumToDbSpl(double x) {
-  MicSensitivity = SpectrumMicSensitivity;
-  return PressureToDbSpl(x);
-}
-
-void ApplyHannWindow(std::int16_t n, SignalArray& data) {
-  if (n <= 0) return;
-  WeighSamples(data.data(), HannNumerators(n).data(), n);
-}
-
 void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
+  RequireTransformLength(n);
   if (n >= TileRows * LaneCount) {
     BitReverseTiles(re.data(), im.data(), n);
     return;
@@ -354,19 +325,8 @@ void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
 }
 
 void ButterflyStages(SignalArray& re, SignalArray& im, int n) {
+  RequireTransformLength(n);
   RunButterflyStages(re.data(), im.data(), n);
 }
 
-void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
-  std::fill_n(spectrum.begin(), TransformLength, 0.0);
-  ApplyHannWindow(TransformLength, samples);
-  BitReverseOrder(samples, spectrum, TransformLength);
-  ButterflyStages(samples, spectrum, TransformLength);
-  TakeMagnitudes(samples.data(), spectrum.data(), TransformLength);
-  for (int k = 0; k <= HighestBin; ++k)
-    spectrum[k] =
-        SpectrumToDbSpl(spectrum[k] * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor) +
-        LevelOffset;
-}
-
-void ComputeLevelSpectrum() { ComputeLevelSpectrum(AnalysisData, Spectrum); }
+}  // namespace analysis

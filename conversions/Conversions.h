@@ -26,8 +26,8 @@ constexpr std::int32_t Low32(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// Fixed point with `decimals` decimals, right-aligned with blanks in `width` characters; a
-// longer text is not cut.
+// Fixed point with `decimals` decimals (0 or more), right-aligned with blanks in `width`
+// characters; a longer text is not cut.
 std::string FormatFixed(double x, int decimals, int width = 0);
 
 // Decimal, a leading minus if negative, no blanks.

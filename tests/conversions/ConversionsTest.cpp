@@ -4,8 +4,9 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
-#include "platform/Conversions.h"
+#include "conversions/Conversions.h"
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   const struct {
@@ -34,8 +35,25 @@ TEST(Narrowing, KeepsTheLowBitsAsTwosComplement) {
   EXPECT_EQ(Low32(std::int64_t{1} << 32), 0);
 }
 
-TEST(FormatFixed, RightAlignsNeverCutsAndIgnoresTheLocale) {
-  std::setlocale(LC_ALL, "de_DE.UTF-8");
+namespace {
+
+// A locale whose decimal separator is the comma, which the set-up installs.
+class GermanLocale : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the set-up installs the locale de_DE.UTF-8";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+using FormatFixedTest = GermanLocale;
+using ReadDecimalNumberTest = GermanLocale;
+
+}  // namespace
+
+TEST_F(FormatFixedTest, RightAlignsNeverCutsAndIgnoresTheLocale) {
   const struct {
     double x;
     int decimals, width;
@@ -45,7 +63,13 @@ TEST(FormatFixed, RightAlignsNeverCutsAndIgnoresTheLocale) {
                {5.0, 4, 0, "5.0000"},     {-0.001, 2, 7, "   0.00"},   {2.9296875, 1, 0, "2.9"}};
   for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.x, c.decimals, c.width), c.text) << c.x;
   EXPECT_EQ(IntToStr(-42), "-42");
-  std::setlocale(LC_ALL, "C");
+}
+
+TEST(FormatFixed, WritesEveryDoubleInFullAndRefusesANegativeCount) {
+  EXPECT_EQ(FormatFixed(-1.7976931348623157e308, 2).size(), 1u + 309u + 1u + 2u);
+  EXPECT_EQ(FormatFixed(1.0 / 3, 80).size(), 82u);
+  EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 2, 7), "    inf");
+  EXPECT_THROW(FormatFixed(1.0, -1), std::invalid_argument);
 }
 
 TEST(ReadWholeNumber, ReadsDecimalAndHexadecimalAndStopsAtWhatDoesNotFit) {
@@ -81,8 +105,7 @@ TEST(ReadWholeNumber, ReadsDecimalAndHexadecimalAndStopsAtWhatDoesNotFit) {
   }
 }
 
-TEST(ReadDecimalNumber, ReadsThePointOnlyAndTellsCompleteness) {
-  std::setlocale(LC_ALL, "de_DE.UTF-8");
+TEST_F(ReadDecimalNumberTest, ReadsThePointOnlyAndTellsCompleteness) {
   const struct {
     const char* text;
     double value;
@@ -100,7 +123,6 @@ TEST(ReadDecimalNumber, ReadsThePointOnlyAndTellsCompleteness) {
   const DecimalReading huge = ReadDecimalNumber("1e400");
   EXPECT_FALSE(huge.complete);
   EXPECT_TRUE(std::isinf(huge.value));
-  std::setlocale(LC_ALL, "C");
 }
 
 TEST(StrToInt, RaisesThePlatformMessageUnlessTheTextReadsCompletely) {

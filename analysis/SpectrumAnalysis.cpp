@@ -1,21 +1,15 @@
-#include "testmodule/LevelAnalysis.h"
+#include "analysis/SpectrumAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "platform/Conversions.h"
-#include "testmodule/ProgramState.h"
-#include "testmodule/Settings.h"
+#include "analysis/Decibels.h"
+#include "analysis/ReadoutText.h"
+#include "conversions/Conversions.h"
 
+namespace analysis {
 namespace {
-
-constexpr int RealTextDecimals = 2;
-constexpr int RealTextWidth = 7;
-
-constexpr double ReferencePressure = 0.00002;
-constexpr double FloorRatio = 0.001;
-constexpr double FloorLevel = -100.0;
 
 // Maxima below this bin are not reported.
 constexpr int LowestReportedBin = 100;
@@ -42,9 +36,10 @@ std::string PercentText(const char* name, double percent, std::int16_t bins) {
 
 // "         Freq:<frequency>Hz SpecAmp:<level>", the start of every line of a fundamental in the
 // spectrum.
-std::string FundamentalText(std::int32_t fundamentalBin) {
-  return DistortionLinePrefix + RealToText(fundamentalBin * BinWidth) +
-         "Hz SpecAmp:" + RealToText(Spectrum[fundamentalBin]);
+std::string FundamentalText(const SignalArray& spectrum, std::int32_t fundamentalBin,
+                            double binWidth) {
+  return DistortionLinePrefix + RealToText(fundamentalBin * binWidth) +
+         "Hz SpecAmp:" + RealToText(spectrum[fundamentalBin]);
 }
 
 // The amplitude of a level relative to the fundamental's, in percent, squared.
@@ -53,7 +48,8 @@ double SquaredPercentOf(double level, double fundamentalLevel) {
   return g * g;
 }
 
-DistortionAnalysis AnalyseHarmonicDistortion(std::int32_t fundamentalBin,
+DistortionAnalysis AnalyseHarmonicDistortion(const SignalArray& spectrum,
+                                             std::int32_t fundamentalBin, double binWidth,
                                              const DistortionTickSink& mark) {
   DistortionAnalysis result;
   result.FundamentalBin = fundamentalBin;
@@ -61,39 +57,39 @@ DistortionAnalysis AnalyseHarmonicDistortion(std::int32_t fundamentalBin,
     const std::int32_t h = k * fundamentalBin;
     if (h >= HighestBin) continue;
     ++result.DistortionBins;
-    result.DistortionPercent += SquaredPercentOf(Spectrum[h], Spectrum[fundamentalBin]);
+    result.DistortionPercent += SquaredPercentOf(spectrum[h], spectrum[fundamentalBin]);
     mark(h);
   }
   if (result.DistortionBins > 0) {
     result.DistortionPercent = std::sqrt(result.DistortionPercent);
-    result.Line = FundamentalText(fundamentalBin) +
+    result.Line = FundamentalText(spectrum, fundamentalBin, binWidth) +
                   PercentText("THD", result.DistortionPercent, result.DistortionBins);
   } else {
-    result.Line = FundamentalText(fundamentalBin) + " (No THD available)";
+    result.Line = FundamentalText(spectrum, fundamentalBin, binWidth) + " (No THD available)";
   }
   return result;
 }
 
-DistortionAnalysis AnalyseTotalDistortion(std::int32_t fundamentalBin,
+DistortionAnalysis AnalyseTotalDistortion(const SignalArray& spectrum, SignalArray& sorted,
+                                          std::int32_t fundamentalBin, double binWidth,
                                           const DistortionTickSink& mark) {
-  SortedSpectrum = Spectrum;
+  sorted = spectrum;
   const std::int32_t excludedFrom = fundamentalBin - ExclusionHalfWidth;
   const std::int32_t excludedTo = fundamentalBin + ExclusionHalfWidth;
   if (fundamentalBin >= FirstOverwrittenFundamental && fundamentalBin <= LastOverwrittenFundamental)
-    std::fill(SortedSpectrum.begin() + excludedFrom, SortedSpectrum.begin() + excludedTo + 1,
-              ExcludedLevel);
+    std::fill(sorted.begin() + excludedFrom, sorted.begin() + excludedTo + 1, ExcludedLevel);
 
   // Partial selection sort, descending: position i takes the highest value at or after it, from
   // outside the excluded positions; ties keep the lower position.
   // The positions searched run from i to HighestBin - 1 in increasing order, in two stretches
   // around the excluded ones.
   for (int i = 1; i <= TotalDistortionBins; ++i) {
-    double highest = SortedSpectrum[i];
+    double highest = sorted[i];
     int best = 0;
     const auto search = [&](int from, int to) {
       for (int j = from; j <= to; ++j) {
-        if (SortedSpectrum[j] > highest) {
-          highest = SortedSpectrum[j];
+        if (sorted[j] > highest) {
+          highest = sorted[j];
           best = j;
         }
       }
@@ -101,7 +97,7 @@ DistortionAnalysis AnalyseTotalDistortion(std::int32_t fundamentalBin,
     search(i, std::min(excludedFrom - 1, HighestBin - 1));
     search(std::max(i, excludedTo + 1), HighestBin - 1);
     if (best > 0) {
-      std::swap(SortedSpectrum[i], SortedSpectrum[best]);
+      std::swap(sorted[i], sorted[best]);
       mark(best);
     }
   }
@@ -110,54 +106,51 @@ DistortionAnalysis AnalyseTotalDistortion(std::int32_t fundamentalBin,
   result.FundamentalBin = fundamentalBin;
   for (int i = 1; i <= TotalDistortionBins; ++i) {
     ++result.DistortionBins;
-    result.DistortionPercent += SquaredPercentOf(SortedSpectrum[i], Spectrum[fundamentalBin]);
+    result.DistortionPercent += SquaredPercentOf(sorted[i], spectrum[fundamentalBin]);
   }
   result.DistortionPercent = std::sqrt(result.DistortionPercent);
-  result.Line = FundamentalText(fundamentalBin) +
+  result.Line = FundamentalText(spectrum, fundamentalBin, binWidth) +
                 PercentText("TDC", result.DistortionPercent, result.DistortionBins);
   return result;
 }
 
 }  // namespace
 
-std::string RealToText(double x) { return FormatFixed(x, RealTextDecimals, RealTextWidth); }
-
-double PressureToDbSpl(double x) {
-  const double r = x / MicSensitivity / ReferencePressure;
-  if (r < FloorRatio) return FloorLevel;
-  return 20 * std::log10(r);
-}
-
-double PowerOf(double base, double exponent) { return std::exp(exponent * std::log(base)); }
-
-SpectralMaximum FindSpectralMaximum() {
+SpectralMaximum FindSpectralMaximum(const SignalArray& spectrum, double timeAmp,
+                                    const ReadoutScale& scale) {
   SpectralMaximum result;
   for (int i = LowestReportedBin; i <= HighestBin; ++i) {
-    if (Spectrum[i] > result.MaxLevel) {
-      result.MaxLevel = Spectrum[i];
+    if (spectrum[i] > result.MaxLevel) {
+      result.MaxLevel = spectrum[i];
       result.MaxBin = i;
     }
   }
-  result.Line = "Max. Freq:" + RealToText(result.MaxBin * BinWidth) +
-                "Hz SpecAmp:" + RealToText(result.MaxLevel) + " TimeAmp:" +
-                RealToText(PressureToDbSpl(TimeAmp * FullScaleVolts / FullScaleCounts)) + " dB SPL";
+  const double timeLevel =
+      PressureToDbSpl(timeAmp * scale.FullScaleVolts / scale.FullScaleCounts, scale.MicSensitivity);
+  result.Line = "Max. Freq:" + RealToText(result.MaxBin * scale.BinWidth) +
+                "Hz SpecAmp:" + RealToText(result.MaxLevel) + " TimeAmp:" + RealToText(timeLevel) +
+                " dB SPL";
   return result;
 }
 
-std::optional<std::int32_t> FundamentalBinOf(const std::string& stimulusFrequencyText) {
+std::optional<std::int32_t> FundamentalBinOf(std::string_view stimulusFrequencyText,
+                                             double binWidth) {
   const double frequency = ReadDecimalNumber(stimulusFrequencyText).value;
-  const std::optional<std::int32_t> bin = RoundToInt32(frequency / BinWidth);
+  const std::optional<std::int32_t> bin = RoundToInt32(frequency / binWidth);
   if (!bin || *bin < 0 || *bin > HighestBin) return std::nullopt;
   return bin;
 }
 
-std::optional<DistortionAnalysis> AnalyseDistortion(const std::string& stimulusFrequencyText,
+std::optional<DistortionAnalysis> AnalyseDistortion(const SignalArray& spectrum,
+                                                    SignalArray& sorted,
+                                                    std::string_view stimulusFrequencyText,
+                                                    DistortionKind kind, double binWidth,
                                                     const DistortionTickSink& mark) {
   if (stimulusFrequencyText.empty()) return std::nullopt;
-  if (DistortionMode != HarmonicDistortion && DistortionMode != TotalDistortion)
-    return std::nullopt;
-  const bool harmonic = DistortionMode == HarmonicDistortion;
-  const std::optional<std::int32_t> fundamentalBin = FundamentalBinOf(stimulusFrequencyText);
+  const DistortionTickSink markBin = mark ? mark : DistortionTickSink([](std::int32_t) {});
+  const bool harmonic = kind == DistortionKind::Harmonic;
+  const std::optional<std::int32_t> fundamentalBin =
+      FundamentalBinOf(stimulusFrequencyText, binWidth);
   if (!fundamentalBin) {
     // No bin of the spectrum stands for this frequency, so there is no level to show.
     DistortionAnalysis result;
@@ -165,6 +158,8 @@ std::optional<DistortionAnalysis> AnalyseDistortion(const std::string& stimulusF
                   " available)";
     return result;
   }
-  return harmonic ? AnalyseHarmonicDistortion(*fundamentalBin, mark)
-                  : AnalyseTotalDistortion(*fundamentalBin, mark);
+  return harmonic ? AnalyseHarmonicDistortion(spectrum, *fundamentalBin, binWidth, markBin)
+                  : AnalyseTotalDistortion(spectrum, sorted, *fundamentalBin, binWidth, markBin);
 }
+
+}  // namespace analysis

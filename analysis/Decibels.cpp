@@ -1,0 +1,24 @@
+#include "analysis/Decibels.h"
+
+#include <cmath>
+
+#include "analysis/Constants.h"
+
+namespace analysis {
+
+double PressureToDbSpl(double x, double sensitivity) {
+  const double r = x / sensitivity / ReferencePressure;
+  if (r < FloorRatio) return FloorLevel;
+  return 20 * std::log10(r);
+}
+
+double SpectrumToDbSpl(double x) { return PressureToDbSpl(x, SpectrumMicSensitivity); }
+
+double BinMagnitudeToDbSpl(double magnitude) {
+  return SpectrumToDbSpl(magnitude * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor) +
+         LevelOffset;
+}
+
+double PowerOf(double base, double exponent) { return std::exp(exponent * std::log(base)); }
+
+}  // namespace analysis

@@ -1,0 +1,23 @@
+#include "analysis/ReadoutText.h"
+
+#include "conversions/Conversions.h"
+
+namespace analysis {
+namespace {
+
+constexpr int RealTextDecimals = 2;
+constexpr int RealTextWidth = 7;
+
+}  // namespace
+
+std::string RealToText(double x) { return FormatFixed(x, RealTextDecimals, RealTextWidth); }
+
+std::vector<std::string> FftTableLines(const SignalArray& spectrum, double binWidth) {
+  std::vector<std::string> lines;
+  lines.reserve(HighestBin);
+  for (int i = 0; i < HighestBin; ++i)
+    lines.push_back(RealToText(i * binWidth) + " Hz " + " " + RealToText(spectrum[i]) + "dB SPL");
+  return lines;
+}
+
+}  // namespace analysis

@@ -1,0 +1,39 @@
+// The analysis of the last recording with the design's procedures: each passes the program-wide
+// state to the analysis library and stores its results where the program keeps them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "analysis/ReadoutText.h"
+#include "analysis/SpectrumAnalysis.h"
+
+using analysis::DistortionAnalysis;
+using analysis::DistortionTickSink;
+using analysis::RealToText;
+using analysis::SpectralMaximum;
+
+// The window, transform and level conversion of AnalysisData into Spectrum; sets
+// MicSensitivity, as every conversion of a spectrum to dB SPL does.
+void ComputeLevelSpectrum();
+
+// The level in dB SPL of a scaled bin magnitude; sets MicSensitivity first.
+double SpectrumToDbSpl(double x);
+
+// x as a level in dB SPL with the current MicSensitivity.
+double PressureToDbSpl(double x);
+
+// The frequency text of the channel whose output is checked (channel 2's when both are); empty
+// when neither is.
+std::string StimulusFrequencyText();
+
+struct SpectrumReadout {
+  SpectralMaximum maximum;
+  // Empty when no channel is checked.
+  std::optional<DistortionAnalysis> distortion;
+};
+
+// The spectral maximum of Spectrum with TimeAmp, then the distortion of the played tone as
+// DistortionMode says, worked out in SortedSpectrum, reporting each bin marked to `mark` (an
+// empty sink: to nobody).
+SpectrumReadout ReadSpectrum(const DistortionTickSink& mark);

@@ -1,0 +1,11 @@
+#include "tests/support/VirtualClock.h"
+
+#include <numeric>
+
+#include "platform/System.h"
+
+VirtualClock::VirtualClock() {
+  SetSleepHandler([this](int ms) { pauses_.push_back(ms); });
+}
+VirtualClock::~VirtualClock() { SetSleepHandler({}); }
+int VirtualClock::Elapsed() const { return std::accumulate(pauses_.begin(), pauses_.end(), 0); }
