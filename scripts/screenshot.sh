@@ -8,8 +8,8 @@ program=$1 out=$(realpath -m "$2") wait=${3:-2}
 shift $(( $# < 3 ? $# : 3 ))
 display=":$(( 90 + RANDOM % 100 ))"
 Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+xvfb=$! app=""
+trap 'kill ${app:+"$app"} "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
 (cd "${QUORVA_BUILD_DIR:-build}/bin" && DISPLAY=$display exec "./$program" "$@") &
 app=$!
