@@ -117,18 +117,22 @@ bool FileExists(const std::string& path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-ModuleHandle LoadLibrary(const std::string& fileName) {
+std::string ProgramFolder() {
   std::string program(MAX_PATH, '\0');
   for (;;) {
     const DWORD written =
         GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (written == 0) return {};
     if (written < program.size()) {
       program.resize(written);
-      break;
+      return FolderOf(program);
     }
     program.resize(program.size() * 2);
   }
-  const std::string beside = FolderOf(program) + PathDelimiter + fileName;
+}
+
+ModuleHandle LoadLibrary(const std::string& fileName) {
+  const std::string beside = ProgramFolder() + PathDelimiter + fileName;
   if (HMODULE module = LoadLibraryExA(beside.c_str(), nullptr, 0)) return module;
   return LoadLibraryA(fileName.c_str());
 }
@@ -160,20 +164,20 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-namespace {
-
-std::string ProgramPath() {
+std::string ProgramFolder() {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t written = readlink("/proc/self/exe", path.data(), path.size());
     if (written < 0) return {};
     if (static_cast<std::size_t>(written) < path.size()) {
       path.resize(static_cast<std::size_t>(written));
-      return path;
+      return FolderOf(path);
     }
     path.resize(path.size() * 2);
   }
 }
+
+namespace {
 
 // The locale's character set, where a plain ASCII locale stands for UTF-8.
 std::string LocaleCharacterSet() {
@@ -213,7 +217,7 @@ std::string Convert(const std::string& text, const std::string& from, const std:
 }  // namespace
 
 ModuleHandle LoadLibrary(const std::string& fileName) {
-  const std::string folder = FolderOf(ProgramPath());
+  const std::string folder = ProgramFolder();
   if (!folder.empty()) {
     const std::string beside = folder + PathDelimiter + fileName;
     if (void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;

@@ -34,6 +34,9 @@ std::string ParamStr(int index);
 // The directory separator: a backslash on Windows, a slash elsewhere.
 extern const char PathDelimiter;
 
+// The folder the running program's file lies in; empty if the system does not say.
+std::string ProgramFolder();
+
 // An opaque handle of a loaded library; null when loading failed. Never released.
 using ModuleHandle = const void*;
 // The platform's file name of library `base`: base.dll on Windows, libbase.so elsewhere.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the suite and runs every test: once in an optimised build, once under ASan and UBSan.
+# Builds the suite and runs every test: once in an optimised build (through ctest, then each
+# executable in one process, shuffled and repeated), once under ASan and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,6 +9,7 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/run-tests-in-one-process.sh build 3
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON \
       -DQUORVA_BUILD_BENCHMARKS=OFF

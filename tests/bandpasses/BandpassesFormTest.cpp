@@ -22,6 +22,7 @@
 #include "platform/Forms.h"
 #include "simulator/CallTrace.h"
 #include "simulator/SimulatorControl.h"
+#include "tests/support/BinDir.h"
 #include "tests/support/TestDoubles.h"
 
 namespace {
@@ -68,6 +69,8 @@ std::string NotAnInteger(const std::string& text) {
 class BandpassesForm : public testing::Test {
  protected:
   void SetUp() override {
+    // The band-pass program lies beside the tests.
+    std::filesystem::current_path(TestBinDir());
     quorva_sim::ResetDevice(quorva_sim::Config{});
     form_ = CreateForm<TForm1>();
     form_->ShowForm();

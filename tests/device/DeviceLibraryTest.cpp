@@ -13,6 +13,7 @@
 #include "platform/System.h"
 #include "simulator/CallTrace.h"
 #include "simulator/SimulatorControl.h"
+#include "tests/support/BinDir.h"
 
 namespace {
 
@@ -69,17 +70,28 @@ TEST(InitializeDevice, OpensTheDeviceWithTheProgramAtThatPath) {
   quorva_sim::Config config;
   config.model = quorva_sim::Model::Ideal;
   quorva_sim::ResetDevice(config);
-  const std::string path = ProgramFilePath(GetCurrentDir(), "Calib102.OUT");
+  const std::string folder = TestBinDir().string();
+  const std::string path = ProgramFilePath(folder, "Calib102.OUT");
   InitializeDevice(path);
   EXPECT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::Calibration);
   ASSERT_EQ(quorva_sim::CallLog().size(), 1u);
-  const std::string bytes = ToSystemCodePage(path);
-  const std::vector<std::uint8_t> pathBytes(bytes.begin(), bytes.end());
-  EXPECT_EQ(quorva_sim::CallLog()[0], "QV_Initialize " + std::to_string(bytes.size()) + " " +
+  const std::vector<std::uint8_t> pathBytes(path.begin(), path.end());
+  EXPECT_EQ(quorva_sim::CallLog()[0], "QV_Initialize " + std::to_string(path.size()) + " " +
                                           quorva_sim::EscapePathBytes(pathBytes));
 
-  InitializeDevice(ProgramFilePath(GetCurrentDir(), "QV_BandPasses.out"));
+  InitializeDeviceInDirectory({folder, ""}, "QV_BandPasses.out");
   EXPECT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::BandPass);
+}
+
+TEST(InitializeDevice, AnUnreadableWorkingDirectoryLoadsNothingAndSaysWhy) {
+  quorva_sim::ResetDevice(quorva_sim::Config{});
+  testing::internal::CaptureStderr();
+  InitializeDeviceInDirectory({"", "No such file or directory"}, "Calib102.OUT");
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(quorva_sim::CallLog(), std::vector<std::string>{"QV_Initialize 0 "});
+  EXPECT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::None);
+  EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
+  EXPECT_NE(said.find("Calib102.OUT"), std::string::npos) << said;
 }
 
 std::vector<std::string> failures;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "simulator/CallTrace.h"
+#include "tests/support/BinDir.h"
 
 namespace {
 
@@ -126,16 +127,16 @@ class LoaderCommandLine : public testing::TestWithParam<CommandLineCase> {
 
 TEST_P(LoaderCommandLine, LoadsAndEndsAsTheArgumentsSay) {
   const CommandLineCase& c = GetParam();
-  const char* binDir = std::getenv("QUORVA_TEST_BIN_DIR");
-  ASSERT_NE(binDir, nullptr);
+  const std::string binDir = TestBinDir().string();
 
   QProcess loader;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QUORVA_SIM_TRACE", QString::fromStdString(trace_));
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   loader.setProcessEnvironment(environment);
-  loader.setWorkingDirectory(binDir);
-  loader.start(QDir(binDir).filePath("QuorvaLoader"), CommandLine(c.arguments));
+  loader.setWorkingDirectory(QString::fromStdString(binDir));
+  loader.start(QDir(QString::fromStdString(binDir)).filePath("QuorvaLoader"),
+               CommandLine(c.arguments));
   ASSERT_TRUE(loader.waitForStarted());
 
   if (c.endsByItself) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/QuorvaDll.h"
+#include "tests/support/BinDir.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ void Send(std::int32_t code, std::initializer_list<std::uint8_t> payload) {
 }
 
 TEST(SharedLibrary, TracesTheCallsOfAProgramRun) {
-  ASSERT_TRUE(std::filesystem::is_regular_file("Calib102.OUT"))
-      << "run in the folder of the built programs";
+  std::filesystem::current_path(TestBinDir());
+  ASSERT_TRUE(std::filesystem::is_regular_file("Calib102.OUT"));
   const std::filesystem::path trace =
       std::filesystem::temp_directory_path() / "quorva_shared_library_trace.txt";
   std::filesystem::remove(trace);

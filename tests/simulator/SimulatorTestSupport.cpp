@@ -8,6 +8,7 @@
 
 #include "device/DspFunctions.h"
 #include "device/QuorvaDll.h"
+#include "tests/support/BinDir.h"
 
 namespace simtest {
 
@@ -19,10 +20,7 @@ std::vector<std::uint8_t> LengthPrefixed(std::string_view bytes) {
   return text;
 }
 
-std::filesystem::path BinDir() {
-  const char* dir = std::getenv("QUORVA_TEST_BIN_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
+std::filesystem::path BinDir() { return TestBinDir(); }
 
 void LoadProgramFile(std::string_view name) {
   const std::vector<std::uint8_t> path = LengthPrefixed((BinDir() / name).string());

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/BinDir.h"
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/DeviceCalls.h"
 
@@ -43,8 +44,7 @@ struct ProgramCase {
 class StartedProgram : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(StartedProgram, TracesTheStartUpWithTheWorkingDirectorysCalibrationProgram) {
-  const char* binDir = std::getenv("QUORVA_TEST_BIN_DIR");
-  ASSERT_NE(binDir, nullptr);
+  const std::string binDir = TestBinDir().string();
   QTemporaryDir temporary;
   ASSERT_TRUE(temporary.isValid());
   const std::string trace = temporary.filePath("trace.txt").toStdString();
@@ -60,7 +60,7 @@ TEST_P(StartedProgram, TracesTheStartUpWithTheWorkingDirectorysCalibrationProgra
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   program.setProcessEnvironment(environment);
   program.setWorkingDirectory(QString::fromStdString(workingDir));
-  program.start(QDir(binDir).filePath("QuorvaTest"), {});
+  program.start(QDir(QString::fromStdString(binDir)).filePath("QuorvaTest"), {});
   ASSERT_TRUE(program.waitForStarted());
 
   const Calls expected =

@@ -1,8 +1,17 @@
 #include "tests/testmodule/TestModuleFixture.h"
 
-#include "simulator/SimulatorControl.h"
+#include <filesystem>
 
-void TestModuleForm::SetUp() { quorva_sim::ResetDevice(quorva_sim::Config{}); }
+#include "simulator/SimulatorControl.h"
+#include "testmodule/ProgramState.h"
+#include "tests/support/BinDir.h"
+
+void TestModuleForm::SetUp() {
+  // The calibration program lies beside the tests.
+  std::filesystem::current_path(TestBinDir());
+  ResetProgramState();
+  quorva_sim::ResetDevice(quorva_sim::Config{});
+}
 
 void TestModuleForm::Start() {
   form_ = CreateForm<TZidodORE>();
