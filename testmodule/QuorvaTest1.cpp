@@ -73,4 +73,6 @@ TZidodORE::TZidodORE() : TForm(MainWindowStyle()) {
   ShowTable1.OnClick = [this] { ShowTable1Click(); };
 }
 
-TZidodORE::~TZidodORE() { ZidodORE = nullptr; }
+TZidodORE::~TZidodORE() {
+  if (ZidodORE == this) ZidodORE = nullptr;
+}

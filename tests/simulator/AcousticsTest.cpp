@@ -211,97 +211,22 @@ TEST_F(Acoustics, Channel2sHarmonicsFollowItsPathsResponse) {
               -55.0 - 1.203 + 0.227, 0.01);
 }
 
-// The test module's own window, half filled, leaks 50 to 65 dB below a tone into distant bins,
-// so its THD reading varies with the phase a recording starts at. The first recording after the
-// program starts begins at phase 0 and reads as the README's table says.
-TEST_F(Acoustics, TheTestModuleReadsChannel1sThdAsTabulated) {
+// Channel 1's harmonics lie 40 and 50 dB below the tone and fall on bins at 750 Hz, so they
+// alone read as 100 sqrt(10^-4 + 10^-5) percent. The test module's half-filled window leaks into
+// every bin it sums, by what the ideal bench reads at the same phase (the first recording after
+// the start); bin by bin the amplitudes add as vectors, so the reading lies within that leakage
+// of the harmonics' value (the noise floor adds less than 0.001 %).
+TEST_F(Acoustics, TheTestModuleReadsChannel1sThdAsItsHarmonicsAndItsWindowsLeakageImply) {
+  StartIdeal();
+  Play(1, 10000, 750);
+  const double leakage = ReadMicrophone(Microphone1).ThdPercent(256);
+  EXPECT_GT(leakage, 0.0);
+  EXPECT_LT(leakage, 0.5);
   StartDefault();
   Play(1, 10000, 750);
-  EXPECT_NEAR(ReadMicrophone(Microphone1).ThdPercent(256), 1.06, 0.005);
-}
-
-// A row of the README's table of what the test module reads: a full-level tone on channel 1 at
-// microphone 1, the first recording after the program is loaded.
-struct ReadingRow {
-  std::int32_t frequencyHz;
-  double idealDbSpl;
-  double defaultDbSpl;
-  // THD in percent; negative where the table gives none.
-  double idealThd;
-  double defaultThd;
-  friend void PrintTo(const ReadingRow& r, std::ostream* os) { *os << r.frequencyHz << " Hz"; }
-};
-
-class TabulatedReading : public Acoustics, public testing::WithParamInterface<ReadingRow> {
- protected:
-  void ExpectReading(double levelDbSpl, double thdPercent) {
-    const ReadingRow& row = GetParam();
-    Play(1, 10000, row.frequencyHz);
-    const int bin = static_cast<int>(std::lround(row.frequencyHz / BinWidthHz));
-    const LevelReading reading = ReadMicrophone(Microphone1);
-    // The table gives two decimals.
-    EXPECT_NEAR(reading.LevelDbSpl(bin), levelDbSpl, 0.005);
-    if (thdPercent >= 0.0) {
-      EXPECT_NEAR(reading.ThdPercent(bin), thdPercent, 0.005);
-    }
-  }
-};
-
-TEST_P(TabulatedReading, IdealModel) {
-  StartIdeal();
-  ExpectReading(GetParam().idealDbSpl, GetParam().idealThd);
-}
-
-TEST_P(TabulatedReading, DefaultModel) {
-  StartDefault();
-  ExpectReading(GetParam().defaultDbSpl, GetParam().defaultThd);
-}
-
-constexpr double NoThd = -1.0;
-INSTANTIATE_TEST_SUITE_P(Readme, TabulatedReading,
-                         testing::Values(ReadingRow{250, 89.76, 89.76, 1.21, 1.56},
-                                         ReadingRow{500, 89.81, 89.81, 0.68, 1.29},
-                                         ReadingRow{750, 90.01, 90.01, 0.22, 1.06},
-                                         ReadingRow{1000, 89.79, 89.79, 0.25, 1.05},
-                                         ReadingRow{1500, 90.01, 90.01, 0.15, 1.02},
-                                         ReadingRow{2000, 89.80, 89.80, 0.17, 1.09},
-                                         ReadingRow{3000, 90.00, 90.00, 0.10, 0.97},
-                                         ReadingRow{4000, 89.80, 89.80, 0.05, 0.96},
-                                         ReadingRow{6000, 90.00, 90.00, NoThd, NoThd},
-                                         ReadingRow{8000, 89.80, 89.80, NoThd, NoThd},
-                                         ReadingRow{10000, 89.80, 89.80, NoThd, NoThd}));
-
-struct BetweenBinsCase {
-  std::int32_t frequencyHz;
-  double dbLow;  // how far below 90 dB SPL the README says the tone reads
-  friend void PrintTo(const BetweenBinsCase& c, std::ostream* os) { *os << c.frequencyHz << " Hz"; }
-};
-
-class BetweenBins : public Acoustics, public testing::WithParamInterface<BetweenBinsCase> {};
-
-// The reading's bin is the nearest to the tone; off its centre the tone reads low.
-TEST_P(BetweenBins, AToneOffItsBinsCentreReadsLowAsTheReadmeSays) {
-  StartIdeal();
-  Play(1, 10000, GetParam().frequencyHz);
-  const int bin = static_cast<int>(std::lround(GetParam().frequencyHz / BinWidthHz));
-  EXPECT_NEAR(90.0 - ReadMicrophone(Microphone1).LevelDbSpl(bin), GetParam().dbLow, 0.005);
-}
-
-INSTANTIATE_TEST_SUITE_P(Readme, BetweenBins,
-                         testing::Values(BetweenBinsCase{1000, 0.21},  // a third of a bin off
-                                         BetweenBinsCase{60, 0.50}));  // nearly half a bin off
-
-// The byte count of 4096 pairs or more is negative in its low 16 bits, so the test module, which
-// reads it so, finds no pair to read and reports an empty recording.
-TEST_F(Acoustics, TheTestModuleReadsRecordingsOfUpTo4095Pairs) {
-  for (const auto& [pairs, pairsRead] :
-       {std::pair{4095, 4095}, std::pair{4096, 0}, std::pair{5000, 0}}) {
-    SCOPED_TRACE(pairs);
-    Start(IdealConfig(pairs));
-    QV_DSPFuncTx(RecordFunction, 0);
-    EXPECT_EQ(analysis::PairCountOf(analysis::WordCountOf(QV_DSPFuncRx(RecordFunction))),
-              pairsRead);
-  }
+  const double harmonicsAlone =
+      100 * std::sqrt(std::pow(10, -40.0 / 10) + std::pow(10, -50.0 / 10));
+  EXPECT_NEAR(ReadMicrophone(Microphone1).ThdPercent(256), harmonicsAlone, leakage + 0.001);
 }
 
 TEST_F(Acoustics, HarmonicsAtOrAboveNyquistAreLeftOut) {

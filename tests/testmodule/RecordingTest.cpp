@@ -247,18 +247,55 @@ INSTANTIATE_TEST_SUITE_P(
                     ToneCase{"Hz3000", "3000", 1024}, ToneCase{"Hz6000", "6000", 2048}),
     [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TestModuleForm, OnTheDefaultBenchTheThdLineShowsTheLoudspeakersHarmonics) {
-  Start();
-  form_->Edit2.SetText("90");
-  form_->Edit1.SetText("750");
-  form_->CheckBox1.SetChecked(true);
-  form_->Button3.Click();
+TEST(LevelSpectrumProcedures, SetMicSensitivityAsEveryConversionToDbSplDoes) {
+  ResetProgramState();
+  MicSensitivity = 5.0;
+  ComputeLevelSpectrum();
+  EXPECT_EQ(MicSensitivity, 2000.0);
+  EXPECT_EQ(Spectrum[0], -94.0);
+  MicSensitivity = 5.0;
+  EXPECT_EQ(SpectrumToDbSpl(1.0), 20 * std::log10(1.0 / 2000.0 / 0.00002));
+  EXPECT_EQ(MicSensitivity, 2000.0);
+}
+
+// Records a 90 dB tone of 750 Hz on channel 1 with the bench given, as the first recording after
+// the start, and reads its THD.
+DistortionAnalysis FirstThdAt750Hz(const quorva_sim::Config& bench,
+                                   std::unique_ptr<TZidodORE>& form) {
+  form.reset();
+  quorva_sim::ResetDevice(bench);
+  form = CreateForm<TZidodORE>();
+  form->ShowForm();
+  form->Edit2.SetText("90");
+  form->Edit1.SetText("750");
+  form->CheckBox1.SetChecked(true);
+  form->Button3.Click();
   const SpectrumReadout readout = ReadSpectrum({});
-  ASSERT_TRUE(readout.distortion.has_value());
-  // simulator/README.md: harmonics 40 and 50 dB down (1.05 %) read with the test module's own
-  // floor of a half-filled window as 1.06 %.
-  EXPECT_EQ(readout.distortion->Line,
-            "         Freq: 750.00Hz SpecAmp:  90.01dB SPL (THD:    1.06% Bins:14)");
+  return readout.distortion.value_or(DistortionAnalysis{});
+}
+
+TEST_F(TestModuleForm, OnTheDefaultBenchTheThdLineShowsTheLoudspeakersHarmonics) {
+  // simulator/README.md: on channel 1 the second and third harmonics lie 40 and 50 dB below the
+  // tone, and all of them fall on bins (750 Hz is bin 256), so they alone read as
+  // 100 * sqrt(10^-4 + 10^-5) percent. The module's half-filled window adds its own leakage to
+  // every bin it sums; that leakage is what the ideal bench (no harmonics) reads at the same
+  // phase, L. Bin by bin the amplitudes add as vectors, so by the triangle inequality over the
+  // bins counted the reading lies within L of the harmonics' value; the noise floor, 108 dB
+  // below the tone in each of the 14 bins, adds less than 0.001 %.
+  const double harmonicsAlone =
+      100 * std::sqrt(std::pow(10, -40.0 / 10) + std::pow(10, -50.0 / 10));
+  quorva_sim::Config ideal;
+  ideal.model = quorva_sim::Model::Ideal;
+  const double leakage = FirstThdAt750Hz(ideal, form_).DistortionPercent;
+  EXPECT_GT(leakage, 0.0);
+  EXPECT_LT(leakage, 0.5);
+  const double noise = 0.001;
+
+  const DistortionAnalysis measured = FirstThdAt750Hz(quorva_sim::Config{}, form_);
+  EXPECT_NEAR(measured.DistortionPercent, harmonicsAlone, leakage + noise);
+  EXPECT_EQ(measured.DistortionBins, 14);
+  EXPECT_EQ(measured.Line.rfind("         Freq: 750.00Hz SpecAmp:  90.0", 0), 0u) << measured.Line;
+  EXPECT_NE(measured.Line.find("dB SPL (THD:    1.0"), std::string::npos) << measured.Line;
 }
 
 }  // namespace

@@ -360,38 +360,32 @@ TEST_P(TimerTick, RecordsWhenRecordContinuouslyIsCheckedAndNoRecordingIsInProgre
 INSTANTIATE_TEST_SUITE_P(Cases, TimerTick, testing::ValuesIn(TickCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TimerWhileABoxIsOpen, TicksDoNotNestRecordings) {
-  quorva_sim::ResetDevice(quorva_sim::Config{});
-  VirtualClock clock;
-  std::unique_ptr<TZidodORE> form;
-  // Three ticks arrive while the first recording's message box is open; a box opened by a
-  // nested recording lets nothing in, so that nesting shows in the counts.
+TEST_F(TestModuleForm, TicksWhileARecordingsErrorBoxIsOpenDoNotNestRecordings) {
+  // Every recording fails and waits in its box; three ticks arrive while the first box is open.
+  // A box opened by a nested recording lets nothing in, so that nesting shows in the counts.
   bool boxOpen = false;
   MessageRecorder messages([&] {
     if (boxOpen) return;
     boxOpen = true;
-    for (int tick = 0; tick < 3; ++tick) form->Timer1.OnTimer();
+    for (int tick = 0; tick < 3; ++tick) form_->Timer1.OnTimer();
     boxOpen = false;
   });
-  form = CreateForm<TZidodORE>();
-  form->ShowForm();
-  // A recording that fails and waits in its box, marked as in progress as the record handler
-  // marks it.
-  int recordings = 0;
-  form->Button3.OnClick = [&] {
-    ++recordings;
-    RecordingInProgress = true;
-    ShowMessage("Error Reading Data...");
-    RecordingInProgress = false;
+  Start();
+  quorva_sim::ForceRecordByteCount(0);
+  form_->RecordCont.SetChecked(true);
+  const auto recordCommands = [] {
+    return std::count(quorva_sim::CallLog().begin(), quorva_sim::CallLog().end(),
+                      std::string("QV_DSPFuncTx 201 0"));
   };
-  form->RecordCont.SetChecked(true);
+  ClearCalls();
 
-  form->Timer1.OnTimer();
-  EXPECT_EQ(recordings, 1);
-  EXPECT_EQ(messages.Messages().size(), 1u);
+  form_->Timer1.OnTimer();
+  EXPECT_EQ(recordCommands(), 1);
+  EXPECT_EQ(messages.Messages(), std::vector<std::string>{"Error Reading Data..."});
+  EXPECT_FALSE(RecordingInProgress);
 
-  form->Timer1.OnTimer();
-  EXPECT_EQ(recordings, 2);
+  form_->Timer1.OnTimer();
+  EXPECT_EQ(recordCommands(), 2);
 }
 
 // --- Glyphs --------------------------------------------------------------------------------------
