@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "simulator/CallTrace.h"
 
@@ -32,8 +33,8 @@ std::string InitializeCall(const std::string& path) {
          quorva_sim::EscapePathBytes({bytes, path.size()});
 }
 
-RunningProgram::RunningProgram(const ProgramRun& run) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+RunningProgram::RunningProgram(const ProgramRun& run, QProcessEnvironment base) {
+  QProcessEnvironment environment = std::move(base);
   environment.insert(run.extra);
   environment.insert("QUORVA_SIM_TRACE", QString::fromStdString(run.trace.string()));
   process_.setProcessEnvironment(environment);

@@ -29,14 +29,17 @@ struct ProgramRun {
   QStringList arguments;
   std::filesystem::path workingDirectory;
   std::filesystem::path trace;
-  // Added to the test's own environment, which has QT_QPA_PLATFORM.
+  // Added to the environment the program starts with.
   QProcessEnvironment extra;
 };
 
 // A started program; one still running when the object goes is killed.
 class RunningProgram {
  public:
-  explicit RunningProgram(const ProgramRun& run);
+  // `base`: the environment before run.extra and the trace are added; the test's own has
+  // QT_QPA_PLATFORM=offscreen and the sanitizers' options.
+  explicit RunningProgram(const ProgramRun& run,
+                          QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
