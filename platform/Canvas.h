@@ -3,6 +3,7 @@
 // font on the brush colour. Drawing may happen at any time, inside or outside a paint.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,12 @@ class TCanvas {
   TPen Pen;
   TBrush Brush;
 
-  void MoveTo(int x, int y);
-  void LineTo(int x, int y);
+  // A line's ends may lie far outside the image: it is clipped before it is walked and shows
+  // exactly the pixels inside the image that the whole line covers, however long it is.
+  // Coordinates beyond LineCoordinateLimit either way are taken at that limit.
+  static constexpr std::int64_t LineCoordinateLimit = std::int64_t{1} << 60;
+  void MoveTo(std::int64_t x, std::int64_t y);
+  void LineTo(std::int64_t x, std::int64_t y);
   void FillRect(const TRect& rect);
   void TextOut(int x, int y, const std::string& text);
 
@@ -55,6 +60,6 @@ class TCanvas {
   QWidget& surface_;
   QImage* image_;
   TFont font_;
-  int penX_ = 0, penY_ = 0;
+  std::int64_t penX_ = 0, penY_ = 0;
   std::vector<TTextJournalEntry> journal_;
 };
