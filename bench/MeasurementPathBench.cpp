@@ -5,7 +5,10 @@
 //  - the whole path from the recorded words to the analysis results.
 // The transform's arrays are placed on page boundaries and off them, since strided walks over
 // page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration first
-// restores the input, outside the measured interval. The end of the run prints the ratios.
+// restores the input, outside the measured interval. A compared pair runs interleaved, in short
+// blocks of each side in turn within one benchmark, so that load drifting over the run falls on
+// both sides alike; the ratio is the median of the blocks' ratios. The end of the run prints the
+// ratios with their goals.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -30,14 +33,13 @@
 #include "analysis/SpectrumAnalysis.h"
 #include "analysis/TimeSignal.h"
 #include "analysis/Transform.h"
-#include "tests/analysis/LiteralTransform.h"
+#include "analysis/literal/LiteralTransform.h"
 
 using namespace analysis;
 
 namespace {
 
 constexpr std::size_t PageBytes = 4096;
-const char* const MedianCounter = "MedianMicroseconds";
 
 // A recording of the longest kind: 4096 pairs of words, microphone 2 first.
 constexpr int RecordedWords = 8192;
@@ -92,254 +94,350 @@ struct Placement {
 // Both arrays on page boundaries; the second one a few cache lines off one.
 constexpr Placement Placements[] = {{"PageAligned", 0}, {"Offset", 2048 + 3 * 64}};
 
-// Runs `work` once per iteration after `restore`, timing only `work`. Besides the mean that
-// Google Benchmark reports, the median of the single iterations is kept as the counter
-// MedianMicroseconds: on a shared machine a few preempted iterations move the mean, not the
-// median, and the ratios at the end of the run are formed from the medians.
-template <typename Restore, typename Work>
-void TimeEach(benchmark::State& state, Restore restore, Work work) {
-  std::vector<double> seconds;
-  seconds.reserve(1 << 16);
-  for (auto _ : state) {
-    restore();
+// One side of a measurement: `restore` puts the input back, untimed; `work` is timed.
+struct Side {
+  std::function<void()> restore;
+  std::function<void()> work;
+};
+
+// The median of `values`, which it reorders.
+double Median(std::vector<double>& values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Iterations per block: short enough that both sides of a pair see the same load, long enough
+// that a block's median is steady.
+constexpr int BlockIterations = 16;
+
+// The median time of one block of `side`, in seconds.
+double TimeBlock(const Side& side) {
+  std::vector<double> seconds(BlockIterations);
+  for (double& s : seconds) {
+    side.restore();
     const auto start = std::chrono::steady_clock::now();
-    work();
+    side.work();
     const auto end = std::chrono::steady_clock::now();
     benchmark::ClobberMemory();
-    const double elapsed = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(elapsed);
-    seconds.push_back(elapsed);
+    s = std::chrono::duration<double>(end - start).count();
   }
-  if (seconds.empty()) return;
-  std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
-  state.counters[MedianCounter] = seconds[seconds.size() / 2] * 1e6;
+  return Median(seconds);
 }
 
-void Transform(benchmark::State& state, std::size_t offsetBytes,
-               void (*bitReverse)(SignalArray&, SignalArray&, int),
-               void (*butterflies)(SignalArray&, SignalArray&, int)) {
-  ArrayPair arrays(offsetBytes);
-  SignalArray& re = arrays.First();
-  SignalArray& im = arrays.Second();
-  const SignalArray input = RecordedSignal();
-  TimeEach(
-      state,
-      [&] {
-        re = input;
-        im.fill(0.0);
-      },
-      [&] {
-        bitReverse(re, im, TransformLength);
-        butterflies(re, im, TransformLength);
-      });
+const char* const MeasuredCounter = "MedianMicroseconds";
+const char* const ReferenceCounter = "ReferenceMedianMicroseconds";
+const char* const RatioCounter = "MedianBlockRatio";
+
+// A block of `measured`, then one of `reference`, per benchmark iteration. Reports the medians of
+// both sides' block medians and the median of the per-iteration ratios.
+void Interleaved(benchmark::State& state, const Side& measured, const Side& reference) {
+  std::vector<double> measuredTimes, referenceTimes, ratios;
+  for (auto _ : state) {
+    const double m = TimeBlock(measured);
+    const double r = TimeBlock(reference);
+    state.SetIterationTime(m);
+    measuredTimes.push_back(m);
+    referenceTimes.push_back(r);
+    ratios.push_back(m / r);
+  }
+  if (ratios.empty()) return;
+  state.counters[MeasuredCounter] = Median(measuredTimes) * 1e6;
+  state.counters[ReferenceCounter] = Median(referenceTimes) * 1e6;
+  state.counters[RatioCounter] = Median(ratios);
 }
 
-void FftwComplexInPlace(benchmark::State& state) {
-  fftw_complex* data = fftw_alloc_complex(TransformLength);
-  const fftw_plan plan = fftw_plan_dft_1d(TransformLength, data, data, FFTW_FORWARD, FFTW_PATIENT);
-  const SignalArray input = RecordedSignal();
-  TimeEach(
-      state,
-      [&] {
-        for (int k = 0; k < TransformLength; ++k) {
-          data[k][0] = input[k];
-          data[k][1] = 0.0;
-        }
-      },
-      [&] { fftw_execute(plan); });
-  fftw_destroy_plan(plan);
-  fftw_free(data);
+// One side alone, a block per iteration.
+void Alone(benchmark::State& state, const Side& side) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double t = TimeBlock(side);
+    state.SetIterationTime(t);
+    times.push_back(t);
+  }
+  if (!times.empty()) state.counters[MeasuredCounter] = Median(times) * 1e6;
 }
 
-void WindowToLevels(benchmark::State& state, std::size_t offsetBytes,
-                    void (*levelSpectrum)(SignalArray&, SignalArray&)) {
-  ArrayPair arrays(offsetBytes);
-  SignalArray& samples = arrays.First();
-  SignalArray& spectrum = arrays.Second();
-  const SignalArray input = RecordedSignal();
-  TimeEach(
-      state, [&] { samples = input; }, [&] { levelSpectrum(samples, spectrum); });
+// The program keeps its arrays in static storage, wherever the linker puts them.
+SignalArray ProgramAnalysisData;
+SignalArray ProgramSpectrum;
+
+// The transform on `re` and `im`, from the recorded signal.
+Side TransformSide(SignalArray& re, SignalArray& im,
+                   void (*bitReverse)(SignalArray&, SignalArray&, int),
+                   void (*butterflies)(SignalArray&, SignalArray&, int)) {
+  const auto input = std::make_shared<SignalArray>(RecordedSignal());
+  return {[&re, &im, input] {
+            re = *input;
+            im.fill(0.0);
+          },
+          [&re, &im, bitReverse, butterflies] {
+            bitReverse(re, im, TransformLength);
+            butterflies(re, im, TransformLength);
+          }};
 }
 
-// The same window, FFTW's real-to-complex transform, then the magnitudes divided by the length
-// and the same level conversion for bins 0 to HighestBin.
-void FftwRealWindowToLevels(benchmark::State& state) {
-  double* samples = fftw_alloc_real(TransformLength);
-  fftw_complex* bins = fftw_alloc_complex(HighestBin + 1);
-  double* levels = fftw_alloc_real(HighestBin + 1);
-  const fftw_plan plan = fftw_plan_dft_r2c_1d(TransformLength, samples, bins, FFTW_PATIENT);
-  std::vector<double> numerators(TransformLength);
-  for (int k = 0; k < TransformLength; ++k)
-    numerators[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / TransformLength);
-  const SignalArray input = RecordedSignal();
-  TimeEach(
-      state, [&] { std::memcpy(samples, input.data(), TransformLength * sizeof(double)); },
-      [&] {
-        for (int k = 0; k < TransformLength; ++k) samples[k] = samples[k] * numerators[k] / 2;
-        fftw_execute(plan);
-        for (int k = 0; k <= HighestBin; ++k) {
-          const double re = bins[k][0] / TransformLength;
-          const double im = bins[k][1] / TransformLength;
-          levels[k] = BinMagnitudeToDbSpl(std::sqrt(re * re + im * im));
-        }
-      });
-  benchmark::DoNotOptimize(levels[HighestBin]);
-  fftw_destroy_plan(plan);
-  fftw_free(levels);
-  fftw_free(bins);
-  fftw_free(samples);
+// FFTW's in-place complex transform of the recorded signal.
+class FftwComplex {
+ public:
+  FftwComplex()
+      : data_(fftw_alloc_complex(TransformLength)),
+        plan_(fftw_plan_dft_1d(TransformLength, data_, data_, FFTW_FORWARD, FFTW_PATIENT)),
+        input_(RecordedSignal()) {}
+  ~FftwComplex() {
+    fftw_destroy_plan(plan_);
+    fftw_free(data_);
+  }
+  FftwComplex(const FftwComplex&) = delete;
+  FftwComplex& operator=(const FftwComplex&) = delete;
+
+  Side AsSide() {
+    return {[this] {
+              for (int k = 0; k < TransformLength; ++k) {
+                data_[k][0] = input_[k];
+                data_[k][1] = 0.0;
+              }
+            },
+            [this] { fftw_execute(plan_); }};
+  }
+
+ private:
+  fftw_complex* data_;
+  fftw_plan plan_;
+  SignalArray input_;
+};
+
+// Window to levels on `samples` and `spectrum`, from the recorded signal.
+Side WindowToLevelsSide(SignalArray& samples, SignalArray& spectrum,
+                        void (*levelSpectrum)(SignalArray&, SignalArray&)) {
+  const auto input = std::make_shared<SignalArray>(RecordedSignal());
+  return {[&samples, input] { samples = *input; },
+          [&samples, &spectrum, levelSpectrum] { levelSpectrum(samples, spectrum); }};
 }
 
-void SetUpSettings() {
-  SampleRate = 24000.0;
-  FFTSize = TransformLength;
-  BinWidth = SampleRate / FFTSize;
-  FullScaleCounts = 32768.0;
-  FullScaleVolts = 10.0;
-  MicSensitivity = 5.0;
-}
+// The same window (a table of the same weights), FFTW's real-to-complex transform, then the
+// magnitudes divided by the length and the same level conversion for bins 0 to HighestBin.
+class FftwRealWindowToLevels {
+ public:
+  FftwRealWindowToLevels()
+      : samples_(fftw_alloc_real(TransformLength)),
+        bins_(fftw_alloc_complex(HighestBin + 1)),
+        levels_(fftw_alloc_real(HighestBin + 1)),
+        plan_(fftw_plan_dft_r2c_1d(TransformLength, samples_, bins_, FFTW_PATIENT)),
+        numerators_(TransformLength),
+        input_(RecordedSignal()) {
+    for (int k = 0; k < TransformLength; ++k)
+      numerators_[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / TransformLength);
+  }
+  ~FftwRealWindowToLevels() {
+    fftw_destroy_plan(plan_);
+    fftw_free(levels_);
+    fftw_free(bins_);
+    fftw_free(samples_);
+  }
+  FftwRealWindowToLevels(const FftwRealWindowToLevels&) = delete;
+  FftwRealWindowToLevels& operator=(const FftwRealWindowToLevels&) = delete;
+
+  Side AsSide() {
+    return {[this] { std::memcpy(samples_, input_.data(), TransformLength * sizeof(double)); },
+            [this] {
+              for (int k = 0; k < TransformLength; ++k)
+                samples_[k] = samples_[k] * numerators_[k] / 2;
+              fftw_execute(plan_);
+              for (int k = 0; k <= HighestBin; ++k) {
+                const double re = bins_[k][0] / TransformLength;
+                const double im = bins_[k][1] / TransformLength;
+                levels_[k] = BinMagnitudeToDbSpl(std::sqrt(re * re + im * im));
+              }
+              benchmark::DoNotOptimize(levels_[HighestBin]);
+            }};
+  }
+
+ private:
+  double* samples_;
+  fftw_complex* bins_;
+  double* levels_;
+  fftw_plan plan_;
+  std::vector<double> numerators_;
+  SignalArray input_;
+};
+
+constexpr double BinWidth = 24000.0 / TransformLength;
+constexpr ReadoutScale Scale{BinWidth, 5.0, 10.0, 32768.0};
+
+// The arrays of one recording, in static storage as the program keeps them.
+struct Recording {
+  std::array<std::int32_t, RecordedWords> words{};
+  SignalArray mic1{}, mic2{}, analysisData{}, recordedSamples{}, spectrum{}, sorted{};
+};
+Recording TheRecording;
 
 // Recorded words to analysis results: the record handler's work after the read-back (split,
 // offset removal and scaling, the plotted microphone, the time plot's peak, the level spectrum)
 // and the spectral maximum, THD and TDC.
 void WholePath(benchmark::State& state) {
-  SetUpSettings();
+  Recording& r = TheRecording;
   for (int p = 0; p < RecordedPairs; ++p) {
-    RxArray[2 * p] = static_cast<std::int32_t>(std::lround(ToneSample(p, -1234.0) / 3));
-    RxArray[2 * p + 1] = static_cast<std::int32_t>(std::lround(ToneSample(p, 5678.0)));
+    r.words[2 * p] = static_cast<std::int32_t>(std::lround(ToneSample(p, -1234.0) / 3));
+    r.words[2 * p + 1] = static_cast<std::int32_t>(std::lround(ToneSample(p, 5678.0)));
   }
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
-  TimeEach(
-      state, [] {},
-      [&] {
-        SplitRecording(RecordedPairs);
-        AnalysisData = Mic1Data;
-        RecordedSamples = AnalysisData;
-        TimeAmp = TimeSignalPeak(RecordedSamples);
-        ComputeLevelSpectrum();
-        benchmark::DoNotOptimize(FindSpectralMaximum());
-        DistortionMode = HarmonicDistortion;
-        benchmark::DoNotOptimize(AnalyseDistortion(StimulusFrequencyText, ignoreTicks));
-        DistortionMode = TotalDistortion;
-        benchmark::DoNotOptimize(AnalyseDistortion(StimulusFrequencyText, ignoreTicks));
-      });
+  Alone(state, {[] {},
+                [&] {
+                  SplitRecording(r.words, RecordedPairs, r.mic1, r.mic2);
+                  r.analysisData = r.mic1;
+                  r.recordedSamples = r.analysisData;
+                  const double timeAmp = TimeSignalPeak(r.recordedSamples);
+                  ComputeLevelSpectrum(r.analysisData, r.spectrum);
+                  benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
+                  benchmark::DoNotOptimize(
+                      AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                        DistortionKind::Harmonic, BinWidth, ignoreTicks));
+                  benchmark::DoNotOptimize(
+                      AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                        DistortionKind::Total, BinWidth, ignoreTicks));
+                }});
 }
 
 // The analysis alone, on the level spectrum of the recorded signal: which part of the whole path
 // it takes.
-void Analysis(benchmark::State& state, std::int16_t mode) {
-  SetUpSettings();
-  AnalysisData = RecordedSignal();
-  ComputeLevelSpectrum();
-  DistortionMode = mode;
+void Analysis(benchmark::State& state, DistortionKind kind) {
+  Recording& r = TheRecording;
+  r.analysisData = RecordedSignal();
+  ComputeLevelSpectrum(r.analysisData, r.spectrum);
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
-  TimeEach(
-      state, [] {},
-      [&] {
-        benchmark::DoNotOptimize(FindSpectralMaximum());
-        benchmark::DoNotOptimize(AnalyseDistortion(StimulusFrequencyText, ignoreTicks));
-      });
+  Alone(state, {[] {},
+                [&] {
+                  benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, 0.0, Scale));
+                  benchmark::DoNotOptimize(AnalyseDistortion(
+                      r.spectrum, r.sorted, StimulusFrequencyText, kind, BinWidth, ignoreTicks));
+                }});
 }
 
-// Prints the runs as usual, then each measurement beside its FFTW counterpart and its goal.
+// What a compared pair is measured against, and its goal (0: none).
+struct Comparison {
+  std::string reference;
+  double goal;
+};
+
+// Prints the runs as usual, then each compared pair's median block ratio and its goal.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(std::map<std::string, Comparison> comparisons)
+      : comparisons_(std::move(comparisons)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median)
-        if (median || !medians_.contains(run.run_name.function_name))
-          if (const auto counter = run.counters.find(MedianCounter); counter != run.counters.end())
-            (median ? medians_ : times_)[run.run_name.function_name] = counter->second.value;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      if (!median && medians_.contains(name)) continue;
+      if (const auto ratio = run.counters.find(RatioCounter); ratio != run.counters.end())
+        (median ? medians_ : ratios_)[name] = ratio->second.value;
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios of the median iteration times%s:\n",
+    std::printf("\nMedian ratios of interleaved blocks%s:\n",
                 medians_.empty() ? "" : " (medians over the repetitions)");
-    for (const Placement& placement : Placements) {
-      PrintRatio(std::string("Transform/") + placement.name, "FftwComplexInPlace", 4.0);
-      PrintRatio(std::string("TransformLiteralOrder/") + placement.name, "FftwComplexInPlace", 0);
+    for (const auto& [name, comparison] : comparisons_) {
+      const auto m = medians_.find(name);
+      const auto r = ratios_.find(name);
+      if (m == medians_.end() && r == ratios_.end()) continue;
+      const double ratio = m != medians_.end() ? m->second : r->second;
+      std::printf("  %-40s / %-24s = %5.2f", name.c_str(), comparison.reference.c_str(), ratio);
+      if (comparison.goal > 0.0)
+        std::printf("   goal <= %.1f: %s", comparison.goal,
+                    ratio <= comparison.goal ? "met" : "NOT MET");
+      std::printf("\n");
     }
-    PrintRatio("Transform/ProgramArrays", "FftwComplexInPlace", 4.0);
-    for (const Placement& placement : Placements) {
-      PrintRatio(std::string("WindowToLevels/") + placement.name, "FftwRealWindowToLevels", 2.5);
-      PrintRatio(std::string("WindowToLevelsLiteralOrder/") + placement.name,
-                 "FftwRealWindowToLevels", 0);
-    }
-    PrintRatio("WindowToLevels/ProgramArrays", "FftwRealWindowToLevels", 2.5);
   }
 
  private:
-  double TimeOf(const std::string& name) const {
-    if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-    if (const auto t = times_.find(name); t != times_.end()) return t->second;
-    return 0.0;
-  }
-
-  void PrintRatio(const std::string& name, const std::string& reference, double goal) const {
-    const double time = TimeOf(name);
-    const double referenceTime = TimeOf(reference);
-    if (time <= 0.0 || referenceTime <= 0.0) return;
-    const double ratio = time / referenceTime;
-    std::printf("  %-40s / %-24s = %5.2f", name.c_str(), reference.c_str(), ratio);
-    if (goal > 0.0) std::printf("   goal <= %.1f: %s", goal, ratio <= goal ? "met" : "NOT MET");
-    std::printf("\n");
-  }
-
-  std::map<std::string, double> times_;
+  std::map<std::string, Comparison> comparisons_;
+  std::map<std::string, double> ratios_;
   std::map<std::string, double> medians_;
 };
 
-void RegisterAll() {
-  auto manual = [](benchmark::internal::Benchmark* b) {
+constexpr double TransformGoal = 4.0;
+constexpr double WindowToLevelsGoal = 2.5;
+
+// Registers every benchmark and returns the compared pairs.
+std::map<std::string, Comparison> RegisterAll() {
+  std::map<std::string, Comparison> comparisons;
+  const auto compare = [&comparisons](const std::string& name, const std::string& reference,
+                                      double goal, std::function<Side()> measured,
+                                      std::function<Side()> referenceSide) {
+    comparisons[name] = {reference, goal};
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [measured, referenceSide](benchmark::State& state) {
+                                   Interleaved(state, measured(), referenceSide());
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  };
+  static std::vector<std::unique_ptr<ArrayPair>> pairs;
+  static FftwComplex fftwComplex;
+  static FftwRealWindowToLevels fftwReal;
+  const auto fftwComplexSide = [] { return fftwComplex.AsSide(); };
+  const auto fftwRealSide = [] { return fftwReal.AsSide(); };
+
+  for (const Placement& placement : Placements) {
+    pairs.push_back(std::make_unique<ArrayPair>(placement.offsetBytes));
+    ArrayPair& arrays = *pairs.back();
+    compare(
+        std::string("Transform/") + placement.name, "FftwComplexInPlace", TransformGoal,
+        [&arrays] {
+          return TransformSide(arrays.First(), arrays.Second(), BitReverseOrder, ButterflyStages);
+        },
+        fftwComplexSide);
+    compare(
+        std::string("TransformLiteralOrder/") + placement.name, "FftwComplexInPlace", 0,
+        [&arrays] {
+          return TransformSide(arrays.First(), arrays.Second(), LiteralBitReverseOrder,
+                               LiteralButterflyStages);
+        },
+        fftwComplexSide);
+  }
+  compare(
+      "Transform/ProgramArrays", "FftwComplexInPlace", TransformGoal,
+      [] {
+        return TransformSide(ProgramAnalysisData, ProgramSpectrum, BitReverseOrder,
+                             ButterflyStages);
+      },
+      fftwComplexSide);
+
+  for (std::size_t p = 0; p < std::size(Placements); ++p) {
+    ArrayPair& arrays = *pairs[p];
+    const std::string name = Placements[p].name;
+    compare(
+        "WindowToLevels/" + name, "FftwRealWindowToLevels", WindowToLevelsGoal,
+        [&arrays] {
+          return WindowToLevelsSide(arrays.First(), arrays.Second(), ComputeLevelSpectrum);
+        },
+        fftwRealSide);
+    compare(
+        "WindowToLevelsLiteralOrder/" + name, "FftwRealWindowToLevels", 0,
+        [&arrays] {
+          return WindowToLevelsSide(arrays.First(), arrays.Second(), LiteralLevelSpectrum);
+        },
+        fftwRealSide);
+  }
+  compare(
+      "WindowToLevels/ProgramArrays", "FftwRealWindowToLevels", WindowToLevelsGoal,
+      [] { return WindowToLevelsSide(ProgramAnalysisData, ProgramSpectrum, ComputeLevelSpectrum); },
+      fftwRealSide);
+
+  const auto manual = [](benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
   };
-  for (const Placement& placement : Placements) {
-    manual(benchmark::RegisterBenchmark((std::string("Transform/") + placement.name).c_str(),
-                                        Transform, placement.offsetBytes, BitReverseOrder,
-                                        ButterflyStages));
-    manual(benchmark::RegisterBenchmark(
-        (std::string("TransformLiteralOrder/") + placement.name).c_str(), Transform,
-        placement.offsetBytes, LiteralBitReverseOrder, LiteralButterflyStages));
-  }
-  manual(benchmark::RegisterBenchmark("Transform/ProgramArrays", [](benchmark::State& state) {
-    const SignalArray input = RecordedSignal();
-    TimeEach(
-        state,
-        [&] {
-          AnalysisData = input;
-          Spectrum.fill(0.0);
-        },
-        [&] {
-          BitReverseOrder(AnalysisData, Spectrum, TransformLength);
-          ButterflyStages(AnalysisData, Spectrum, TransformLength);
-        });
-  }));
-  manual(benchmark::RegisterBenchmark("FftwComplexInPlace", FftwComplexInPlace));
-
-  for (const Placement& placement : Placements) {
-    manual(benchmark::RegisterBenchmark(
-        (std::string("WindowToLevels/") + placement.name).c_str(), WindowToLevels,
-        placement.offsetBytes,
-        static_cast<void (*)(SignalArray&, SignalArray&)>(ComputeLevelSpectrum)));
-    manual(benchmark::RegisterBenchmark(
-        (std::string("WindowToLevelsLiteralOrder/") + placement.name).c_str(), WindowToLevels,
-        placement.offsetBytes, LiteralLevelSpectrum));
-  }
-  manual(benchmark::RegisterBenchmark("WindowToLevels/ProgramArrays", [](benchmark::State& state) {
-    const SignalArray input = RecordedSignal();
-    TimeEach(
-        state, [&] { AnalysisData = input; }, [] { ComputeLevelSpectrum(); });
-  }));
-  manual(benchmark::RegisterBenchmark("FftwRealWindowToLevels", FftwRealWindowToLevels));
-
   manual(benchmark::RegisterBenchmark("WholePath/RecordedWordsToAnalysis", WholePath));
-  manual(benchmark::RegisterBenchmark("Analysis/MaximumAndThd", Analysis, HarmonicDistortion));
-  manual(benchmark::RegisterBenchmark("Analysis/MaximumAndTdc", Analysis, TotalDistortion));
+  manual(
+      benchmark::RegisterBenchmark("Analysis/MaximumAndThd", Analysis, DistortionKind::Harmonic));
+  manual(benchmark::RegisterBenchmark("Analysis/MaximumAndTdc", Analysis, DistortionKind::Total));
+  return comparisons;
 }
 
 }  // namespace
@@ -347,8 +445,7 @@ void RegisterAll() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterAll();
-  RatioReporter reporter;
+  RatioReporter reporter(RegisterAll());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

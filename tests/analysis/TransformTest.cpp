@@ -13,7 +13,7 @@
 #include "analysis/Constants.h"
 #include "analysis/LevelSpectrum.h"
 #include "analysis/Transform.h"
-#include "tests/analysis/LiteralTransform.h"
+#include "analysis/literal/LiteralTransform.h"
 
 using namespace analysis;
 

@@ -1,4 +1,4 @@
-#include "tests/analysis/LiteralTransform.h"
+#include "analysis/literal/LiteralTransform.h"
 
 #include <cmath>
 #include <numbers>
