@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,24 @@ TEST(HannWindow, WeighsWithPhaseKMinusOne) {
   EXPECT_NEAR(data[0], slot0, slot0 * 1e-9);
   EXPECT_NEAR(data[HighestBin], data[HighestBin + 2], 1e-15);  // symmetric about slot 4097
   for (int k = TransformLength; k < SignalSlots; ++k) EXPECT_EQ(data[k], 3.0) << "slot " << k;
+}
+
+TEST(HannWindow, RefusesACountBeyondTheArray) {
+  SignalArray data;
+  data.fill(3.0);
+  ApplyHannWindow(SignalSlots, data);
+  for (const std::int16_t n : {std::int16_t{SignalSlots + 1}, std::int16_t{32767}}) {
+    EXPECT_THROW(ApplyHannWindow(n, data), std::out_of_range) << n;
+  }
+}
+
+TEST(Transform, RefusesALengthThatIsNotAPowerOfTwoWithinTheArrays) {
+  SignalArray re{};
+  SignalArray im{};
+  for (const int n : {0, -8, 3, 6144, 16384}) {
+    EXPECT_THROW(BitReverseOrder(re, im, n), std::invalid_argument) << n;
+    EXPECT_THROW(ButterflyStages(re, im, n), std::invalid_argument) << n;
+  }
 }
 
 TEST(HannWindow, NoCountDoesNothing) {

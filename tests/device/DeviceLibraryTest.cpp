@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "device/DeviceLibrary.h"
+#include "device/Payload.h"
 #include "device/QuorvaDll.h"
 #include "platform/System.h"
 #include "simulator/CallTrace.h"
@@ -103,3 +105,13 @@ TEST(LoadDeviceLibrary, FindsTheBuiltLibraryBesideTheProgram) {
 }
 
 }  // namespace
+
+TEST(StagePayloadWord, WritesLeastSignificantByteFirstAndRefusesAWordOutsideTheArray) {
+  static ArrayType bytes{};
+  StagePayloadWord(bytes, sizeof(ArrayType) - PayloadWordBytes, -2);
+  EXPECT_EQ(bytes[sizeof(ArrayType) - 4], 0xfe);
+  EXPECT_EQ(bytes[sizeof(ArrayType) - 1], 0xff);
+  for (const std::size_t offset : {sizeof(ArrayType) - 3, sizeof(ArrayType), std::size_t(-1)}) {
+    EXPECT_THROW(StagePayloadWord(bytes, offset, 1), std::out_of_range) << offset;
+  }
+}
