@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -142,6 +143,22 @@ void TForm::Closing() {
 namespace {
 TApplication* TheApplication = nullptr;
 std::unique_ptr<QApplication> TheToolkit;
+
+// Fusion with the fixed button-face colour in the palette it gives the application. Set as the
+// style's own, the colour is part of the base palette, which every widget shares. An application
+// palette set on top of it would be resolved afresh for each new widget; each button of each
+// message box then had a palette of its own, and Fusion's pixmap cache, keyed by palette, grew by
+// some 35 KB per box up to its limit.
+class ButtonFaceStyle : public QProxyStyle {
+ public:
+  ButtonFaceStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+  using QProxyStyle::polish;
+  void polish(QPalette& palette) override {
+    QProxyStyle::polish(palette);
+    palette.setColor(QPalette::Window, ToQColor(clBtnFace));
+    palette.setColor(QPalette::Button, ToQColor(clBtnFace));
+  }
+};
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv, const std::string& title) : title_(title) {
@@ -149,11 +166,7 @@ TApplication::TApplication(int& argc, char** argv, const std::string& title) : t
   TheToolkit = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(ToQString(title));
   // One look on every machine, with a fixed button-face colour.
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  QPalette palette = QApplication::palette();
-  palette.setColor(QPalette::Window, ToQColor(clBtnFace));
-  palette.setColor(QPalette::Button, ToQColor(clBtnFace));
-  QApplication::setPalette(palette);
+  QApplication::setStyle(new ButtonFaceStyle);
   TheApplication = this;
 }
 

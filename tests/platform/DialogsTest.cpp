@@ -1,6 +1,7 @@
 // Message boxes, their stand-in, timers while a box is open, and the file-open dialog.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +9,12 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
+#include <set>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -72,6 +79,64 @@ TEST(MessageBox, TheRecorderCanLetEventsRunWhileTheBoxIsOpen) {
   });
   ShowMessage("held");
   EXPECT_GE(ticks, TicksWanted);
+}
+
+// Boxes before the measurement, which fill the caches that a first box fills; then the boxes
+// measured, and the growth of resident memory they may leave.
+constexpr int WarmUpBoxes = 20;
+constexpr int MeasuredBoxes = 300;
+constexpr long AllowedGrowthKb = 1024;
+
+// Resident memory says something only without AddressSanitizer, which holds freed memory back.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVA_TEST_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVA_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__linux__) && !defined(QUORVA_TEST_ADDRESS_SANITIZER)
+#define QUORVA_TEST_MEASURES_MEMORY
+#endif
+
+#ifdef QUORVA_TEST_MEASURES_MEMORY
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / 1024;
+}
+#endif
+
+// Every real box's OK button is painted with one and the same palette, so the style's pixmap
+// cache, keyed by palette, holds one set of pictures for all boxes, and memory stays flat.
+TEST(MessageBox, ManyBoxesShareOnePaletteAndLeaveMemoryFlat) {
+  Window w;
+  w.ShowForm();
+  std::set<qint64> buttonPalettes;
+  int answered = 0;
+  QTimer okPresser;
+  okPresser.setInterval(0);
+  QObject::connect(&okPresser, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    box->grab();  // paints it as on the screen
+    buttonPalettes.insert(ok->palette().cacheKey());
+    ++answered;
+    ok->click();
+  });
+  okPresser.start();
+  for (int i = 0; i < WarmUpBoxes; ++i) ShowMessage("Error Reading Data...");
+#ifdef QUORVA_TEST_MEASURES_MEMORY
+  const long before = ResidentKb();
+#endif
+  for (int i = 0; i < MeasuredBoxes; ++i) ShowMessage("Error Reading Data...");
+  EXPECT_EQ(answered, WarmUpBoxes + MeasuredBoxes);
+  EXPECT_EQ(buttonPalettes.size(), 1u);
+#ifdef QUORVA_TEST_MEASURES_MEMORY
+  EXPECT_LT(ResidentKb() - before, AllowedGrowthKb);
+#endif
 }
 
 TEST(Timer, StopsAtIntervalZeroOrDisabled) {
