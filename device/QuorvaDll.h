@@ -5,10 +5,12 @@
 
 #if defined(_WIN32)
 #define QV_CALL __cdecl
+// Callers declare the operations without dllimport: the import library's thunks then reach the
+// DLL, and the same objects also link against the simulator's in-process core in the tests.
 #if defined(QUORVADLL_BUILDING)
 #define QV_API __declspec(dllexport)
 #else
-#define QV_API __declspec(dllimport)
+#define QV_API
 #endif
 #else
 #define QV_CALL

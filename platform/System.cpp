@@ -9,7 +9,10 @@
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
+// The C++ library of MinGW defines it already.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 // The programs' own LoadLibrary, not the toolkit macro of that name.
 #undef LoadLibrary
@@ -92,10 +95,13 @@ std::wstring Widen(const std::string& bytes, UINT codePage) {
 
 std::string Narrow(const std::wstring& wide, UINT codePage) {
   const int count = static_cast<int>(wide.size());
+  // No "best fit" into the ANSI code page: a character it lacks becomes "?", not a look-alike
+  // (A for U+0100) that would name another file. UTF-8 takes no such flag.
+  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const int length =
-      WideCharToMultiByte(codePage, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(codePage, flags, wide.data(), count, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), count, bytes.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(codePage, flags, wide.data(), count, bytes.data(), length, nullptr, nullptr);
   return bytes;
 }
 
@@ -110,11 +116,35 @@ CurrentDirectory ReadCurrentDir() {
   return {path, {}};
 }
 
+namespace {
+
+// Device names (NUL, CON, COM1, also with a folder or an extension before or after them) and
+// pipes lie in the device namespace \\.\ once the path is made full; their attributes can
+// look like a file's, and opening them could act on the device.
+bool NamesADevice(const std::string& path) {
+  const DWORD length = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return false;
+  std::string full(length, '\0');
+  const DWORD written = GetFullPathNameA(path.c_str(), length, full.data(), nullptr);
+  return written < length && std::string_view(full.data(), written).starts_with("\\\\.\\");
+}
+
+}  // namespace
+
 bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  if (path.empty() || NamesADevice(path)) return false;
+  // Opened for no access at all, which neither reads nor locks it: a link is followed to its
+  // target, and only a file on a disk counts.
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                       GetFileInformationByHandle(file, &information) != 0 &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(file);
+  return regular;
 }
 
 std::string ProgramFolder() {
@@ -132,8 +162,11 @@ std::string ProgramFolder() {
 }
 
 ModuleHandle LoadLibrary(const std::string& fileName) {
-  const std::string beside = ProgramFolder() + PathDelimiter + fileName;
-  if (HMODULE module = LoadLibraryExA(beside.c_str(), nullptr, 0)) return module;
+  const std::string folder = ProgramFolder();
+  if (!folder.empty()) {
+    const std::string beside = folder + PathDelimiter + fileName;
+    if (HMODULE module = LoadLibraryExA(beside.c_str(), nullptr, 0)) return module;
+  }
   return LoadLibraryA(fileName.c_str());
 }
 

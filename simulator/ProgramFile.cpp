@@ -4,7 +4,10 @@
 #include <string>
 
 #ifdef _WIN32
+// The C++ library of MinGW defines it already.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
