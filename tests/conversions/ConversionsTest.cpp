@@ -37,12 +37,19 @@ TEST(Narrowing, KeepsTheLowBitsAsTwosComplement) {
 
 namespace {
 
-// A locale whose decimal separator is the comma, which the set-up installs.
+// A locale whose decimal separator is the comma, which the set-up installs; Windows names its
+// locales in its own way and has them all.
+#if defined(_WIN32)
+constexpr const char* GermanLocaleName = "German_Germany.1252";
+#else
+constexpr const char* GermanLocaleName = "de_DE.UTF-8";
+#endif
+
 class GermanLocale : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-        << "the set-up installs the locale de_DE.UTF-8";
+    ASSERT_NE(std::setlocale(LC_ALL, GermanLocaleName), nullptr)
+        << "the set-up installs the locale " << GermanLocaleName;
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   }
   void TearDown() override { std::setlocale(LC_ALL, "C"); }

@@ -1,17 +1,35 @@
 // The system services: pauses, files, the working directory, the command line, libraries and
-// the code page.
+// the code page, on Windows as elsewhere.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+// The system services' own LoadLibrary, not the macro of that name.
+#undef LoadLibrary
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/System.h"
 #include "tests/support/VirtualClock.h"
 
 namespace {
+
+int ProcessId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return getpid();
+#endif
+}
 
 // A fresh folder for one test, removed at its end; the working directory is put back too.
 class TempFolder {
@@ -19,7 +37,7 @@ class TempFolder {
   TempFolder() : before_(std::filesystem::current_path()) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
-            (std::string("quorva_system_") + test->name() + "_" + std::to_string(getpid()));
+            (std::string("quorva_system_") + test->name() + "_" + std::to_string(ProcessId()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
   }
@@ -34,6 +52,7 @@ class TempFolder {
   std::filesystem::path root_;
 };
 
+#if !defined(_WIN32)
 // Switches the character set of the C library's locale for one test; fails when the set-up has
 // not installed the locale.
 class LocaleScope {
@@ -48,6 +67,7 @@ class LocaleScope {
   std::string before_;
   bool installed_ = false;
 };
+#endif
 
 }  // namespace
 
@@ -63,47 +83,80 @@ TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesAndSpecialFilesDoNot)
   TempFolder folder;
   const std::filesystem::path& root = folder.Root();
   std::ofstream(root / "prog.OUT") << "x";
-  std::filesystem::create_symlink(root / "prog.OUT", root / "link.OUT");
   std::filesystem::create_directory(root / "folder.OUT");
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  std::vector<Case> cases = {{(root / "prog.OUT").string(), true},
+                             {(root / "folder.OUT").string(), false},
+                             {(root / "missing.OUT").string(), false},
+                             {"", false}};
+#if defined(_WIN32)
+  // A device name is the device in any folder and with any extension, and its attributes look
+  // like a file's. (Links need a privilege on Windows and are not made here.)
+  cases.insert(cases.end(), {{"NUL", false},
+                             {"CON", false},
+                             {(root / "NUL").string(), false},
+                             {(root / "nul.OUT").string(), false},
+                             {"\\\\.\\NUL", false}});
+#else
+  std::filesystem::create_symlink(root / "prog.OUT", root / "link.OUT");
   std::filesystem::create_directory_symlink(root / "folder.OUT", root / "dirlink.OUT");
   std::filesystem::create_symlink(root / "gone", root / "dangling.OUT");
   ASSERT_EQ(mkfifo((root / "fifo.OUT").c_str(), 0600), 0);
-  const struct {
-    std::string path;
-    bool exists;
-  } cases[] = {{(root / "prog.OUT").string(), true},
-               {(root / "link.OUT").string(), true},
-               {(root / "folder.OUT").string(), false},
-               {(root / "dirlink.OUT").string(), false},
-               {(root / "dangling.OUT").string(), false},
-               {(root / "missing.OUT").string(), false},
-               {(root / "fifo.OUT").string(), false},
-               {"/dev/zero", false},
-               {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
+  cases.insert(cases.end(), {{(root / "link.OUT").string(), true},
+                             {(root / "dirlink.OUT").string(), false},
+                             {(root / "dangling.OUT").string(), false},
+                             {(root / "fifo.OUT").string(), false},
+                             {"/dev/zero", false}});
+#endif
+  for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
 }
 
 TEST(GetCurrentDir, IsTheWorkingDirectoryWithoutTrailingSeparatorExceptAtTheRoot) {
   TempFolder folder;
   std::filesystem::current_path(folder.Root());
   EXPECT_EQ(GetCurrentDir(), std::filesystem::current_path().string());
-  std::filesystem::current_path("/");
-  EXPECT_EQ(GetCurrentDir(), "/");
+  EXPECT_NE(GetCurrentDir().back(), PathDelimiter);
+  // "/", or on Windows the drive's root such as "C:\".
+  const std::filesystem::path root = folder.Root().root_path();
+  std::filesystem::current_path(root);
+  EXPECT_EQ(GetCurrentDir(), root.string());
+  EXPECT_EQ(GetCurrentDir().back(), PathDelimiter);
   EXPECT_TRUE(ReadCurrentDir().failure.empty());
 }
 
 TEST(GetCurrentDir, GivesTheOperatingSystemsBytesWhateverTheyEncode) {
   TempFolder folder;
-  const std::string names[] = {"caf\xe9", "line\nbreak", std::string(200, 'd')};
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const std::filesystem::path dir = folder.Root() / name / name;
+  struct NameCase {
+    std::filesystem::path name;
+    std::string bytes;  // how the system gives it
+  };
+#if defined(_WIN32)
+  // The file system names in UTF-16 and gives the working directory in the bytes of the ANSI
+  // code page; a name holds no line break, and a working directory is shorter than MAX_PATH.
+  const NameCase cases[] = {{u8"caf\u00e9", ToSystemCodePage("caf\xc3\xa9")},
+                            {std::string(60, 'd'), std::string(60, 'd')}};
+#else
+  // Names are bytes, in any encoding or none.
+  const NameCase cases[] = {{"caf\xe9", "caf\xe9"},
+                            {"line\nbreak", "line\nbreak"},
+                            {std::string(200, 'd'), std::string(200, 'd')}};
+#endif
+  // The temporary folder's own path is plain ASCII here, the same in every code page.
+  const std::string root = folder.Root().string();
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::filesystem::path dir = folder.Root() / c.name / c.name;
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    EXPECT_EQ(GetCurrentDir(), dir.string());
+    EXPECT_EQ(GetCurrentDir(), root + PathDelimiter + c.bytes + PathDelimiter + c.bytes);
   }
 }
 
+#if !defined(_WIN32)
+// Windows does not let a process's working directory be removed.
 TEST(GetCurrentDir, NamesTheCauseWhenTheFolderIsGone) {
   TempFolder folder;
   const std::filesystem::path gone = folder.Root() / "gone";
@@ -115,6 +168,7 @@ TEST(GetCurrentDir, NamesTheCauseWhenTheFolderIsGone) {
   EXPECT_NE(dir.failure, "");
   EXPECT_EQ(GetCurrentDir(), "");
 }
+#endif
 
 TEST(CommandLine, HandsOutTheArgumentsAsReceived) {
   const char* const argv[] = {"prog", "/tmp/caf\xe9.OUT", "[CLOSE]"};
@@ -130,24 +184,59 @@ TEST(CommandLine, HandsOutTheArgumentsAsReceived) {
 }
 
 TEST(LoadLibrary, FindsALibraryByItsPlatformNameAndReportsAMissingOne) {
-  EXPECT_EQ(LibraryFileName("QUORVADLL"), "libQUORVADLL.so");
-  EXPECT_EQ(LoadLibrary("libdoes-not-exist.so"), nullptr);
-  EXPECT_NE(LoadLibrary("libc.so.6"), nullptr);
-  EXPECT_EQ(PathDelimiter, '/');
+  const struct {
+    const char* deviceLibrary;
+    const char* missing;
+    const char* systemLibrary;
+    char delimiter;
+#if defined(_WIN32)
+  } platform{"QUORVADLL.dll", "does-not-exist.dll", "kernel32.dll", '\\'};
+#else
+  } platform{"libQUORVADLL.so", "libdoes-not-exist.so", "libc.so.6", '/'};
+#endif
+  EXPECT_EQ(LibraryFileName("QUORVADLL"), platform.deviceLibrary);
+  EXPECT_EQ(LoadLibrary(platform.missing), nullptr);
+  EXPECT_NE(LoadLibrary(platform.systemLibrary), nullptr);
+  EXPECT_EQ(PathDelimiter, platform.delimiter);
 }
 
-TEST(CodePage, ConvertsToAndFromTheLocalesCharacterSet) {
-  const LocaleScope latin1("de_DE.ISO-8859-1");
-  ASSERT_TRUE(latin1.Installed()) << "the set-up installs the locale de_DE.ISO-8859-1";
+// The system's 8-bit code page is a Western European one for these tests: elsewhere the locale
+// de_DE.ISO-8859-1 (Latin-1) is switched on; on Windows the ANSI code page belongs to the
+// system, which must be Windows-1252, as a Western installation or Wine in a Western or the C
+// locale has it.
+class WesternCodePage : public testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(_WIN32)
+    ASSERT_EQ(GetACP(), 1252u) << "run where the ANSI code page is Windows-1252";
+#else
+    ASSERT_TRUE(latin1_.Installed()) << "the set-up installs the locale de_DE.ISO-8859-1";
+#endif
+  }
+
+#if !defined(_WIN32)
+  LocaleScope latin1_{"de_DE.ISO-8859-1"};
+#endif
+};
+
+TEST_F(WesternCodePage, ConvertsToAndFromIt) {
   EXPECT_EQ(ToSystemCodePage("Mess-Ger\xc3\xa4t"), "Mess-Ger\xe4t");
   EXPECT_EQ(FromSystemCodePage("Mess-Ger\xe4t"), "Mess-Ger\xc3\xa4t");
-  // The euro sign is not in Latin-1.
+  // Neither has Greek letters, and none is swapped for a look-alike (A for A with a macron).
+  EXPECT_EQ(ToSystemCodePage("\xce\xb1 \xc4\x80"), "? ?");
+#if defined(_WIN32)
+  // Windows-1252 has the euro sign where Latin-1 has a control character.
+  EXPECT_EQ(ToSystemCodePage("5 \xe2\x82\xac"), "5 \x80");
+#else
   EXPECT_EQ(ToSystemCodePage("5 \xe2\x82\xac"), "5 ?");
+#endif
 }
 
+#if !defined(_WIN32)
 TEST(CodePage, AnAsciiLocaleStandsForUtf8) {
   const LocaleScope plain("C");
   ASSERT_TRUE(plain.Installed());
   EXPECT_EQ(ToSystemCodePage("Mess-Ger\xc3\xa4t"), "Mess-Ger\xc3\xa4t");
   EXPECT_EQ(FromSystemCodePage("Mess-Ger\xc3\xa4t"), "Mess-Ger\xc3\xa4t");
 }
+#endif

@@ -62,8 +62,12 @@ TEST(SharedLibrary, TracesTheCallsOfAProgramRun) {
             std::lround(5141300.05 * std::sin(2.0 * std::numbers::pi * 1000.0 / 24000.0)));
   EXPECT_EQ(RxArray[2], 0) << "microphone 2 hears nothing in the ideal model";
 
-  std::ifstream in(trace, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  {
+    // Closed before the file is removed, which Windows refuses for an open file.
+    std::ifstream in(trace, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_EQ(text,
             "QV_Initialize 12 Calib102.OUT\n"
             "QV_PutByteArray 4 e8 03 00 00\n"
