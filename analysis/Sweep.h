@@ -27,6 +27,7 @@ int FrequencyBin(double frequency, double binWidth);
 struct SweepEntry {
   double Frequency = 0.0;
   std::optional<double> Level = 0.0;
+  friend bool operator==(const SweepEntry&, const SweepEntry&) = default;
 };
 
 // A Frequency of EmptyEntryFrequency marks an entry the last sweep did not reach.

@@ -42,6 +42,12 @@ SignalArray Spectrum;
 SignalArray SortedSpectrum;
 double TimeAmp;
 bool RecordingInProgress;
+bool RecordingFailed;
+
+std::int16_t SweepChannel;
+std::int16_t SweepIntensity;
+analysis::SweepResultTable SweepResults;
+bool SweepInProgress;
 
 namespace {
 
@@ -91,4 +97,9 @@ void ResetProgramState() {
   Zero(SortedSpectrum);
   Zero(TimeAmp);
   Zero(RecordingInProgress);
+  Zero(RecordingFailed);
+  Zero(SweepChannel);
+  Zero(SweepIntensity);
+  Zero(SweepResults);
+  Zero(SweepInProgress);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/Constants.h"
+#include "analysis/Sweep.h"
 #include "device/QuorvaDll.h"
 #include "platform/System.h"
 
@@ -56,6 +57,16 @@ extern SignalArray SortedSpectrum;
 extern double TimeAmp;
 // Set while the record handler runs, so that timer ticks do not nest recordings.
 extern bool RecordingInProgress;
+// Whether the record handler's last run ended without a recording ("Error Reading Data...").
+extern bool RecordingFailed;
+
+// The multifrequency sweep.
+extern std::int16_t SweepChannel;
+extern std::int16_t SweepIntensity;
+extern analysis::SweepResultTable SweepResults;
+// From the sweep's start until its handler returns, also after a stop request: a click on the
+// button meanwhile was made while it read "Stop..." and starts nothing.
+extern bool SweepInProgress;
 
 // Every variable above back to zero, as when the program loads; for tests, which run many
 // programs' lives in one process.

@@ -71,6 +71,9 @@ TZidodORE::TZidodORE() : TForm(MainWindowStyle()) {
 
   Button3.OnClick = [this] { Button3Click(); };
   ShowTable1.OnClick = [this] { ShowTable1Click(); };
+
+  Button4.OnClick = [this] { Button4Click(); };
+  ShowLastSpectra1.OnClick = [this] { ShowLastSpectra1Click(); };
 }
 
 TZidodORE::~TZidodORE() {

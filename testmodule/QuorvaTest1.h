@@ -122,6 +122,10 @@ class TZidodORE : public TForm {
   // Recording, and the table of its spectrum.
   void Button3Click();
   void ShowTable1Click();
+
+  // The multifrequency sweep, and the table of its results.
+  void Button4Click();
+  void ShowLastSpectra1Click();
 };
 
 // The one window of the program, set while it exists.

@@ -33,7 +33,8 @@ void TZidodORE::Button3Click() {
   Sleep(RecordPauseMs);
   const std::int16_t WordCount = analysis::WordCountOf(QV_DSPFuncRx(RecordFunction));
   const std::int16_t PairCount = analysis::PairCountOf(WordCount);
-  if (PairCount == 0) {
+  RecordingFailed = PairCount == 0;
+  if (RecordingFailed) {
     ShowMessage(ReadErrorMessage);
     return;
   }
