@@ -12,6 +12,8 @@
 
 inline constexpr const char* DeviceLibraryName = "QUORVADLL";
 inline constexpr const char* DeviceLibraryLoadError = "Error Loading OrvikInterface DLL Library";
+// The calibration program the test module and quorva-measure run, from the working directory.
+inline constexpr const char* CalibrationProgramName = "Calib102.OUT";
 
 // The longest path QV_Initialize takes, in bytes.
 inline constexpr std::size_t MaxPathTextBytes = 255;

@@ -4,10 +4,8 @@
 
 #include "analysis/RecordedWords.h"
 #include "analysis/TimeSignal.h"
-#include "device/DspFunctions.h"
-#include "device/QuorvaDll.h"
+#include "device/ReadBack.h"
 #include "platform/Dialogs.h"
-#include "platform/System.h"
 #include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
@@ -29,16 +27,12 @@ class RecordingScope {
 void TZidodORE::Button3Click() {
   const RecordingScope recording;
   DisplayMode = RecordingDisplayed;
-  QV_DSPFuncTx(RecordFunction, 0);
-  Sleep(RecordPauseMs);
-  const std::int16_t WordCount = analysis::WordCountOf(QV_DSPFuncRx(RecordFunction));
-  const std::int16_t PairCount = analysis::PairCountOf(WordCount);
+  const std::int16_t PairCount = RecordAndReadBack(RxArray).pairCount;
   RecordingFailed = PairCount == 0;
   if (RecordingFailed) {
     ShowMessage(ReadErrorMessage);
     return;
   }
-  QV_GetIntArray(&RxArray, WordCount);
   analysis::SplitRecording(RxArray, PairCount, Mic1Data, Mic2Data);
   AnalysisData = RadioButton1.Checked() ? Mic1Data : Mic2Data;
   RecordedSamples = AnalysisData;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// The DSP program the test module runs, from the working directory.
-inline constexpr const char* CalibrationProgramName = "Calib102.OUT";
+#include "device/DeviceLibrary.h"  // CalibrationProgramName, the DSP program it runs
+
 // The pause before the start-up's last tone command.
 inline constexpr int StartUpPauseMs = 100;
 // How often "Record Continuously" records.

@@ -1,13 +1,10 @@
 #include "testmodule/ToneOutput.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
 #include "conversions/Conversions.h"
 #include "device/DspFunctions.h"
-#include "device/Payload.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 
@@ -15,31 +12,15 @@ namespace {
 
 constexpr std::int16_t Channel1 = 1;
 constexpr std::int16_t Channel2 = 2;
-// Where each channel's amplitude lies in the tone command.
-constexpr int Channel1AmplitudeOffset = 0;
-constexpr int Channel2AmplitudeOffset = 4;
-// Where the frequency lies in the frequency command.
-constexpr int FrequencyOffset = 0;
-
-std::int32_t ChannelAmplitude(bool on, std::int16_t level) {
-  return on ? LevelToAmplitude(level) : 0;
-}
 
 }  // namespace
-
-std::int32_t LevelToAmplitude(std::int16_t level) {
-  const int limited = std::min(level, FullLevel);
-  return RoundToInt(std::pow(10.0, (limited - FullLevel) / 20.0) * FullLevelAmplitude);
-}
 
 void SendToneCommand() {
   const std::int32_t amplitude1 = ChannelAmplitude(Chn1On, Chn1Intensity);
   ShowChannelIndicator(Channel1, amplitude1 > 0);
   const std::int32_t amplitude2 = ChannelAmplitude(Chn2On, Chn2Intensity);
   ShowChannelIndicator(Channel2, amplitude2 > 0);
-  StagePayloadWord(TxArray, Channel1AmplitudeOffset, amplitude1);
-  StagePayloadWord(TxArray, Channel2AmplitudeOffset, amplitude2);
-  SendPayload(TxArray, ToneFunction, ToneCommandBytes);
+  SendToneAmplitudes(TxArray, amplitude1, amplitude2);
 }
 
 void ShowChannelIndicator(std::int16_t channel, bool on) {
@@ -73,12 +54,9 @@ ToneChannel ToneChannelOf(TZidodORE& form, std::int16_t channel) {
 void FrequencyFieldChanged(const ToneChannel& channel) {
   const DecimalReading reading = ReadDecimalNumber(channel.frequencyField.Text());
   channel.frequency = reading.value;
-  if (!reading.complete || channel.frequency < LowestFrequency) return;
-  // A frequency too large for the command's 32-bit field is not sent, as an invalid text.
-  const std::optional<std::int32_t> hertz = RoundToInt32(channel.frequency);
+  const std::optional<std::int32_t> hertz = FrequencyToSend(reading);
   if (!hertz) return;
-  StagePayloadWord(TxArray, FrequencyOffset, *hertz);
-  SendPayload(TxArray, channel.frequencyFunction, FrequencyCommandBytes);
+  SendFrequencyCommand(TxArray, channel.frequencyFunction, *hertz);
   SendToneCommand();
 }
 

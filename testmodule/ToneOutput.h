@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device/ToneCommands.h"
+
 class TCheckBox;
 class TEdit;
 class TScrollBar;
@@ -13,18 +15,10 @@ class TZidodORE;
 
 // The level bars run from 0 at the top (100 dB) to 100 at the bottom (0 dB).
 inline constexpr int LevelBarMax = 100;
-// The level of full amplitude; higher levels are sent as this one.
-inline constexpr std::int16_t FullLevel = 90;
-inline constexpr double FullLevelAmplitude = 10000.0;
-// Frequencies below this are not sent.
-inline constexpr double LowestFrequency = 250.0;
 
 // The presets of the "fn" buttons, positions 1 to 11.
 inline constexpr std::array<std::string_view, 11> PresetFrequencies = {
     "250", "500", "750", "1000", "1500", "2000", "3000", "4000", "6000", "8000", "10000"};
-
-// Linear amplitude of a level in dB: 10000 at 90 dB, a tenth for each 20 dB less.
-std::int32_t LevelToAmplitude(std::int16_t level);
 
 // Sends both channels' amplitudes (0 for a channel that is off) and shows on each channel's
 // indicator whether its amplitude is above 0.

@@ -1,0 +1,42 @@
+#include "device/ToneCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "device/DspFunctions.h"
+#include "device/Payload.h"
+
+namespace {
+
+// Where each channel's amplitude lies in the tone command.
+constexpr int Channel1AmplitudeOffset = 0;
+constexpr int Channel2AmplitudeOffset = 4;
+// Where the frequency lies in the frequency command.
+constexpr int FrequencyOffset = 0;
+
+}  // namespace
+
+std::int32_t LevelToAmplitude(std::int16_t level) {
+  const int limited = std::min(level, FullLevel);
+  return RoundToInt(std::pow(10.0, (limited - FullLevel) / 20.0) * FullLevelAmplitude);
+}
+
+std::int32_t ChannelAmplitude(bool on, std::int16_t level) {
+  return on ? LevelToAmplitude(level) : 0;
+}
+
+void SendToneAmplitudes(ArrayType& staging, std::int32_t amplitude1, std::int32_t amplitude2) {
+  StagePayloadWord(staging, Channel1AmplitudeOffset, amplitude1);
+  StagePayloadWord(staging, Channel2AmplitudeOffset, amplitude2);
+  SendPayload(staging, ToneFunction, ToneCommandBytes);
+}
+
+std::optional<std::int32_t> FrequencyToSend(const DecimalReading& reading) {
+  if (!reading.complete || reading.value < LowestFrequency) return std::nullopt;
+  return RoundToInt32(reading.value);
+}
+
+void SendFrequencyCommand(ArrayType& staging, std::int32_t function, std::int32_t hertz) {
+  StagePayloadWord(staging, FrequencyOffset, hertz);
+  SendPayload(staging, function, FrequencyCommandBytes);
+}
