@@ -15,6 +15,14 @@ using SignalArray = std::array<double, SignalSlots>;
 inline constexpr int TransformLength = 8192;
 inline constexpr int HighestBin = TransformLength / 2;
 
+// The device records at this rate: bin i of the transform lies at i * BinWidthHz.
+inline constexpr double SampleRateHz = 24000.0;
+inline constexpr double BinWidthHz = SampleRateHz / TransformLength;
+
+// A peak of the time signal reads as the pressure peak * TimeFullScaleVolts / TimeFullScaleCounts.
+inline constexpr double TimeFullScaleVolts = 10.0;
+inline constexpr double TimeFullScaleCounts = 32768.0;
+
 // Every recorded value is scaled by this once its microphone's mean is removed.
 inline constexpr double RecordedSampleScale = 2000.0;
 

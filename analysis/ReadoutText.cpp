@@ -1,5 +1,7 @@
 #include "analysis/ReadoutText.h"
 
+#include <cstddef>
+
 #include "conversions/Conversions.h"
 
 namespace analysis {
@@ -11,6 +13,11 @@ constexpr int RealTextWidth = 7;
 }  // namespace
 
 std::string RealToText(double x) { return FormatFixed(x, RealTextDecimals, RealTextWidth); }
+
+std::string MeasuredBinReadout(const SignalArray& spectrum, int bin, double binWidth) {
+  return IntToStr(RoundToInt(bin * binWidth)) + " Hz " +
+         IntToStr(RoundToInt(spectrum.at(static_cast<std::size_t>(bin)))) + " dB SPL";
+}
 
 std::vector<std::string> FftTableLines(const SignalArray& spectrum, double binWidth) {
   std::vector<std::string> lines;

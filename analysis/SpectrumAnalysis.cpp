@@ -125,11 +125,11 @@ SpectralMaximum FindSpectralMaximum(const SignalArray& spectrum, double timeAmp,
       result.MaxBin = i;
     }
   }
-  const double timeLevel =
+  result.TimeLevel =
       PressureToDbSpl(timeAmp * scale.FullScaleVolts / scale.FullScaleCounts, scale.MicSensitivity);
   result.Line = "Max. Freq:" + RealToText(result.MaxBin * scale.BinWidth) +
-                "Hz SpecAmp:" + RealToText(result.MaxLevel) + " TimeAmp:" + RealToText(timeLevel) +
-                " dB SPL";
+                "Hz SpecAmp:" + RealToText(result.MaxLevel) +
+                " TimeAmp:" + RealToText(result.TimeLevel) + " dB SPL";
   return result;
 }
 

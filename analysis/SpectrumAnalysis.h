@@ -21,11 +21,12 @@ struct ReadoutScale {
   double FullScaleCounts = 0.0;
 };
 
-// The strongest of bins 100 to HighestBin above 0 dB SPL (bin 0 and level 0 if none), and the
-// summary line with it and the level of the time signal's peak `timeAmp`.
+// The strongest of bins 100 to HighestBin above 0 dB SPL (bin 0 and level 0 if none), the level
+// in dB SPL of the time signal's peak `timeAmp`, and the summary line with both.
 struct SpectralMaximum {
   std::int32_t MaxBin = 0;
   double MaxLevel = 0.0;
+  double TimeLevel = 0.0;
   std::string Line;
 };
 SpectralMaximum FindSpectralMaximum(const SignalArray& spectrum, double timeAmp,

@@ -39,11 +39,11 @@ void TZidodORE::FormCreate() {
 }
 
 void TZidodORE::FormShow() {
-  FullScaleCounts = 32768.0;
-  FullScaleVolts = 10.0;
+  FullScaleCounts = analysis::TimeFullScaleCounts;
+  FullScaleVolts = analysis::TimeFullScaleVolts;
   SweepRunning = false;
 
-  SampleRate = 24000.0;
+  SampleRate = analysis::SampleRateHz;
   FFTSize = analysis::TransformLength;
   BinWidth = SampleRate / FFTSize;
 
