@@ -1,0 +1,50 @@
+// quorva-measure's command line: the command, its options, their checks, and the help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/SpectrumAnalysis.h"
+
+enum class MeasureCommand { Tone, Sweep };
+enum class OutputFormat { Text, Csv, Json };
+
+// The settle time the window waits before a sweep step's recording and after it.
+inline constexpr int DefaultSettleMs = 1000;
+
+struct MeasureRequest {
+  MeasureCommand command = MeasureCommand::Tone;
+  std::int16_t channel = 0;
+  // The frequency as given, which the analysis reads as the window reads its frequency field.
+  std::string frequencyText;
+  double frequency = 0.0;
+  std::int16_t level = 0;
+  std::int16_t microphone = 0;
+  analysis::DistortionKind distortion = analysis::DistortionKind::Harmonic;
+  int settleMs = DefaultSettleMs;
+  OutputFormat format = OutputFormat::Text;
+  std::optional<std::string> spectrumFile;
+  // Empty: Calib102.OUT in the working directory.
+  std::optional<std::string> programFile;
+};
+
+struct ParsedCommandLine {
+  bool help = false;
+  MeasureRequest request;
+};
+
+// A command line that names no measurement the program can make; what() says why.
+class ArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program's name; throws ArgumentError.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The synopsis shown after a wrong argument, and the whole help.
+std::string UsageText();
+std::string HelpText();

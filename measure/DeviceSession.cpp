@@ -1,0 +1,69 @@
+#include "measure/DeviceSession.h"
+
+#include "conversions/Conversions.h"
+#include "device/DeviceLibrary.h"
+#include "device/DspFunctions.h"
+#include "device/ToneCommands.h"
+#include "platform/System.h"
+
+namespace {
+
+constexpr std::int16_t Channel1 = 1;
+constexpr std::int16_t Channel2 = 2;
+
+}  // namespace
+
+std::string ProgramFileToLoad(const std::string& programFile) {
+  if (!programFile.empty()) return programFile;
+  const CurrentDirectory dir = ReadCurrentDir();
+  if (!dir.failure.empty())
+    throw DeviceFailure("the working directory cannot be read (" + dir.failure + "), so no " +
+                        CalibrationProgramName + " is found there");
+  return ProgramFilePath(dir.path, CalibrationProgramName);
+}
+
+DeviceSession::DeviceSession(const std::string& programPath) {
+  if (!FileExists(programPath)) throw DeviceFailure("no DSP program file '" + programPath + "'");
+  InitializeDevice(programPath);
+  open_ = true;
+}
+
+DeviceSession::~DeviceSession() { Close(); }
+
+DeviceSession::ChannelState& DeviceSession::Channel(std::int16_t channel) {
+  return channels_.at(static_cast<std::size_t>(channel - 1));
+}
+
+void DeviceSession::SendTone() {
+  SendToneAmplitudes(staging_, ChannelAmplitude(channels_[0].on, channels_[0].level),
+                     ChannelAmplitude(channels_[1].on, channels_[1].level));
+}
+
+void DeviceSession::SetFrequency(std::int16_t channel, std::string_view text) {
+  const std::optional<std::int32_t> hertz = FrequencyToSend(ReadDecimalNumber(text));
+  if (!hertz) return;
+  SendFrequencyCommand(staging_,
+                       channel == Channel1 ? Channel1FrequencyFunction : Channel2FrequencyFunction,
+                       *hertz);
+  SendTone();
+}
+
+void DeviceSession::SetLevel(std::int16_t channel, std::int16_t level) {
+  Channel(channel).level = level;
+  SendTone();
+}
+
+void DeviceSession::SwitchChannel(std::int16_t channel, bool on) {
+  ChannelState& state = Channel(channel);
+  if (state.on == on) return;
+  state.on = on;
+  SendTone();
+}
+
+void DeviceSession::Close() {
+  if (!open_) return;
+  SwitchChannel(Channel1, false);
+  SwitchChannel(Channel2, false);
+  QV_Close();
+  open_ = false;
+}

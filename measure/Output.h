@@ -1,0 +1,35 @@
+// What quorva-measure prints: the window's lines as text, or the numbers as CSV or JSON; and the
+// level spectrum as a CSV file.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/Constants.h"
+#include "analysis/Sweep.h"
+#include "measure/Arguments.h"
+#include "measure/ToneMeasurement.h"
+
+// Text: the distortion line, the summary line and the stimulus bin's readout, as the window
+// shows them from top to bottom. CSV: a header and one row. JSON: one object.
+void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReading& reading);
+
+// Text: the heading and the rows of the window's results table for steps 1 to 11. CSV: a header
+// and one row per step. JSON: one object with the steps in order.
+void PrintSweep(std::ostream& out, const MeasureRequest& request,
+                const std::vector<analysis::SweepEntry>& entries);
+
+// An output file that cannot be written; what() says why.
+class OutputFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes bins 0 to HighestBin as CSV: the header frequency_hz,level_db_spl, then each bin's
+// centre frequency and level. Throws OutputFailure.
+void WriteSpectrumFile(const std::string& path, const analysis::SignalArray& spectrum);
+
+// The shortest text that reads back as exactly x.
+std::string NumberText(double x);

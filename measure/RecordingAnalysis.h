@@ -1,0 +1,33 @@
+// One recording read back and turned into the level spectrum of one microphone, as the window's
+// record handler does it.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "analysis/Constants.h"
+#include "device/QuorvaDll.h"
+
+// The arrays of one reading, as the window keeps them: the words read back, both microphones'
+// signals, the analysed one (transformed in place), its level spectrum and the working copy the
+// total distortion sorts.
+struct RecordingArrays {
+  ArrayIntType words{};
+  analysis::SignalArray mic1{};
+  analysis::SignalArray mic2{};
+  analysis::SignalArray samples{};
+  analysis::SignalArray spectrum{};
+  analysis::SignalArray sorted{};
+  // The peak of the analysed microphone's signal as recorded.
+  double timeAmp = 0.0;
+};
+
+// The device reported no complete sample pair.
+class RecordingFailure : public std::runtime_error {
+ public:
+  explicit RecordingFailure(std::int32_t reportedBytes);
+};
+
+// Records, reads back and fills `arrays` from microphone `microphone` (1 or 2); throws
+// RecordingFailure and leaves them as they were when the device reports no complete pair.
+void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone);

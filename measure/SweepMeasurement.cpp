@@ -1,0 +1,45 @@
+#include "measure/SweepMeasurement.h"
+
+#include <cstddef>
+
+#include "conversions/Conversions.h"
+#include "measure/DeviceSession.h"
+#include "measure/Interrupt.h"
+
+namespace {
+
+constexpr std::int16_t Channel1 = 1;
+constexpr std::int16_t Channel2 = 2;
+
+void Settle(int ms) {
+  WaitUnlessInterrupted(ms);
+  StopIfInterrupted();
+}
+
+}  // namespace
+
+std::vector<analysis::SweepEntry> MeasureSweep(const MeasureRequest& request,
+                                               RecordingArrays& arrays,
+                                               const StepStarted& stepStarted) {
+  std::vector<analysis::SweepEntry> entries;
+  DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
+  device.SetLevel(request.channel, request.level);
+  device.SwitchChannel(request.channel, true);
+  // The sweep's start leaves only the swept channel's tone on.
+  device.SwitchChannel(Channel1, false);
+  device.SwitchChannel(Channel2, false);
+  device.SwitchChannel(request.channel, true);
+  for (std::int32_t s = 1; s <= analysis::SweepSteps; ++s) {
+    const double f = analysis::SweepFrequency(s);
+    stepStarted(s, f);
+    device.SetFrequency(request.channel, FormatFixed(f, 0));
+    Settle(request.settleMs);
+    RecordAndAnalyse(arrays, request.microphone);
+    const int bin = analysis::FrequencyBin(f, analysis::BinWidthHz);
+    entries.push_back({f, arrays.spectrum.at(static_cast<std::size_t>(bin))});
+    Settle(request.settleMs);
+  }
+  device.SwitchChannel(request.channel, false);
+  device.Close();
+  return entries;
+}

@@ -1,0 +1,46 @@
+#include "measure/ToneMeasurement.h"
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+
+#include "analysis/ReadoutText.h"
+#include "measure/DeviceSession.h"
+#include "measure/Interrupt.h"
+
+namespace {
+
+ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays) {
+  ToneReading reading;
+  const analysis::ReadoutScale scale{analysis::BinWidthHz, analysis::SpectrumMicSensitivity,
+                                     analysis::TimeFullScaleVolts, analysis::TimeFullScaleCounts};
+  reading.maximum = analysis::FindSpectralMaximum(arrays.spectrum, arrays.timeAmp, scale);
+  const std::optional<analysis::DistortionAnalysis> distortion =
+      analysis::AnalyseDistortion(arrays.spectrum, arrays.sorted, request.frequencyText,
+                                  request.distortion, analysis::BinWidthHz, {});
+  // The command line admits only frequencies whose bin lies in the spectrum.
+  if (!distortion || !distortion->FundamentalBin)
+    throw std::logic_error("the tone's frequency lies beyond the spectrum");
+  reading.distortion = *distortion;
+  reading.stimulusBin = *distortion->FundamentalBin;
+  reading.stimulusLevel = arrays.spectrum.at(static_cast<std::size_t>(reading.stimulusBin));
+  reading.stimulusBinLine =
+      analysis::MeasuredBinReadout(arrays.spectrum, reading.stimulusBin, analysis::BinWidthHz);
+  return reading;
+}
+
+}  // namespace
+
+ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays) {
+  {
+    DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
+    device.SetFrequency(request.channel, request.frequencyText);
+    device.SetLevel(request.channel, request.level);
+    device.SwitchChannel(request.channel, true);
+    WaitUnlessInterrupted(request.settleMs);
+    StopIfInterrupted();
+    RecordAndAnalyse(arrays, request.microphone);
+    device.SwitchChannel(request.channel, false);
+  }
+  return ReadTone(request, arrays);
+}

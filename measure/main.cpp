@@ -1,0 +1,78 @@
+// quorva-measure: the test module's tone measurement and sweep from a command line, with the
+// window's readouts as text, CSV or JSON. The exit codes are in ExitCodes.h and --help.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversions/Conversions.h"
+#include "measure/Arguments.h"
+#include "measure/DeviceSession.h"
+#include "measure/ExitCodes.h"
+#include "measure/Interrupt.h"
+#include "measure/Output.h"
+#include "measure/Progress.h"
+#include "measure/RecordingAnalysis.h"
+#include "measure/SweepMeasurement.h"
+#include "measure/ToneMeasurement.h"
+
+namespace {
+
+constexpr const char* ProgramName = "quorva-measure";
+
+int Fail(int code, const std::string& message) {
+  std::cerr << ProgramName << ": " << message << '\n';
+  return code;
+}
+
+int Measure(const MeasureRequest& request) {
+  // Large arrays, off the stack.
+  const auto arrays = std::make_unique<RecordingArrays>();
+  if (request.command == MeasureCommand::Tone) {
+    const ToneReading reading = MeasureTone(request, *arrays);
+    if (request.spectrumFile) WriteSpectrumFile(*request.spectrumFile, arrays->spectrum);
+    PrintTone(std::cout, request, reading);
+  } else {
+    std::vector<analysis::SweepEntry> entries;
+    {
+      ProgressLine progress;
+      entries = MeasureSweep(request, *arrays, [&](std::int32_t step, double frequency) {
+        progress.Show("sweep step " + IntToStr(step) + " of " + IntToStr(analysis::SweepSteps) +
+                      ": " + FormatFixed(frequency, 0) + " Hz");
+      });
+    }
+    PrintSweep(std::cout, request, entries);
+  }
+  std::cout.flush();
+  return std::cout ? ExitMeasured : Fail(ExitDeviceFailure, "the results cannot be written");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ParsedCommandLine parsed;
+  try {
+    parsed = ParseCommandLine(arguments);
+  } catch (const ArgumentError& error) {
+    std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText();
+    return ExitBadArguments;
+  }
+  if (parsed.help) {
+    std::cout << HelpText();
+    return ExitMeasured;
+  }
+  CatchInterrupts();
+  try {
+    return Measure(parsed.request);
+  } catch (const Interrupted&) {
+    return Fail(ExitSignalBase + CaughtSignal(),
+                "interrupted: the tone is off and the device closed");
+  } catch (const RecordingFailure& failure) {
+    return Fail(ExitRecordingFailed, std::string(failure.what()) + "; the tone is off");
+  } catch (const DeviceFailure& failure) {
+    return Fail(ExitDeviceFailure, failure.what());
+  } catch (const OutputFailure& failure) {
+    return Fail(ExitDeviceFailure, failure.what());
+  }
+}
