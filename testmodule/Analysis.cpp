@@ -24,16 +24,23 @@ std::string StimulusFrequencyText() {
   return text;
 }
 
+SpectralMaximum ReadSpectralMaximum() {
+  const analysis::ReadoutScale scale{BinWidth, MicSensitivity, FullScaleVolts, FullScaleCounts};
+  return analysis::FindSpectralMaximum(Spectrum, TimeAmp, scale);
+}
+
+std::optional<DistortionAnalysis> ReadDistortion(const DistortionTickSink& mark) {
+  if (DistortionMode != HarmonicDistortion && DistortionMode != TotalDistortion) return {};
+  const analysis::DistortionKind kind = DistortionMode == HarmonicDistortion
+                                            ? analysis::DistortionKind::Harmonic
+                                            : analysis::DistortionKind::Total;
+  return analysis::AnalyseDistortion(Spectrum, SortedSpectrum, StimulusFrequencyText(), kind,
+                                     BinWidth, mark);
+}
+
 SpectrumReadout ReadSpectrum(const DistortionTickSink& mark) {
   SpectrumReadout readout;
-  const analysis::ReadoutScale scale{BinWidth, MicSensitivity, FullScaleVolts, FullScaleCounts};
-  readout.maximum = analysis::FindSpectralMaximum(Spectrum, TimeAmp, scale);
-  if (DistortionMode == HarmonicDistortion || DistortionMode == TotalDistortion) {
-    const analysis::DistortionKind kind = DistortionMode == HarmonicDistortion
-                                              ? analysis::DistortionKind::Harmonic
-                                              : analysis::DistortionKind::Total;
-    readout.distortion = analysis::AnalyseDistortion(Spectrum, SortedSpectrum,
-                                                     StimulusFrequencyText(), kind, BinWidth, mark);
-  }
+  readout.maximum = ReadSpectralMaximum();
+  readout.distortion = ReadDistortion(mark);
   return readout;
 }

@@ -33,7 +33,13 @@ struct SpectrumReadout {
   std::optional<DistortionAnalysis> distortion;
 };
 
-// The spectral maximum of Spectrum with TimeAmp, then the distortion of the played tone as
-// DistortionMode says, worked out in SortedSpectrum, reporting each bin marked to `mark` (an
-// empty sink: to nobody).
+// The spectral maximum of Spectrum, with TimeAmp in its line.
+SpectralMaximum ReadSpectralMaximum();
+
+// The distortion of the played tone as DistortionMode says, worked out in SortedSpectrum,
+// reporting each bin marked to `mark` (an empty sink: to nobody); empty when no channel is
+// checked.
+std::optional<DistortionAnalysis> ReadDistortion(const DistortionTickSink& mark);
+
+// ReadSpectralMaximum, then ReadDistortion.
 SpectrumReadout ReadSpectrum(const DistortionTickSink& mark);

@@ -41,6 +41,7 @@ SignalArray RecordedSamples;
 SignalArray Spectrum;
 SignalArray SortedSpectrum;
 double TimeAmp;
+std::int32_t DragStartBin;
 bool RecordingInProgress;
 bool RecordingFailed;
 
@@ -96,6 +97,7 @@ void ResetProgramState() {
   Zero(Spectrum);
   Zero(SortedSpectrum);
   Zero(TimeAmp);
+  Zero(DragStartBin);
   Zero(RecordingInProgress);
   Zero(RecordingFailed);
   Zero(SweepChannel);

@@ -55,6 +55,8 @@ extern SignalArray RecordedSamples;
 extern SignalArray Spectrum;
 extern SignalArray SortedSpectrum;
 extern double TimeAmp;
+// The bin under the cursor at the last press on the spectrum plot; not limited to the bins.
+extern std::int32_t DragStartBin;
 // Set while the record handler runs, so that timer ticks do not nest recordings.
 extern bool RecordingInProgress;
 // Whether the record handler's last run ended without a recording ("Error Reading Data...").

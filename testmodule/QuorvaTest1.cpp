@@ -72,6 +72,17 @@ TZidodORE::TZidodORE() : TForm(MainWindowStyle()) {
   Button3.OnClick = [this] { Button3Click(); };
   ShowTable1.OnClick = [this] { ShowTable1Click(); };
 
+  OnPaint = [this] { FormPaint(); };
+  Button8.OnClick = [this] { Button8Click(); };
+  Button9.OnClick = [this] { Button9Click(); };
+  Button10.OnClick = [this] { Button10Click(); };
+  Button11.OnClick = [this] { Button11Click(); };
+  StartBar.OnChange = [this] { StartBarChange(); };
+  BinBar.OnChange = [this] { BinBarChange(); };
+  TimeBar.OnChange = [this] { TimeBarChange(); };
+  OnMouseDown = [this](int x, int y) { FormMouseDown(x, y); };
+  OnMouseUp = [this](int x, int y) { FormMouseUp(x, y); };
+
   Button4.OnClick = [this] { Button4Click(); };
   ShowLastSpectra1.OnClick = [this] { ShowLastSpectra1Click(); };
 }

@@ -123,6 +123,18 @@ class TZidodORE : public TForm {
   void Button3Click();
   void ShowTable1Click();
 
+  // The repaint, and the navigation of the recording display.
+  void FormPaint();
+  void Button8Click();
+  void Button9Click();
+  void Button10Click();
+  void Button11Click();
+  void StartBarChange();
+  void BinBarChange();
+  void TimeBarChange();
+  void FormMouseDown(int X, int Y);
+  void FormMouseUp(int X, int Y);
+
   // The multifrequency sweep, and the table of its results.
   void Button4Click();
   void ShowLastSpectra1Click();

@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "analysis/RecordedWords.h"
-#include "analysis/TimeSignal.h"
 #include "device/ReadBack.h"
 #include "platform/Dialogs.h"
 #include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Settings.h"
+#include "testmodule/display/SpectrumPlot.h"
+#include "testmodule/display/TimePlot.h"
 
 namespace {
 
@@ -33,10 +34,14 @@ void TZidodORE::Button3Click() {
     ShowMessage(ReadErrorMessage);
     return;
   }
-  analysis::SplitRecording(RxArray, PairCount, Mic1Data, Mic2Data);
-  AnalysisData = RadioButton1.Checked() ? Mic1Data : Mic2Data;
+  AnalyseAndDrawRecording(PairCount);
+}
+
+void AnalyseAndDrawRecording(std::int16_t pairCount) {
+  analysis::SplitRecording(RxArray, pairCount, Mic1Data, Mic2Data);
+  AnalysisData = ZidodORE->RadioButton1.Checked() ? Mic1Data : Mic2Data;
   RecordedSamples = AnalysisData;
-  TimeAmp = analysis::TimeSignalPeak(RecordedSamples);
+  DrawTimePlot();
   ComputeLevelSpectrum();
-  ReadSpectrum({});
+  PlotSpectrum();
 }

@@ -105,21 +105,25 @@ void TZidodORE::Compressed1Click() {
 void TZidodORE::Harmonic1Click() {
   DistortionMode = HarmonicDistortion;
   UpdateCaptions();
+  Refresh();
 }
 
 void TZidodORE::All1Click() {
   DistortionMode = TotalDistortion;
   UpdateCaptions();
+  Refresh();
 }
 
 void TZidodORE::Absolute2Click() {
   ResultPlotType1.SetCaption(AbsoluteScaleCaption);
   ResultPlotScale = AbsoluteResultScale;
+  Refresh();
 }
 
 void TZidodORE::Normalized2Click() {
   ResultPlotType1.SetCaption(NormalizedScaleCaption);
   ResultPlotScale = NormalizedResultScale;
+  Refresh();
 }
 
 void TZidodORE::Button7Click() { Panel3.Hide(); }

@@ -225,7 +225,6 @@ struct MenuCase {
   const char* distortionCaption;
   const char* resultScaleCaption;
   const char* sensitivityCaption;
-  bool repainted;
 };
 
 // Before each choice: Compressed, TDC, a scale of 0, and the sensitivity a recording leaves; the
@@ -241,22 +240,24 @@ constexpr const char* SensitivityChanged = "&Microphone Sensitivity: 2000.0000 V
 
 const MenuCase MenuCases[] = {
     {"Standard", &TZidodORE::Standard1, StandardTimePlot, TotalDistortion, ScaleBefore, Standard,
-     Total, ResultCaptionBefore, SensitivityChanged, true},
+     Total, ResultCaptionBefore, SensitivityChanged},
     {"Compressed", &TZidodORE::Compressed1, CompressedTimePlot, TotalDistortion, ScaleBefore,
-     Compressed, Total, ResultCaptionBefore, SensitivityChanged, true},
+     Compressed, Total, ResultCaptionBefore, SensitivityChanged},
     {"Harmonic", &TZidodORE::Harmonic1, CompressedTimePlot, HarmonicDistortion, ScaleBefore,
-     Compressed, Harmonic, ResultCaptionBefore, SensitivityChanged, false},
+     Compressed, Harmonic, ResultCaptionBefore, SensitivityChanged},
     {"Total", &TZidodORE::All1, CompressedTimePlot, TotalDistortion, ScaleBefore, Compressed, Total,
-     ResultCaptionBefore, SensitivityChanged, false},
+     ResultCaptionBefore, SensitivityChanged},
     {"Absolute", &TZidodORE::Absolute2, CompressedTimePlot, TotalDistortion, AbsoluteResultScale,
-     Standard, Harmonic, AbsoluteScaleCaption, SensitivityAtStart, false},
+     Standard, Harmonic, AbsoluteScaleCaption, SensitivityAtStart},
     {"Normalized", &TZidodORE::Normalized2, CompressedTimePlot, TotalDistortion,
-     NormalizedResultScale, Standard, Harmonic, NormalizedScaleCaption, SensitivityAtStart, false},
+     NormalizedResultScale, Standard, Harmonic, NormalizedScaleCaption, SensitivityAtStart},
 };
 
 class DisplayMenu : public StartedForm, public testing::WithParamInterface<MenuCase> {};
 
-TEST_P(DisplayMenu, ChoiceSetsItsSettingAndCaptionAndRepaintsOnlyForTheTimePlot) {
+// Every choice repaints at once, so that a change of the distortion or of the result plot's
+// scale shows without waiting for the next recording.
+TEST_P(DisplayMenu, ChoiceSetsItsSettingAndCaptionAndRepaints) {
   const MenuCase& c = GetParam();
   TimePlotMode = CompressedTimePlot;
   DistortionMode = TotalDistortion;
@@ -275,7 +276,7 @@ TEST_P(DisplayMenu, ChoiceSetsItsSettingAndCaptionAndRepaintsOnlyForTheTimePlot)
   EXPECT_EQ(form_->DistortionCalculation1.Caption(), c.distortionCaption);
   EXPECT_EQ(form_->ResultPlotType1.Caption(), c.resultScaleCaption);
   EXPECT_EQ(form_->Microphone1.Caption(), c.sensitivityCaption);
-  EXPECT_EQ(paints, c.repainted ? 1 : 0);
+  EXPECT_EQ(paints, 1);
   EXPECT_TRUE(CallsMade().empty());
 }
 
