@@ -1,7 +1,9 @@
 #include "analysis/SpectrumAnalysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "analysis/Decibels.h"
@@ -70,6 +72,66 @@ DistortionAnalysis AnalyseHarmonicDistortion(const SignalArray& spectrum,
   return result;
 }
 
+// The selection's search over positions 1 to HighestBin - 1 outside the excluded ones: from a
+// position i, the position where a scan in increasing order ends that starts with the value at i
+// and moves on to every value strictly above the one it holds, so the first of equal values. The
+// positions fall into blocks whose first highest value is kept, so that a search scans its own
+// block and then compares whole blocks.
+class SearchFromPosition {
+ public:
+  SearchFromPosition(const SignalArray& values, int excludedFrom, int excludedTo)
+      : values_(values), excludedFrom_(excludedFrom), excludedTo_(excludedTo) {
+    for (int block = 0; block < BlockCount; ++block) FindBlockHighest(block);
+  }
+
+  // The position found from i, or 0 when no value there is above the value at i.
+  int HighestFrom(int i) const {
+    double highest = values_[i];
+    int best = 0;
+    const int nextBlock = i / BlockSize + 1;
+    Scan(i, std::min(nextBlock * BlockSize - 1, LastPosition), highest, best);
+    for (int block = nextBlock; block < BlockCount; ++block) {
+      const int position = blockHighest_[block];
+      if (position > 0 && values_[position] > highest) {
+        highest = values_[position];
+        best = position;
+      }
+    }
+    return best;
+  }
+
+  // After the value at `position` has changed.
+  void Changed(int position) { FindBlockHighest(position / BlockSize); }
+
+ private:
+  static constexpr int FirstPosition = 1;
+  static constexpr int LastPosition = HighestBin - 1;
+  static constexpr int BlockSize = 64;
+  static constexpr int BlockCount = LastPosition / BlockSize + 1;
+
+  void Scan(int from, int to, double& highest, int& best) const {
+    for (int j = from; j <= to; ++j) {
+      if ((j < excludedFrom_ || j > excludedTo_) && values_[j] > highest) {
+        highest = values_[j];
+        best = j;
+      }
+    }
+  }
+
+  // A block without a value above minus infinity keeps 0: none of its values can be chosen.
+  void FindBlockHighest(int block) {
+    double highest = -std::numeric_limits<double>::infinity();
+    int best = 0;
+    Scan(std::max(block * BlockSize, FirstPosition),
+         std::min(block * BlockSize + BlockSize - 1, LastPosition), highest, best);
+    blockHighest_[block] = best;
+  }
+
+  const SignalArray& values_;
+  int excludedFrom_, excludedTo_;
+  std::array<int, BlockCount> blockHighest_{};
+};
+
 DistortionAnalysis AnalyseTotalDistortion(const SignalArray& spectrum, SignalArray& sorted,
                                           std::int32_t fundamentalBin, double binWidth,
                                           const DistortionTickSink& mark) {
@@ -81,23 +143,13 @@ DistortionAnalysis AnalyseTotalDistortion(const SignalArray& spectrum, SignalArr
 
   // Partial selection sort, descending: position i takes the highest value at or after it, from
   // outside the excluded positions; ties keep the lower position.
-  // The positions searched run from i to HighestBin - 1 in increasing order, in two stretches
-  // around the excluded ones.
+  SearchFromPosition search(sorted, excludedFrom, excludedTo);
   for (int i = 1; i <= TotalDistortionBins; ++i) {
-    double highest = sorted[i];
-    int best = 0;
-    const auto search = [&](int from, int to) {
-      for (int j = from; j <= to; ++j) {
-        if (sorted[j] > highest) {
-          highest = sorted[j];
-          best = j;
-        }
-      }
-    };
-    search(i, std::min(excludedFrom - 1, HighestBin - 1));
-    search(std::max(i, excludedTo + 1), HighestBin - 1);
+    const int best = search.HighestFrom(i);
     if (best > 0) {
       std::swap(sorted[i], sorted[best]);
+      search.Changed(i);
+      search.Changed(best);
       mark(best);
     }
   }
