@@ -90,3 +90,8 @@ TZidodORE::TZidodORE() : TForm(MainWindowStyle()) {
 TZidodORE::~TZidodORE() {
   if (ZidodORE == this) ZidodORE = nullptr;
 }
+
+std::array<TControl*, 10> TZidodORE::NavigationControls() {
+  return {&StartBar, &BinBar,   &Label13,  &Label14, &Button8,
+          &Button9,  &Button10, &Button11, &Label15, &TimeBar};
+}

@@ -1,6 +1,8 @@
 // The test module's one window: every control and menu item, and the handlers of their events.
 #pragma once
 
+#include <array>
+
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
@@ -62,6 +64,9 @@ class TZidodORE : public TForm {
   TButton Button10{*this, {512, 208, 43, 41}, "+"};
   TButton Button11{*this, {512, 256, 43, 41}, "-"};
   TScrollBar TimeBar{*this, {80, 320, 137, 17}, TScrollBarKind::Horizontal, 0, 4000};
+  // The ten controls that navigate the recording display: its plot shows them, the sweep's
+  // result plot hides them.
+  std::array<TControl*, 10> NavigationControls();
 
   TTimer Timer1{*this, RecordTimerIntervalMs, true};
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <initializer_list>
 
 #include "analysis/ReadoutText.h"
 #include "conversions/Conversions.h"
@@ -11,6 +10,7 @@
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Settings.h"
+#include "testmodule/display/Lines.h"
 
 namespace {
 
@@ -25,20 +25,15 @@ std::int64_t CanvasCoordinate(double pixels) {
   return static_cast<std::int64_t>(std::clamp(RoundHalfEven(pixels), -limit, limit));
 }
 
-void Line(TCanvas& canvas, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-  canvas.MoveTo(x1, y1);
-  canvas.LineTo(x2, y2);
-}
-
 void DrawFrameAndGrid(TCanvas& canvas) {
   canvas.Pen.color = clRed;
-  Line(canvas, SweepFrameLeft, SweepFrameTop, SweepFrameRight, SweepFrameTop);
-  Line(canvas, SweepFrameLeft, SweepFrameBottom, SweepFrameRight, SweepFrameBottom);
-  Line(canvas, SweepFrameLeft, SweepFrameTop, SweepFrameLeft, SweepFrameBottom);
-  Line(canvas, SweepFrameRight, SweepFrameTop, SweepFrameRight, SweepFrameBottom);
+  DrawLine(canvas, SweepFrameLeft, SweepFrameTop, SweepFrameRight, SweepFrameTop);
+  DrawLine(canvas, SweepFrameLeft, SweepFrameBottom, SweepFrameRight, SweepFrameBottom);
+  DrawLine(canvas, SweepFrameLeft, SweepFrameTop, SweepFrameLeft, SweepFrameBottom);
+  DrawLine(canvas, SweepFrameRight, SweepFrameTop, SweepFrameRight, SweepFrameBottom);
   for (int k = 0; k < SweepGridLines; ++k) {
     const int y = SweepFrameTop + SweepGridSpacing * k;
-    Line(canvas, SweepGridLeft, y, SweepFrameRight, y);
+    DrawLine(canvas, SweepGridLeft, y, SweepFrameRight, y);
   }
 }
 
@@ -46,12 +41,12 @@ void DrawFrequencyAxis(TCanvas& canvas, double xScale) {
   canvas.Pen.color = clBlack;
   for (int k = 0; k <= SweepAxisKHz; ++k) {
     const std::int64_t x = SweepPlotX(k * HertzPerKHz, xScale);
-    Line(canvas, x, SweepFrameBottom, x, SweepMinorTickBottom);
+    DrawLine(canvas, x, SweepFrameBottom, x, SweepMinorTickBottom);
   }
   for (int k = 0; k * SweepMajorTickKHz <= SweepAxisKHz; ++k) {
     const int kHz = SweepMajorTickKHz * k;
     const std::int64_t x = SweepPlotX(kHz * HertzPerKHz, xScale);
-    Line(canvas, x, SweepFrameBottom, x, SweepMajorTickBottom);
+    DrawLine(canvas, x, SweepFrameBottom, x, SweepMajorTickBottom);
     canvas.TextOut(static_cast<int>(x) - SweepTickLabelOffset, SweepTickLabelTop, IntToStr(kHz));
   }
   canvas.TextOut(SweepTitleLeft, SweepTitleTop, SweepAxisTitle);
@@ -109,11 +104,7 @@ std::vector<SweepPlotPoint> SweepPlotPoints(const analysis::SweepResultTable& re
 
 void DrawSweepPlot() {
   TZidodORE& form = *ZidodORE;
-  for (TControl* navigation : std::initializer_list<TControl*>{
-           &form.StartBar, &form.BinBar, &form.Label13, &form.Label14, &form.Button8, &form.Button9,
-           &form.Button10, &form.Button11, &form.Label15, &form.TimeBar}) {
-    navigation->Hide();
-  }
+  for (TControl* navigation : form.NavigationControls()) navigation->Hide();
   const double xScale = SweepPlotXScale(BinWidth);
   const double fullScale = SweepFullScale(SweepResults, ResultPlotScale);
 

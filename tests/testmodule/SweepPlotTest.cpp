@@ -259,6 +259,21 @@ TEST_F(SweepPlotDrawing, HidesTheNavigationControlsAndErasesNothingItself) {
   }
 }
 
+TEST_F(SweepPlotDrawing, EveryRepaintInMode2DrawsThePlotAgainWithTheScaleThenChosen) {
+  Draw(SweptResults({70, 60, 80, 50}), NormalizedResultScale);
+  const QImage drawn = form_->Canvas().Image().copy();
+  form_->Refresh();
+  EXPECT_EQ(form_->Canvas().Image(), drawn);
+  EXPECT_EQ(Header(), SweepPlotHeader(80));
+
+  form_->Absolute2.Click();
+  form_->Refresh();
+  EXPECT_EQ(Header(), SweepPlotHeader(100));
+  EXPECT_EQ(At(XOf(750), 56), clBlue) << "80 dB at y = 200 - 144";
+  EXPECT_NE(At(XOf(750), 55), clBlue);
+  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+}
+
 TEST_F(SweepPlotDrawing, ClearingTheClientAreaFillsItWithTheFormsColour) {
   Draw(SweptResults({70, 70}), AbsoluteResultScale);
   ClearClientArea();

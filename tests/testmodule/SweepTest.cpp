@@ -153,8 +153,9 @@ bool OnItsBin(double frequency) {
   return position == std::nearbyint(position);
 }
 
-// Within 0.05 dB: the cut window leaks the tone's image into its bin, by up to 0.03 dB
-// depending on the phase the recording starts at.
+// Within 0.05 dB: the cut window leaks the tone's image at the negative frequency into its bin,
+// which moves the reading by up to 0.035 dB at 250 Hz and less higher up, depending on the phase
+// the recording starts at.
 constexpr double LevelTolerance = 0.05;
 
 class Sweep : public TestModuleForm {
