@@ -33,6 +33,7 @@ TOpenDialogRequest ParseFilter(const std::string& filter) {
 }  // namespace
 
 void ShowMessage(const std::string& text) {
+  const TModalScope modal;
   if (MessageBoxHandler()) {
     MessageBoxHandler()(text);
     return;
@@ -51,6 +52,7 @@ TOpenDialog::TOpenDialog(TForm& owner) : owner_(owner) {}
 bool TOpenDialog::Execute() {
   const TOpenDialogRequest request = ParseFilter(Filter);
   std::optional<std::string> chosen;
+  const TModalScope modal;
   if (OpenDialogHandler()) {
     chosen = OpenDialogHandler()(request);
   } else {

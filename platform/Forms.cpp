@@ -12,9 +12,12 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/NativeCloseRequest.h"
 #include "platform/QtBridge.h"
 #include "platform/System.h"
 
@@ -37,6 +40,16 @@ class FormWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     form_.Closing();
     event->accept();
+  }
+  // Qt drops the window system's close request for a window that a modal box blocks; it is held
+  // instead, to be carried out when the box closes.
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+    if (ModalWindowOpen() && IsNativeCloseRequest(eventType, message)) {
+      form_.RequestClose();
+      if (result != nullptr) *result = 0;
+      return true;
+    }
+    return QWidget::nativeEvent(eventType, message, result);
   }
 
  private:
@@ -92,7 +105,23 @@ TForm::TForm(const TFormStyle& style)
   canvas_->Erase(style.color);
 }
 
-TForm::~TForm() = default;
+namespace {
+int ModalDepth = 0;
+std::vector<TForm*> HeldCloseRequests;
+}  // namespace
+
+TModalScope::TModalScope() { ++ModalDepth; }
+
+TModalScope::~TModalScope() {
+  if (--ModalDepth > 0) return;
+  std::vector<TForm*> held;
+  held.swap(HeldCloseRequests);
+  for (TForm* form : held) form->Close();
+}
+
+bool ModalWindowOpen() { return ModalDepth > 0; }
+
+TForm::~TForm() { std::erase(HeldCloseRequests, this); }
 
 QWidget* TForm::ClientWidget() const { return client_; }
 
@@ -131,6 +160,15 @@ void TForm::FirstShown() {
 }
 
 void TForm::Close() { Widget()->close(); }
+
+void TForm::RequestClose() {
+  if (!ModalWindowOpen()) {
+    Close();
+  } else if (std::find(HeldCloseRequests.begin(), HeldCloseRequests.end(), this) ==
+             HeldCloseRequests.end()) {
+    HeldCloseRequests.push_back(this);
+  }
+}
 
 void TForm::Closing() {
   if (closed_) return;

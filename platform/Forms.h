@@ -45,6 +45,9 @@ class TForm : public TWinControl {
   void ShowForm();
   // Closes the window as its close box does, running OnClose.
   void Close();
+  // The window system asks the window to close (its close box, the system menu, the task bar):
+  // it closes at once, or, while a modal box or dialog is open, as soon as the last one closes.
+  void RequestClose();
   bool IsClosed() const { return closed_; }
 
   TNotifyEvent OnCreate;
@@ -67,6 +70,18 @@ class TForm : public TWinControl {
   bool shown_ = false;
   bool closed_ = false;
 };
+
+// While one is alive, a modal message box or dialog is open, the real one or a test's stand-in.
+// Close requests made meanwhile are held; as the last one ends they are carried out, before any
+// other event is handled.
+class TModalScope {
+ public:
+  TModalScope();
+  ~TModalScope();
+  TModalScope(const TModalScope&) = delete;
+  TModalScope& operator=(const TModalScope&) = delete;
+};
+bool ModalWindowOpen();
 
 // Constructs the form, then runs its create handler, as the VCL does.
 template <class Form>

@@ -189,3 +189,118 @@ TEST(OpenDialog, PatternsMatchWithoutRegardToCase) {
                      QDir::Files | QDir::CaseSensitive, QDir::Name);
   EXPECT_EQ(listed, (QStringList{"Calib102.OUT", "Mixed.Out", "QV_BandPasses.out"}));
 }
+
+// A close request from the window system while a modal box or dialog is open (Qt would drop it
+// for the blocked window) waits, and is carried out as the box closes, before any other event.
+class CloseRequest : public testing::Test {
+ protected:
+  void SetUp() override {
+    w.OnClose = [this] { log.push_back("close"); };
+    w.ShowForm();
+  }
+  void Log(const std::string& entry) { log.push_back(entry); }
+  std::string Held() const { return w.IsClosed() ? "closed under the box" : "held"; }
+
+  Window w;
+  std::vector<std::string> log;
+};
+
+TEST_F(CloseRequest, WithoutABoxTheWindowClosesAtOnceAndOnlyOnce) {
+  w.RequestClose();
+  w.RequestClose();
+  EXPECT_TRUE(w.IsClosed());
+  EXPECT_EQ(log, std::vector<std::string>{"close"});
+}
+
+TEST_F(CloseRequest, DuringABoxItWaitsUntilTheBoxCloses) {
+  MessageRecorder boxes([this] {
+    w.RequestClose();
+    w.RequestClose();
+    Log(Held());
+    QCoreApplication::processEvents();
+    Log(Held());
+  });
+  ShowMessage("Error Reading Data...");
+  Log("after the box");
+  EXPECT_EQ(log, (std::vector<std::string>{"held", "held", "close", "after the box"}));
+}
+
+TEST_F(CloseRequest, DuringTheRealBoxItWaitsUntilOkIsPressed) {
+  QTimer user;
+  user.setInterval(20);
+  QObject::connect(&user, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    if (log.empty()) {
+      w.RequestClose();
+      Log(Held());
+    } else {
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  user.start();
+  ShowMessage("DLL version");
+  Log("after the box");
+  EXPECT_EQ(log, (std::vector<std::string>{"held", "close", "after the box"}));
+}
+
+// As with "Record Continuously" on and a failing device: every tick records and the recording
+// shows an error box; the close handler stops the timer.
+TEST_F(CloseRequest, DuringATimersBoxItComesBeforeAnyFurtherTickAndNoBoxComesBack) {
+  int ticks = 0;
+  w.Ticker.OnTimer = [&] {
+    ++ticks;
+    Log("recording");
+    ShowMessage("Error Reading Data...");
+  };
+  w.OnClose = [&] {
+    Log("close");
+    w.Ticker.SetEnabled(false);
+  };
+  MessageRecorder boxes([&] {
+    w.RequestClose();
+    // Events go on while the box is open, over several of the timer's intervals.
+    QElapsedTimer open;
+    open.start();
+    while (open.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    Log(Held());
+  });
+  QElapsedTimer waited;
+  waited.start();
+  while (!w.IsClosed() && waited.elapsed() < TickDeadlineMs)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // Long enough for several more ticks, had the timer not been stopped at once.
+  QElapsedTimer after;
+  after.start();
+  while (after.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(boxes.Messages().size(), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"recording", "held", "close"}));
+}
+
+TEST_F(CloseRequest, DuringTheFileDialogItWaitsUntilTheDialogCloses) {
+  SetOpenDialogHandler([this](const TOpenDialogRequest&) -> std::optional<std::string> {
+    w.RequestClose();
+    Log(Held());
+    return std::nullopt;
+  });
+  EXPECT_FALSE(w.OpenDialog1.Execute());
+  SetOpenDialogHandler({});
+  Log("after the dialog");
+  EXPECT_EQ(log, (std::vector<std::string>{"held", "close", "after the dialog"}));
+}
+
+TEST_F(CloseRequest, DuringABoxOverABoxItWaitsUntilBothClose) {
+  int depth = 0;
+  MessageRecorder boxes([&] {
+    if (++depth == 1) {
+      ShowMessage("inner");
+      Log(Held());
+    } else {
+      w.RequestClose();
+    }
+  });
+  ShowMessage("outer");
+  Log("after the boxes");
+  EXPECT_EQ(log, (std::vector<std::string>{"held", "close", "after the boxes"}));
+}
