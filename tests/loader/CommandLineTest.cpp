@@ -1,6 +1,7 @@
 // QuorvaLoader's command line, on the built program: what it loads (read from the simulated
 // device's trace) and whether it ends by itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,7 +55,18 @@ void WaitForFirstLine(QProcess& program, const std::string& trace) {
 }
 
 // What the command line names; the fixture makes each of them.
-enum class Path { File, MissingFile, Directory, FileWithBlanks, LinkToFile };
+// Fifo, LinkToFifo and DeviceZero name no regular file: none is loaded, and none may stall the
+// program.
+enum class Path {
+  File,
+  MissingFile,
+  Directory,
+  FileWithBlanks,
+  LinkToFile,
+  Fifo,
+  LinkToFifo,
+  DeviceZero
+};
 
 // An argument: one of the paths, or a text as it stands.
 struct Argument {
@@ -90,6 +102,9 @@ const CommandLineCase CommandLineCases[] = {
      true},
     {"LinkToAFileAndClose", {Named(Path::LinkToFile), Text("[CLOSE]")}, Path::LinkToFile, true},
     {"CloseAlone", {Text("[CLOSE]")}, std::nullopt, false},
+    {"FifoAndClose", {Named(Path::Fifo), Text("[CLOSE]")}, std::nullopt, false},
+    {"LinkToAFifoAndClose", {Named(Path::LinkToFifo), Text("[CLOSE]")}, std::nullopt, false},
+    {"DeviceZeroAndClose", {Named(Path::DeviceZero), Text("[CLOSE]")}, std::nullopt, false},
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
@@ -109,6 +124,11 @@ class LoaderCommandLine : public testing::TestWithParam<CommandLineCase> {
     std::filesystem::create_directory(root / "a folder with blanks");
     std::ofstream(paths_[Path::FileWithBlanks]) << "not read by the loader\n";
     std::filesystem::create_symlink(paths_[Path::File], paths_[Path::LinkToFile]);
+    paths_[Path::Fifo] = (root / "Fifo.OUT").string();
+    paths_[Path::LinkToFifo] = (root / "LinkToFifo.OUT").string();
+    paths_[Path::DeviceZero] = "/dev/zero";
+    ASSERT_EQ(mkfifo(paths_[Path::Fifo].c_str(), 0600), 0);
+    std::filesystem::create_symlink(paths_[Path::Fifo], paths_[Path::LinkToFifo]);
     trace_ = (root / "trace.txt").string();
   }
 
