@@ -1,15 +1,14 @@
 #include "analysis/Decibels.h"
 
-#include <cmath>
-
 #include "analysis/Constants.h"
+#include "analysis/ReproducibleMath.h"
 
 namespace analysis {
 
 double PressureToDbSpl(double x, double sensitivity) {
   const double r = x / sensitivity / ReferencePressure;
   if (r < FloorRatio) return FloorLevel;
-  return 20 * std::log10(r);
+  return 20 * Log10(r);
 }
 
 double SpectrumToDbSpl(double x) { return PressureToDbSpl(x, SpectrumMicSensitivity); }
@@ -19,6 +18,6 @@ double BinMagnitudeToDbSpl(double magnitude) {
          LevelOffset;
 }
 
-double PowerOf(double base, double exponent) { return std::exp(exponent * std::log(base)); }
+double PowerOf(double base, double exponent) { return Exponential(exponent * NaturalLog(base)); }
 
 }  // namespace analysis

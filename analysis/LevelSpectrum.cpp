@@ -9,6 +9,7 @@
 
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/ReproducibleMath.h"
 #include "analysis/Transform.h"
 
 namespace analysis {
@@ -17,7 +18,7 @@ namespace {
 // The numerator of the window's weight of slot k for length n, 1 - cos(2 pi (k - 1) / n). A
 // sample is multiplied by it and then divided by 2, so the products are those of the cosine taken
 // in place.
-double HannNumerator(int k, int n) { return 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / n); }
+double HannNumerator(int k, int n) { return 1.0 - Cosine(2.0 * std::numbers::pi * (k - 1) / n); }
 
 // The numerators of the transform's own length, computed once (the first caller builds them,
 // safely across threads).

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "analysis/DoubleLanes.h"
+#include "analysis/ReproducibleMath.h"
 #include "conversions/Conversions.h"
 
 namespace analysis {
@@ -30,7 +31,7 @@ constexpr int TwiddleRun = 64;
 class TwiddleRecurrence {
  public:
   explicit TwiddleRecurrence(int half)
-      : wr_(std::cos(std::numbers::pi / half)), wi_(-std::sin(std::numbers::pi / half)) {}
+      : wr_(Cosine(std::numbers::pi / half)), wi_(-Sine(std::numbers::pi / half)) {}
 
   // The current U; then U := U * W.
   LANES_INLINE void Next(double& re, double& im) {

@@ -4,11 +4,13 @@
 #include <numbers>
 #include <utility>
 
+#include "analysis/ReproducibleMath.h"
+
 using namespace analysis;
 
 void LiteralHannWindow(int n, SignalArray& data) {
   for (int k = 0; k < n; ++k)
-    data[k] = data[k] * (1 - std::cos(2 * std::numbers::pi * (k - 1) / n)) / 2;
+    data[k] = data[k] * (1 - Cosine(2 * std::numbers::pi * (k - 1) / n)) / 2;
 }
 
 // Elements e = 1 to n stand in slots e - 1.
@@ -35,8 +37,8 @@ void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n) {
     const int le2 = le / 2;
     double ur = 1.0;
     double ui = 0.0;
-    const double wr = std::cos(std::numbers::pi / le2);
-    const double wi = -std::sin(std::numbers::pi / le2);
+    const double wr = Cosine(std::numbers::pi / le2);
+    const double wi = -Sine(std::numbers::pi / le2);
     for (int j = 1; j <= le2; ++j) {
       for (int i = j; i < n; i += le) {
         const int ip = i + le2;
@@ -69,6 +71,6 @@ void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
   for (int k = 0; k <= HighestBin; ++k) {
     const double x = spectrum[k] * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor;
     const double r = x / SpectrumMicSensitivity / ReferencePressure;
-    spectrum[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
+    spectrum[k] = (r < FloorRatio ? FloorLevel : 20 * Log10(r)) + LevelOffset;
   }
 }
