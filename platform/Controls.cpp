@@ -1,8 +1,11 @@
 #include "platform/Controls.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -247,9 +250,37 @@ std::string TPanel::Caption() const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Copies its lines rather than only the current one, as the toolkit's list does.
+class CopyingListWidget : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!event->matches(QKeySequence::Copy)) {
+      QListWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    if (count() == 0) return;
+    const bool onlySelected = !selectedItems().isEmpty();
+    QString text;
+    for (int i = 0; i < count(); ++i)
+      if (!onlySelected || item(i)->isSelected()) text += item(i)->text() + '\n';
+    QGuiApplication::clipboard()->setText(text);
+  }
+};
+
+}  // namespace
+
 TListBox::TListBox(TWinControl& parent, const TBounds& bounds)
-    : TControl(new QListWidget(parent.ClientWidget()), bounds) {
-  static_cast<QListWidget*>(Widget())->setUniformItemSizes(true);
+    : TControl(new CopyingListWidget(parent.ClientWidget()), bounds) {
+  auto* list = static_cast<QListWidget*>(Widget());
+  list->setUniformItemSizes(true);
+  // Ctrl+A and shift or control clicks select several lines, for copying.
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
 void TListBox::Clear() { static_cast<QListWidget*>(Widget())->clear(); }

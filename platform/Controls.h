@@ -126,6 +126,8 @@ class TPanel : public TWinControl {
   std::string Caption() const;
 };
 
+// Lines of text. Ctrl+C copies them to the clipboard as plain text, each ended by a line feed:
+// the selected ones in list order, or all of them when none is selected; Ctrl+A selects them all.
 class TListBox : public TControl {
  public:
   TListBox(TWinControl& parent, const TBounds& bounds);
