@@ -2,10 +2,12 @@
 # Installs the Debian packages the suite needs to build, test and run, if any is missing.
 # xdotool drives the programs in real windows for the close tests; libxcb1-dev is the X library
 # the window layer asks for the atoms of a close request.
+# mingw-w64, Wine and GoogleTest's sources make and run the Windows cross-build's tests.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick
-          libxcb1-dev xdotool)
+          libxcb1-dev xdotool
+          g++-mingw-w64-x86-64-posix wine wine64 googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

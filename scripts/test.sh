@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test: once in an optimised build (through ctest, then each
-# executable in one process, shuffled and repeated), once under ASan and UBSan.
+# executable in one process, shuffled and repeated), once under ASan and UBSan, then what does not
+# need Qt cross-built for Windows and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +16,5 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON 
       -DQUORVA_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+scripts/test-windows-cross.sh build-mingw
