@@ -1,17 +1,16 @@
 #include "loader/QuorvaLoader1.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "device/DeviceLibrary.h"
 #include "device/QuorvaDll.h"
+#include "loader/CommandLine.h"
 #include "loader/ProgramState.h"
 #include "platform/System.h"
 
 namespace {
-
-// The second argument that ends the program after the start-up load; compared exactly.
-constexpr const char* CloseArgument = "[CLOSE]";
-constexpr int CloseArgumentCount = 2;
 
 constexpr const char* ProgramFileFilter = "*.OUT|*.OUT";
 
@@ -56,14 +55,14 @@ TForm1::TForm1()
 void TForm1::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
 
 void TForm1::FormShow() {
-  if (ParamCount() < 1) return;
-  const std::string path = ParamStr(1);
-  if (!FileExists(path)) return;
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= ParamCount(); ++i) arguments.push_back(ParamStr(i));
+  const std::optional<StartUpLoad> load = StartUpLoadOf(arguments, FileExists);
+  if (!load) return;
   // The field shows the path; the device gets it as the program received it.
-  Edit1.SetText(FromSystemCodePage(path));
-  InitializeDevice(path);
-  if (ParamCount() == CloseArgumentCount && ParamStr(2) == CloseArgument)
-    Application().Terminate(0);
+  Edit1.SetText(FromSystemCodePage(load->path));
+  InitializeDevice(load->path);
+  if (load->endAfterLoad) Application().Terminate(0);
 }
 
 void TForm1::Button1Click() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test: once in an optimised build (through ctest, then each
 # executable in one process, shuffled and repeated), once under ASan and UBSan, then what does not
-# need Qt cross-built for Windows and tested under Wine.
+# need Qt cross-built for Windows and tested under Wine; last the parsers of outside text under a
+# fuzzer for a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,3 +19,6 @@ cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 scripts/test-windows-cross.sh build-mingw
+
+# The fuzz targets, a few seconds each.
+scripts/fuzz.sh
