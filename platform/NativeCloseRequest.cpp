@@ -22,7 +22,7 @@
 #ifdef _WIN32
 
 bool IsNativeCloseRequest(const QByteArray& eventType, void* message) {
-  if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG") return false;
+  if (eventType != "windows_generic_MSG") return false;
   return static_cast<const MSG*>(message)->message == WM_CLOSE;
 }
 
