@@ -43,8 +43,7 @@ SweepResultTable SweptResults(const std::vector<std::optional<double>>& levels,
 
 std::int64_t XOf(double frequency) { return SweepPlotX(frequency, XScale); }
 
-// --- Geometry
-// -------------------------------------------------------------------------------------
+// --- Geometry ------------------------------------------------------------------------------------
 
 TEST(SweepPlotGeometry, FrequenciesAtOnePixelPerTenBinsFrom15) {
   EXPECT_DOUBLE_EQ(SweepPlotXScale(24000.0 / 8192), 34.133333333333333);
@@ -118,8 +117,7 @@ TEST(SweepPlotGeometry, PointsFromEntry2OnSkippingEmptyEntriesAndStepsWithoutARe
   EXPECT_TRUE(SweepPlotPoints(results, XScale, 0).empty());
 }
 
-// --- On the canvas
-// --------------------------------------------------------------------------------
+// --- On the canvas -------------------------------------------------------------------------------
 
 class SweepPlotDrawing : public StartedForm {
  protected:

@@ -206,8 +206,25 @@ class Sweep : public TestModuleForm {
   std::size_t messagesAtStart_ = 0;
 };
 
-// --- A whole sweep
-// --------------------------------------------------------------------------------
+// --- The sweep's state ---------------------------------------------------------------------------
+
+TEST(SweepState, StartsZeroAsWhenTheProgramLoads) {
+  SweepResults[0] = {0.0, std::nullopt};
+  SweepResults[300] = {10000.0, 90.0};
+  SweepChannel = 2;
+  SweepIntensity = 80;
+  SweepInProgress = true;
+  RecordingFailed = true;
+  ResetProgramState();
+  for (const analysis::SweepEntry& entry : SweepResults)
+    EXPECT_EQ(entry, (analysis::SweepEntry{0.0, 0.0})) << "every field 0, with a reading";
+  EXPECT_EQ(SweepChannel, 0);
+  EXPECT_EQ(SweepIntensity, 0);
+  EXPECT_FALSE(SweepInProgress);
+  EXPECT_FALSE(RecordingFailed);
+}
+
+// --- A whole sweep -------------------------------------------------------------------------------
 
 struct WholeSweepCase {
   const char* name;
@@ -344,8 +361,7 @@ TEST_F(Sweep, AFrequencyFieldAlreadyReading250SendsNothingForTheFirstStep) {
   EXPECT_EQ(Entry(1).Frequency, 250.0);
 }
 
-// --- The stop request
-// -----------------------------------------------------------------------------
+// --- The stop request ----------------------------------------------------------------------------
 
 TEST_F(Sweep, StopDuringStep3EndsAfterItsResultAndFinalPause) {
   Prepare(1, "90");
@@ -427,8 +443,7 @@ TEST_F(Sweep, AClickAfterTheSweepHasReturnedStartsTheNextOne) {
   }
 }
 
-// --- Closing the window during a sweep
-// ------------------------------------------------------------
+// --- Closing the window during a sweep -----------------------------------------------------------
 
 struct CloseCase {
   const char* name;
@@ -490,8 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"InTheRecordingsErrorBox", [](TZidodORE& f) { f.Close(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- Failed recordings
-// ----------------------------------------------------------------------------
+// --- Failed recordings ---------------------------------------------------------------------------
 
 TEST_F(Sweep, AStepWhoseRecordingFailsStoresNoReadingAndTheSweepGoesOn) {
   Prepare(1, "90");
@@ -525,8 +539,7 @@ TEST_F(Sweep, AStepWhoseRecordingFailsFirstHasNoReadingEither) {
                   .empty());
 }
 
-// --- The results table
-// ----------------------------------------------------------------------------
+// --- The results table ---------------------------------------------------------------------------
 
 TEST_F(Sweep, TheTableBeforeAnySweepHoldsTheHeadingAndTheClickRow) {
   form_->ShowLastSpectra1.Click();
