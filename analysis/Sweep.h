@@ -16,6 +16,9 @@ inline constexpr std::array<double, 11> SweepFrequencies = {
     250.0, 500.0, 750.0, 1000.0, 1500.0, 2000.0, 3000.0, 4000.0, 6000.0, 8000.0, 10000.0};
 inline constexpr std::int32_t SweepSteps = static_cast<std::int32_t>(SweepFrequencies.size());
 
+// The pause before each step's recording, and the one after it, in milliseconds.
+inline constexpr int SweepPauseMs = 1000;
+
 // The frequency of step s, counted from 1.
 double SweepFrequency(std::int32_t step);
 

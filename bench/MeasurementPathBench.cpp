@@ -10,19 +10,14 @@
 // both sides alike; the ratio is the median of the blocks' ratios. The end of the run prints the
 // ratios with their goals.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,6 +29,8 @@
 #include "analysis/TimeSignal.h"
 #include "analysis/Transform.h"
 #include "analysis/literal/LiteralTransform.h"
+#include "bench/FftwReferences.h"
+#include "bench/Interleaving.h"
 
 using namespace analysis;
 
@@ -94,68 +91,9 @@ struct Placement {
 // Both arrays on page boundaries; the second one a few cache lines off one.
 constexpr Placement Placements[] = {{"PageAligned", 0}, {"Offset", 2048 + 3 * 64}};
 
-// One side of a measurement: `restore` puts the input back, untimed; `work` is timed.
-struct Side {
-  std::function<void()> restore;
-  std::function<void()> work;
-};
-
-// The median of `values`, which it reorders.
-double Median(std::vector<double>& values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
 // Iterations per block: short enough that both sides of a pair see the same load, long enough
 // that a block's median is steady.
 constexpr int BlockIterations = 16;
-
-// The median time of one block of `side`, in seconds.
-double TimeBlock(const Side& side) {
-  std::vector<double> seconds(BlockIterations);
-  for (double& s : seconds) {
-    side.restore();
-    const auto start = std::chrono::steady_clock::now();
-    side.work();
-    const auto end = std::chrono::steady_clock::now();
-    benchmark::ClobberMemory();
-    s = std::chrono::duration<double>(end - start).count();
-  }
-  return Median(seconds);
-}
-
-const char* const MeasuredCounter = "MedianMicroseconds";
-const char* const ReferenceCounter = "ReferenceMedianMicroseconds";
-const char* const RatioCounter = "MedianBlockRatio";
-
-// A block of `measured`, then one of `reference`, per benchmark iteration. Reports the medians of
-// both sides' block medians and the median of the per-iteration ratios.
-void Interleaved(benchmark::State& state, const Side& measured, const Side& reference) {
-  std::vector<double> measuredTimes, referenceTimes, ratios;
-  for (auto _ : state) {
-    const double m = TimeBlock(measured);
-    const double r = TimeBlock(reference);
-    state.SetIterationTime(m);
-    measuredTimes.push_back(m);
-    referenceTimes.push_back(r);
-    ratios.push_back(m / r);
-  }
-  if (ratios.empty()) return;
-  state.counters[MeasuredCounter] = Median(measuredTimes) * 1e6;
-  state.counters[ReferenceCounter] = Median(referenceTimes) * 1e6;
-  state.counters[RatioCounter] = Median(ratios);
-}
-
-// One side alone, a block per iteration.
-void Alone(benchmark::State& state, const Side& side) {
-  std::vector<double> times;
-  for (auto _ : state) {
-    const double t = TimeBlock(side);
-    state.SetIterationTime(t);
-    times.push_back(t);
-  }
-  if (!times.empty()) state.counters[MeasuredCounter] = Median(times) * 1e6;
-}
 
 // The program keeps its arrays in static storage, wherever the linker puts them.
 SignalArray ProgramAnalysisData;
@@ -176,36 +114,6 @@ Side TransformSide(SignalArray& re, SignalArray& im,
           }};
 }
 
-// FFTW's in-place complex transform of the recorded signal.
-class FftwComplex {
- public:
-  FftwComplex()
-      : data_(fftw_alloc_complex(TransformLength)),
-        plan_(fftw_plan_dft_1d(TransformLength, data_, data_, FFTW_FORWARD, FFTW_PATIENT)),
-        input_(RecordedSignal()) {}
-  ~FftwComplex() {
-    fftw_destroy_plan(plan_);
-    fftw_free(data_);
-  }
-  FftwComplex(const FftwComplex&) = delete;
-  FftwComplex& operator=(const FftwComplex&) = delete;
-
-  Side AsSide() {
-    return {[this] {
-              for (int k = 0; k < TransformLength; ++k) {
-                data_[k][0] = input_[k];
-                data_[k][1] = 0.0;
-              }
-            },
-            [this] { fftw_execute(plan_); }};
-  }
-
- private:
-  fftw_complex* data_;
-  fftw_plan plan_;
-  SignalArray input_;
-};
-
 // Window to levels on `samples` and `spectrum`, from the recorded signal.
 Side WindowToLevelsSide(SignalArray& samples, SignalArray& spectrum,
                         void (*levelSpectrum)(SignalArray&, SignalArray&)) {
@@ -213,53 +121,6 @@ Side WindowToLevelsSide(SignalArray& samples, SignalArray& spectrum,
   return {[&samples, input] { samples = *input; },
           [&samples, &spectrum, levelSpectrum] { levelSpectrum(samples, spectrum); }};
 }
-
-// The same window (a table of the same weights), FFTW's real-to-complex transform, then the
-// magnitudes divided by the length and the same level conversion for bins 0 to HighestBin.
-class FftwRealWindowToLevels {
- public:
-  FftwRealWindowToLevels()
-      : samples_(fftw_alloc_real(TransformLength)),
-        bins_(fftw_alloc_complex(HighestBin + 1)),
-        levels_(fftw_alloc_real(HighestBin + 1)),
-        plan_(fftw_plan_dft_r2c_1d(TransformLength, samples_, bins_, FFTW_PATIENT)),
-        numerators_(TransformLength),
-        input_(RecordedSignal()) {
-    for (int k = 0; k < TransformLength; ++k)
-      numerators_[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / TransformLength);
-  }
-  ~FftwRealWindowToLevels() {
-    fftw_destroy_plan(plan_);
-    fftw_free(levels_);
-    fftw_free(bins_);
-    fftw_free(samples_);
-  }
-  FftwRealWindowToLevels(const FftwRealWindowToLevels&) = delete;
-  FftwRealWindowToLevels& operator=(const FftwRealWindowToLevels&) = delete;
-
-  Side AsSide() {
-    return {[this] { std::memcpy(samples_, input_.data(), TransformLength * sizeof(double)); },
-            [this] {
-              for (int k = 0; k < TransformLength; ++k)
-                samples_[k] = samples_[k] * numerators_[k] / 2;
-              fftw_execute(plan_);
-              for (int k = 0; k <= HighestBin; ++k) {
-                const double re = bins_[k][0] / TransformLength;
-                const double im = bins_[k][1] / TransformLength;
-                levels_[k] = BinMagnitudeToDbSpl(std::sqrt(re * re + im * im));
-              }
-              benchmark::DoNotOptimize(levels_[HighestBin]);
-            }};
-  }
-
- private:
-  double* samples_;
-  fftw_complex* bins_;
-  double* levels_;
-  fftw_plan plan_;
-  std::vector<double> numerators_;
-  SignalArray input_;
-};
 
 constexpr double BinWidth = 24000.0 / TransformLength;
 constexpr ReadoutScale Scale{BinWidth, 5.0, 10.0, 32768.0};
@@ -281,21 +142,23 @@ void WholePath(benchmark::State& state) {
     r.words[2 * p + 1] = static_cast<std::int32_t>(std::lround(ToneSample(p, 5678.0)));
   }
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
-  Alone(state, {[] {},
-                [&] {
-                  SplitRecording(r.words, RecordedPairs, r.mic1, r.mic2);
-                  r.analysisData = r.mic1;
-                  r.recordedSamples = r.analysisData;
-                  const double timeAmp = TimeSignalPeak(r.recordedSamples);
-                  ComputeLevelSpectrum(r.analysisData, r.spectrum);
-                  benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
-                  benchmark::DoNotOptimize(
-                      AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
-                                        DistortionKind::Harmonic, BinWidth, ignoreTicks));
-                  benchmark::DoNotOptimize(
-                      AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
-                                        DistortionKind::Total, BinWidth, ignoreTicks));
-                }});
+  Alone(
+      state,
+      {[] {},
+       [&] {
+         SplitRecording(r.words, RecordedPairs, r.mic1, r.mic2);
+         r.analysisData = r.mic1;
+         r.recordedSamples = r.analysisData;
+         const double timeAmp = TimeSignalPeak(r.recordedSamples);
+         ComputeLevelSpectrum(r.analysisData, r.spectrum);
+         benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
+         benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                                    DistortionKind::Harmonic, BinWidth,
+                                                    ignoreTicks));
+         benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                                    DistortionKind::Total, BinWidth, ignoreTicks));
+       }},
+      BlockIterations);
 }
 
 // The analysis alone, on the level spectrum of the recorded signal: which part of the whole path
@@ -305,61 +168,15 @@ void Analysis(benchmark::State& state, DistortionKind kind) {
   r.analysisData = RecordedSignal();
   ComputeLevelSpectrum(r.analysisData, r.spectrum);
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
-  Alone(state, {[] {},
-                [&] {
-                  benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, 0.0, Scale));
-                  benchmark::DoNotOptimize(AnalyseDistortion(
-                      r.spectrum, r.sorted, StimulusFrequencyText, kind, BinWidth, ignoreTicks));
-                }});
+  Alone(state,
+        {[] {},
+         [&] {
+           benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, 0.0, Scale));
+           benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                                      kind, BinWidth, ignoreTicks));
+         }},
+        BlockIterations);
 }
-
-// What a compared pair is measured against, and its goal (0: none).
-struct Comparison {
-  std::string reference;
-  double goal;
-};
-
-// Prints the runs as usual, then each compared pair's median block ratio and its goal.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  explicit RatioReporter(std::map<std::string, Comparison> comparisons)
-      : comparisons_(std::move(comparisons)) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      if (!median && medians_.contains(name)) continue;
-      if (const auto ratio = run.counters.find(RatioCounter); ratio != run.counters.end())
-        (median ? medians_ : ratios_)[name] = ratio->second.value;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nMedian ratios of interleaved blocks%s:\n",
-                medians_.empty() ? "" : " (medians over the repetitions)");
-    for (const auto& [name, comparison] : comparisons_) {
-      const auto m = medians_.find(name);
-      const auto r = ratios_.find(name);
-      if (m == medians_.end() && r == ratios_.end()) continue;
-      const double ratio = m != medians_.end() ? m->second : r->second;
-      std::printf("  %-40s / %-24s = %5.2f", name.c_str(), comparison.reference.c_str(), ratio);
-      if (comparison.goal > 0.0)
-        std::printf("   goal <= %.1f: %s", comparison.goal,
-                    ratio <= comparison.goal ? "met" : "NOT MET");
-      std::printf("\n");
-    }
-  }
-
- private:
-  std::map<std::string, Comparison> comparisons_;
-  std::map<std::string, double> ratios_;
-  std::map<std::string, double> medians_;
-};
 
 constexpr double TransformGoal = 4.0;
 constexpr double WindowToLevelsGoal = 2.5;
@@ -371,18 +188,20 @@ std::map<std::string, Comparison> RegisterAll() {
                                       double goal, std::function<Side()> measured,
                                       std::function<Side()> referenceSide) {
     comparisons[name] = {reference, goal};
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [measured, referenceSide](benchmark::State& state) {
-                                   Interleaved(state, measured(), referenceSide());
-                                 })
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [measured, reference, referenceSide](benchmark::State& state) {
+          Interleaved(state, measured(), {{reference, referenceSide()}}, BlockIterations);
+        })
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   };
   static std::vector<std::unique_ptr<ArrayPair>> pairs;
-  static FftwComplex fftwComplex;
-  static FftwRealWindowToLevels fftwReal;
-  const auto fftwComplexSide = [] { return fftwComplex.AsSide(); };
-  const auto fftwRealSide = [] { return fftwReal.AsSide(); };
+  static FftwComplexTransform fftwComplex;
+  static FftwWindowToLevels fftwReal;
+  static const SignalArray input = RecordedSignal();
+  const auto fftwComplexSide = [] { return fftwComplex.AsSide(input); };
+  const auto fftwRealSide = [] { return fftwReal.AsSide(input); };
 
   for (const Placement& placement : Placements) {
     pairs.push_back(std::make_unique<ArrayPair>(placement.offsetBytes));
@@ -413,20 +232,20 @@ std::map<std::string, Comparison> RegisterAll() {
     ArrayPair& arrays = *pairs[p];
     const std::string name = Placements[p].name;
     compare(
-        "WindowToLevels/" + name, "FftwRealWindowToLevels", WindowToLevelsGoal,
+        "WindowToLevels/" + name, "FftwWindowToLevels", WindowToLevelsGoal,
         [&arrays] {
           return WindowToLevelsSide(arrays.First(), arrays.Second(), ComputeLevelSpectrum);
         },
         fftwRealSide);
     compare(
-        "WindowToLevelsLiteralOrder/" + name, "FftwRealWindowToLevels", 0,
+        "WindowToLevelsLiteralOrder/" + name, "FftwWindowToLevels", 0,
         [&arrays] {
           return WindowToLevelsSide(arrays.First(), arrays.Second(), LiteralLevelSpectrum);
         },
         fftwRealSide);
   }
   compare(
-      "WindowToLevels/ProgramArrays", "FftwRealWindowToLevels", WindowToLevelsGoal,
+      "WindowToLevels/ProgramArrays", "FftwWindowToLevels", WindowToLevelsGoal,
       [] { return WindowToLevelsSide(ProgramAnalysisData, ProgramSpectrum, ComputeLevelSpectrum); },
       fftwRealSide);
 

@@ -9,7 +9,6 @@
 // Each pair runs interleaved: short blocks of one side, then of the other, in turn; a ratio is
 // the median of the blocks' ratios. The end of the run prints the ratios with their goals.
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <QByteArray>
 #include <QFontMetrics>
@@ -32,6 +31,8 @@
 
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
+#include "bench/FftwReferences.h"
+#include "bench/Interleaving.h"
 #include "device/ReadBack.h"
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
@@ -46,60 +47,8 @@ namespace {
 using analysis::HighestBin;
 using analysis::TransformLength;
 
-// One side of a comparison: `restore` puts its input back, untimed; `work` is timed.
-struct Side {
-  std::function<void()> restore;
-  std::function<void()> work;
-};
-
-double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
 // Iterations per block: short, so that the sides of a comparison see the same load.
 constexpr int BlockIterations = 8;
-
-double TimeBlock(const Side& side) {
-  std::vector<double> seconds(BlockIterations);
-  for (double& s : seconds) {
-    side.restore();
-    const auto start = std::chrono::steady_clock::now();
-    side.work();
-    const auto end = std::chrono::steady_clock::now();
-    benchmark::ClobberMemory();
-    s = std::chrono::duration<double>(end - start).count();
-  }
-  return Median(seconds);
-}
-
-const char* const RatioCounter = "MedianBlockRatio";
-
-// Per iteration a block of `measured`, then one of each reference; the ratio of a round is the
-// measured block's median over the sum of the references'. Reports each side's median in
-// microseconds and the median ratio.
-void Interleaved(benchmark::State& state, const Side& measured,
-                 const std::vector<std::pair<std::string, Side>>& references) {
-  std::vector<double> measuredTimes, ratios;
-  std::vector<std::vector<double>> referenceTimes(references.size());
-  for (auto _ : state) {
-    const double m = TimeBlock(measured);
-    double sum = 0.0;
-    for (std::size_t r = 0; r < references.size(); ++r) {
-      const double t = TimeBlock(references[r].second);
-      referenceTimes[r].push_back(t);
-      sum += t;
-    }
-    state.SetIterationTime(m);
-    measuredTimes.push_back(m);
-    ratios.push_back(m / sum);
-  }
-  if (ratios.empty()) return;
-  state.counters["MedianMicroseconds"] = Median(measuredTimes) * 1e6;
-  for (std::size_t r = 0; r < references.size(); ++r)
-    state.counters[references[r].first + "Microseconds"] = Median(referenceTimes[r]) * 1e6;
-  state.counters[RatioCounter] = Median(ratios);
-}
 
 // The window with a recording of a 1000 Hz tone at 90 dB on channel 1, THD on, drawn by the
 // record handler; and the pairs of that recording, whose words stay in RxArray.
@@ -225,96 +174,6 @@ class BareDrawing {
   std::vector<TTextJournalEntry> texts_;
 };
 
-// FFTW's real-to-complex transform with the same window and level arithmetic as the level
-// spectrum, from samples to the levels of bins 0 to HighestBin.
-class FftwWindowToLevels {
- public:
-  FftwWindowToLevels()
-      : samples_(fftw_alloc_real(TransformLength)),
-        bins_(fftw_alloc_complex(HighestBin + 1)),
-        levels_(fftw_alloc_real(HighestBin + 1)),
-        plan_(fftw_plan_dft_r2c_1d(TransformLength, samples_, bins_, FFTW_PATIENT)),
-        numerators_(TransformLength) {
-    for (int k = 0; k < TransformLength; ++k)
-      numerators_[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / TransformLength);
-  }
-  ~FftwWindowToLevels() {
-    fftw_destroy_plan(plan_);
-    fftw_free(levels_);
-    fftw_free(bins_);
-    fftw_free(samples_);
-  }
-  FftwWindowToLevels(const FftwWindowToLevels&) = delete;
-  FftwWindowToLevels& operator=(const FftwWindowToLevels&) = delete;
-
-  Side AsSide(const analysis::SignalArray& input) {
-    return {
-        [this, &input] { std::memcpy(samples_, input.data(), TransformLength * sizeof(double)); },
-        [this] {
-          for (int k = 0; k < TransformLength; ++k) samples_[k] = samples_[k] * numerators_[k] / 2;
-          fftw_execute(plan_);
-          for (int k = 0; k <= HighestBin; ++k) {
-            const double re = bins_[k][0] / TransformLength;
-            const double im = bins_[k][1] / TransformLength;
-            levels_[k] = analysis::BinMagnitudeToDbSpl(std::sqrt(re * re + im * im));
-          }
-          benchmark::DoNotOptimize(levels_[HighestBin]);
-        }};
-  }
-
- private:
-  double* samples_;
-  fftw_complex* bins_;
-  double* levels_;
-  fftw_plan plan_;
-  std::vector<double> numerators_;
-};
-
-struct Comparison {
-  std::string reference;
-  double goal;
-};
-
-// Prints the runs as usual, then each comparison's median block ratio and its goal.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  explicit RatioReporter(std::map<std::string, Comparison> comparisons)
-      : comparisons_(std::move(comparisons)) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      if (!median && medians_.contains(name)) continue;
-      if (const auto ratio = run.counters.find(RatioCounter); ratio != run.counters.end())
-        (median ? medians_ : ratios_)[name] = ratio->second.value;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nMedian ratios of interleaved blocks%s:\n",
-                medians_.empty() ? "" : " (medians over the repetitions)");
-    for (const auto& [name, comparison] : comparisons_) {
-      const auto m = medians_.find(name);
-      const auto r = ratios_.find(name);
-      if (m == medians_.end() && r == ratios_.end()) continue;
-      const double ratio = m != medians_.end() ? m->second : r->second;
-      std::printf("  %-18s / %-40s = %5.2f   goal <= %.1f: %s\n", name.c_str(),
-                  comparison.reference.c_str(), ratio, comparison.goal,
-                  ratio <= comparison.goal ? "met" : "NOT MET");
-    }
-  }
-
- private:
-  std::map<std::string, Comparison> comparisons_;
-  std::map<std::string, double> ratios_;
-  std::map<std::string, double> medians_;
-};
-
 constexpr double RepaintGoal = 2.0;
 constexpr double RecordToPictureGoal = 3.0;
 
@@ -333,14 +192,14 @@ Fixture& TheFixture() {
 }
 
 std::map<std::string, Comparison> RegisterAll() {
-  benchmark::RegisterBenchmark("Repaint/Recording",
-                               [](benchmark::State& state) {
-                                 Fixture& f = TheFixture();
-                                 state.counters["BaselineSegments"] =
-                                     static_cast<double>(f.bare.Segments());
-                                 Interleaved(state, {[] {}, [&f] { f.window.form->Refresh(); }},
-                                             {{"Baseline", {[] {}, [&f] { f.bare.Draw(); }}}});
-                               })
+  benchmark::RegisterBenchmark(
+      "Repaint/Recording",
+      [](benchmark::State& state) {
+        Fixture& f = TheFixture();
+        state.counters["BaselineSegments"] = static_cast<double>(f.bare.Segments());
+        Interleaved(state, {[] {}, [&f] { f.window.form->Refresh(); }},
+                    {{"Baseline", {[] {}, [&f] { f.bare.Draw(); }}}}, BlockIterations);
+      })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(
@@ -352,7 +211,8 @@ std::map<std::string, Comparison> RegisterAll() {
             [&f] { AnalyseAndDrawRecording(f.window.pairs); }};
         Interleaved(state, recordToPicture,
                     {{"FftwWindowToLevels", f.fftw.AsSide(f.recorded)},
-                     {"Baseline", {[] {}, [&f] { f.bare.Draw(); }}}});
+                     {"Baseline", {[] {}, [&f] { f.bare.Draw(); }}}},
+                    BlockIterations);
       })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "analysis/SpectrumAnalysis.h"
+#include "analysis/Sweep.h"
 
 enum class MeasureCommand { Tone, Sweep };
 enum class OutputFormat { Text, Csv, Json };
 
 // The settle time the window waits before a sweep step's recording and after it.
-inline constexpr int DefaultSettleMs = 1000;
+inline constexpr int DefaultSettleMs = analysis::SweepPauseMs;
 
 struct MeasureRequest {
   MeasureCommand command = MeasureCommand::Tone;

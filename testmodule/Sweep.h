@@ -2,8 +2,9 @@
 // turn, one recording at each, and the level read at the tone's bin stored in SweepResults.
 #pragma once
 
-// The pause before each step's recording, and the one after it.
-inline constexpr int SweepPauseMs = 1000;
+#include "analysis/Sweep.h"
+
+using analysis::SweepPauseMs;
 inline constexpr const char* NoSweepChannelMessage = "Check box of channel to use for output...";
 // The level a channel set to 0 dB is swept at.
 inline constexpr const char* DefaultSweepLevelText = "80";

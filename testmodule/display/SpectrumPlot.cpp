@@ -1,11 +1,10 @@
 #include "testmodule/display/SpectrumPlot.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 
-#include "conversions/Conversions.h"
+#include "analysis/ReadoutText.h"
 #include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
@@ -84,10 +83,8 @@ void PlotSpectrum() {
   TZidodORE& form = *ZidodORE;
   TCanvas& canvas = form.Canvas();
   ClearSpectrumArea();
-  for (TControl* control : std::initializer_list<TControl*>{
-           &form.StartBar, &form.BinBar, &form.Label13, &form.Label14, &form.Button8, &form.Button9,
-           &form.Button10, &form.Button11, &form.Label15, &form.TimeBar})
-    control->Show();
+  // In the order the navigation controls are listed.
+  for (TControl* control : form.NavigationControls()) control->Show();
   canvas.Brush.color = form.Color();
 
   canvas.TextOut(X0 + ReadoutLeft, Y0 + SummaryLineTop, ReadSpectralMaximum().Line);
@@ -106,7 +103,5 @@ void PlotSpectrum() {
   const int measuredBin = form.BinBar.Position();
   DrawBars(canvas, form.StartBar.Position(), measuredBin);
   canvas.TextOut(X0 + MeasuredBinReadoutLeft, form.BinBar.Top(),
-                 IntToStr(RoundToInt(measuredBin * BinWidth)) + " Hz " +
-                     IntToStr(RoundToInt(Spectrum[static_cast<std::size_t>(measuredBin)])) +
-                     " dB SPL");
+                 analysis::MeasuredBinReadout(Spectrum, measuredBin, BinWidth));
 }

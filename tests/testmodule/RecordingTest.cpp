@@ -224,6 +224,7 @@ struct ToneCase {
 class IdealBench : public TestModuleForm, public testing::WithParamInterface<ToneCase> {
  protected:
   void SetUp() override {
+    TestModuleForm::SetUp();
     quorva_sim::Config config;
     config.model = quorva_sim::Model::Ideal;
     quorva_sim::ResetDevice(config);

@@ -1,0 +1,98 @@
+#include "bench/Interleaving.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const char* const MeasuredCounter = "MedianMicroseconds";
+const char* const RatioCounter = "MedianBlockRatio";
+constexpr double MicrosecondsPerSecond = 1e6;
+
+}  // namespace
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+double TimeBlock(const Side& side, int iterations) {
+  std::vector<double> seconds(static_cast<std::size_t>(iterations));
+  for (double& s : seconds) {
+    side.restore();
+    const auto start = std::chrono::steady_clock::now();
+    side.work();
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::ClobberMemory();
+    s = std::chrono::duration<double>(end - start).count();
+  }
+  return Median(seconds);
+}
+
+void Interleaved(benchmark::State& state, const Side& measured,
+                 const std::vector<std::pair<std::string, Side>>& references, int blockIterations) {
+  std::vector<double> measuredTimes, ratios;
+  std::vector<std::vector<double>> referenceTimes(references.size());
+  for (auto _ : state) {
+    const double m = TimeBlock(measured, blockIterations);
+    double sum = 0.0;
+    for (std::size_t r = 0; r < references.size(); ++r) {
+      const double t = TimeBlock(references[r].second, blockIterations);
+      referenceTimes[r].push_back(t);
+      sum += t;
+    }
+    state.SetIterationTime(m);
+    measuredTimes.push_back(m);
+    ratios.push_back(m / sum);
+  }
+  if (ratios.empty()) return;
+  state.counters[MeasuredCounter] = Median(measuredTimes) * MicrosecondsPerSecond;
+  for (std::size_t r = 0; r < references.size(); ++r)
+    state.counters[references[r].first + "Microseconds"] =
+        Median(referenceTimes[r]) * MicrosecondsPerSecond;
+  state.counters[RatioCounter] = Median(ratios);
+}
+
+void Alone(benchmark::State& state, const Side& side, int blockIterations) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double t = TimeBlock(side, blockIterations);
+    state.SetIterationTime(t);
+    times.push_back(t);
+  }
+  if (!times.empty()) state.counters[MeasuredCounter] = Median(times) * MicrosecondsPerSecond;
+}
+
+RatioReporter::RatioReporter(std::map<std::string, Comparison> comparisons)
+    : comparisons_(std::move(comparisons)) {}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    if (run.error_occurred) continue;
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    const std::string& name = run.run_name.function_name;
+    if (run.run_type != Run::RT_Iteration && !median) continue;
+    if (!median && medians_.contains(name)) continue;
+    if (const auto ratio = run.counters.find(RatioCounter); ratio != run.counters.end())
+      (median ? medians_ : ratios_)[name] = ratio->second.value;
+  }
+}
+
+void RatioReporter::Finalize() {
+  ConsoleReporter::Finalize();
+  std::printf("\nMedian ratios of interleaved blocks%s:\n",
+              medians_.empty() ? "" : " (medians over the repetitions)");
+  for (const auto& [name, comparison] : comparisons_) {
+    const auto m = medians_.find(name);
+    const auto r = ratios_.find(name);
+    if (m == medians_.end() && r == ratios_.end()) continue;
+    const double ratio = m != medians_.end() ? m->second : r->second;
+    std::printf("  %-40s / %-40s = %5.2f", name.c_str(), comparison.reference.c_str(), ratio);
+    if (comparison.goal > 0.0)
+      std::printf("   goal <= %.1f: %s", comparison.goal,
+                  ratio <= comparison.goal ? "met" : "NOT MET");
+    std::printf("\n");
+  }
+}
