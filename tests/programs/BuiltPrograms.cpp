@@ -6,19 +6,15 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <utility>
 
 #include "simulator/CallTrace.h"
+#include "tests/support/BinDir.h"
 
 namespace programs {
 
-std::filesystem::path BinDir() {
-  const char* dir = std::getenv("QUORVA_TEST_BIN_DIR");
-  EXPECT_NE(dir, nullptr) << "QUORVA_TEST_BIN_DIR names no folder";
-  return dir == nullptr ? std::filesystem::path() : std::filesystem::path(dir);
-}
+std::filesystem::path BinDir() { return TestBinDir(); }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   std::vector<std::string> lines;
@@ -31,6 +27,12 @@ std::string InitializeCall(const std::string& path) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
   return "QV_Initialize " + std::to_string(path.size()) + " " +
          quorva_sim::EscapePathBytes({bytes, path.size()});
+}
+
+QProcessEnvironment OffscreenEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!environment.contains("QT_QPA_PLATFORM")) environment.insert("QT_QPA_PLATFORM", "offscreen");
+  return environment;
 }
 
 RunningProgram::RunningProgram(const ProgramRun& run, QProcessEnvironment base) {

@@ -33,13 +33,15 @@ struct ProgramRun {
   QProcessEnvironment extra;
 };
 
+// The test's own environment, with QT_QPA_PLATFORM=offscreen unless a platform is chosen, so that
+// programs started without a display of their own show their windows nowhere.
+QProcessEnvironment OffscreenEnvironment();
+
 // A started program; one still running when the object goes is killed.
 class RunningProgram {
  public:
-  // `base`: the environment before run.extra and the trace are added; the test's own has
-  // QT_QPA_PLATFORM=offscreen and the sanitizers' options.
-  explicit RunningProgram(const ProgramRun& run,
-                          QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
+  // `base`: the environment before run.extra and the trace are added.
+  explicit RunningProgram(const ProgramRun& run, QProcessEnvironment base = OffscreenEnvironment());
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
