@@ -7,7 +7,6 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <process.h>
 #include <windows.h>
 // The system services' own LoadLibrary, not the macro of that name.
 #undef LoadLibrary
@@ -21,6 +20,7 @@
 #include "platform/System.h"
 #include "simulator/CallTrace.h"
 #include "simulator/SimulatorControl.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -31,42 +31,13 @@ constexpr const char* Separator = "\\";
 constexpr const char* Separator = "/";
 #endif
 
-int ProcessId() {
-#if defined(_WIN32)
-  return _getpid();
-#else
-  return getpid();
-#endif
-}
-
-// A fresh folder for one test, removed at its end; the working directory is put back too.
-class TempFolder {
- public:
-  TempFolder() : before_(std::filesystem::current_path()) {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("quorva_device_") + test->name() + "_" + std::to_string(ProcessId()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(before_);
-    std::filesystem::remove_all(root_);
-  }
-  const std::filesystem::path& Root() const { return root_; }
-
- private:
-  std::filesystem::path before_;
-  std::filesystem::path root_;
-};
-
 std::string TraceLine(const std::string& bytes) {
   const std::vector<std::uint8_t> sent(bytes.begin(), bytes.end());
   return "QV_Initialize " + std::to_string(sent.size()) + " " + quorva_sim::EscapePathBytes(sent);
 }
 
 TEST(InitializeDeviceInDirectory, HandsOverTheWorkingDirectoryASeparatorAndTheName) {
-  TempFolder folder;
+  TempFolder folder("quorva_device");
   // The temporary folder's own path is plain ASCII here, the same in every code page.
   const std::string root = folder.Root().string();
   // A working directory of 250 bytes, under Windows' MAX_PATH, whose program path passes 255.
@@ -117,7 +88,7 @@ std::vector<std::string> failures;
 void RecordFailure(const std::string& text) { failures.push_back(text); }
 
 TEST(LoadDeviceLibrary, TakesTheLibraryBesideTheProgramWhereverItRuns) {
-  TempFolder folder;
+  TempFolder folder("quorva_device");
   std::filesystem::current_path(folder.Root());
   failures.clear();
   const ModuleHandle handle = LoadDeviceLibrary(RecordFailure);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <process.h>
 #include <windows.h>
 // The system services' own LoadLibrary, not the macro of that name.
 #undef LoadLibrary
@@ -19,38 +18,10 @@
 #endif
 
 #include "platform/System.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/VirtualClock.h"
 
 namespace {
-
-int ProcessId() {
-#if defined(_WIN32)
-  return _getpid();
-#else
-  return getpid();
-#endif
-}
-
-// A fresh folder for one test, removed at its end; the working directory is put back too.
-class TempFolder {
- public:
-  TempFolder() : before_(std::filesystem::current_path()) {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("quorva_system_") + test->name() + "_" + std::to_string(ProcessId()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(before_);
-    std::filesystem::remove_all(root_);
-  }
-  const std::filesystem::path& Root() const { return root_; }
-
- private:
-  std::filesystem::path before_;
-  std::filesystem::path root_;
-};
 
 #if !defined(_WIN32)
 // Switches the character set of the C library's locale for one test; fails when the set-up has
@@ -80,7 +51,7 @@ TEST(Sleep, TheVirtualClockRecordsEachPauseAndReturnsAtOnce) {
 }
 
 TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesAndSpecialFilesDoNot) {
-  TempFolder folder;
+  TempFolder folder("quorva_system");
   const std::filesystem::path& root = folder.Root();
   std::ofstream(root / "prog.OUT") << "x";
   std::filesystem::create_directory(root / "folder.OUT");
@@ -115,7 +86,7 @@ TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesAndSpecialFilesDoNot)
 }
 
 TEST(GetCurrentDir, IsTheWorkingDirectoryWithoutTrailingSeparatorExceptAtTheRoot) {
-  TempFolder folder;
+  TempFolder folder("quorva_system");
   std::filesystem::current_path(folder.Root());
   EXPECT_EQ(GetCurrentDir(), std::filesystem::current_path().string());
   EXPECT_NE(GetCurrentDir().back(), PathDelimiter);
@@ -128,7 +99,7 @@ TEST(GetCurrentDir, IsTheWorkingDirectoryWithoutTrailingSeparatorExceptAtTheRoot
 }
 
 TEST(GetCurrentDir, GivesTheOperatingSystemsBytesWhateverTheyEncode) {
-  TempFolder folder;
+  TempFolder folder("quorva_system");
   struct NameCase {
     std::filesystem::path name;
     std::string bytes;  // how the system gives it
@@ -158,7 +129,7 @@ TEST(GetCurrentDir, GivesTheOperatingSystemsBytesWhateverTheyEncode) {
 #if !defined(_WIN32)
 // Windows does not let a process's working directory be removed.
 TEST(GetCurrentDir, NamesTheCauseWhenTheFolderIsGone) {
-  TempFolder folder;
+  TempFolder folder("quorva_system");
   const std::filesystem::path gone = folder.Root() / "gone";
   std::filesystem::create_directory(gone);
   std::filesystem::current_path(gone);
