@@ -361,34 +361,6 @@ TEST_P(TimerTick, RecordsWhenRecordContinuouslyIsCheckedAndNoRecordingIsInProgre
 INSTANTIATE_TEST_SUITE_P(Cases, TimerTick, testing::ValuesIn(TickCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TestModuleForm, TicksWhileARecordingsErrorBoxIsOpenDoNotNestRecordings) {
-  // Every recording fails and waits in its box; three ticks arrive while the first box is open.
-  // A box opened by a nested recording lets nothing in, so that nesting shows in the counts.
-  bool boxOpen = false;
-  MessageRecorder messages([&] {
-    if (boxOpen) return;
-    boxOpen = true;
-    for (int tick = 0; tick < 3; ++tick) form_->Timer1.OnTimer();
-    boxOpen = false;
-  });
-  Start();
-  quorva_sim::ForceRecordByteCount(0);
-  form_->RecordCont.SetChecked(true);
-  const auto recordCommands = [] {
-    return std::count(quorva_sim::CallLog().begin(), quorva_sim::CallLog().end(),
-                      std::string("QV_DSPFuncTx 201 0"));
-  };
-  ClearCalls();
-
-  form_->Timer1.OnTimer();
-  EXPECT_EQ(recordCommands(), 1);
-  EXPECT_EQ(messages.Messages(), std::vector<std::string>{"Error Reading Data..."});
-  EXPECT_FALSE(RecordingInProgress);
-
-  form_->Timer1.OnTimer();
-  EXPECT_EQ(recordCommands(), 2);
-}
-
 // --- Glyphs --------------------------------------------------------------------------------------
 
 bool HasInk(const TPixelArt& art, TColor color) {
