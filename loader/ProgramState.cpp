@@ -1,3 +1,4 @@
 #include "loader/ProgramState.h"
 
 ModuleHandle hdll;
+ReceivedPath StartUpPath;

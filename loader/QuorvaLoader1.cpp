@@ -61,6 +61,7 @@ void TForm1::FormShow() {
   if (!load) return;
   // The field shows the path; the device gets it as the program received it.
   Edit1.SetText(FromSystemCodePage(load->path));
+  StartUpPath = {load->path, Edit1.Text()};
   InitializeDevice(load->path);
   if (load->endAfterLoad) Application().Terminate(0);
 }
@@ -72,5 +73,7 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   QV_Close();
-  InitializeDevice(ToSystemCodePage(Edit1.Text()));
+  const std::string text = Edit1.Text();
+  const bool received = !StartUpPath.bytes.empty() && text == StartUpPath.shown;
+  InitializeDevice(received ? StartUpPath.bytes : ToSystemCodePage(text));
 }

@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "loader/ProgramState.h"
 #include "loader/QuorvaLoader1.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/System.h"
+#include "simulator/CallTrace.h"
 #include "simulator/SimulatorControl.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestDoubles.h"
 
 namespace {
@@ -24,6 +28,7 @@ namespace {
 class LoaderForm : public testing::Test {
  protected:
   void SetUp() override {
+    StartUpPath = {};
     quorva_sim::ResetDevice(quorva_sim::Config{});
     form_ = CreateForm<TForm1>();
     quorva_sim::ClearCallLog();
@@ -63,6 +68,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoaderLoad, testing::ValuesIn(LoadCases),
                          [](const testing::TestParamInfo<LoadCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The command line the form's show handler reads, for one test.
+class CommandLineScope {
+ public:
+  explicit CommandLineScope(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+    for (const std::string& argument : arguments_) argv_.push_back(argument.c_str());
+    SetCommandLine(static_cast<int>(argv_.size()), argv_.data());
+  }
+  ~CommandLineScope() {
+    const char* const program[] = {"loader_form_tests"};
+    SetCommandLine(1, program);
+  }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<const char*> argv_;
+};
+
+TEST_F(LoaderForm, TheButtonLoadsAStartUpPathAsReceivedUntilTheFieldIsEdited) {
+  const TempFolder folder("quorva_loader");
+  // Not valid UTF-8: the field can only show it decoded.
+  const std::string path = folder.Root().string() + "/caf\xe9.OUT";
+  std::ofstream(path) << "not read by the loader\n";
+  const CommandLineScope commandLine({"QuorvaLoader", path});
+  form_->ShowForm();
+  form_->Button2.Click();
+  form_->Edit1.SetText(form_->Edit1.Text() + "x");
+  form_->Button2.Click();
+
+  const std::vector<std::string> calls = quorva_sim::CallLog();
+  ASSERT_EQ(calls.size(), 5u);
+  const std::string traced = "QV_Initialize " + std::to_string(path.size()) + " " +
+                             quorva_sim::EscapePathBytes(
+                                 {reinterpret_cast<const std::uint8_t*>(path.data()), path.size()});
+  EXPECT_EQ(calls[0], traced);
+  EXPECT_EQ(calls[1], "QV_Close");
+  EXPECT_EQ(calls[2], traced);
+  EXPECT_EQ(calls[3], "QV_Close");
+  EXPECT_NE(calls[4].find("caf\\xef\\xbf\\xbd.OUTx"), std::string::npos) << calls[4];
+}
 
 TEST_F(LoaderForm, EveryLoadClosesTheDeviceFirst) {
   form_->Edit1.SetText("/p.OUT");
