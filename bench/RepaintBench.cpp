@@ -186,9 +186,14 @@ struct Fixture {
   analysis::SignalArray recorded = RecordedSamples;
   std::vector<std::int32_t> words{std::begin(RxArray), std::end(RxArray)};
 };
-Fixture& TheFixture() {
-  static Fixture fixture;
+// The fixture goes before the application does: its window needs the toolkit.
+std::unique_ptr<Fixture>& FixtureHolder() {
+  static std::unique_ptr<Fixture> fixture;
   return fixture;
+}
+Fixture& TheFixture() {
+  if (!FixtureHolder()) FixtureHolder() = std::make_unique<Fixture>();
+  return *FixtureHolder();
 }
 
 std::map<std::string, Comparison> RegisterAll() {
@@ -230,6 +235,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv, "QuorvaTest");
   RatioReporter reporter(RegisterAll());
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  FixtureHolder().reset();
   benchmark::Shutdown();
   return 0;
 }
