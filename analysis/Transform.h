@@ -1,5 +1,5 @@
 // The forward transform of the level spectrum, in its two steps. The level spectrum
-// (LevelSpectrum.h) is what the programs use; the steps are open to the tests and benchmarks.
+// (WindowedLevels.h) is what the programs use; the steps are open to the tests and benchmarks.
 #pragma once
 
 #include "analysis/Constants.h"

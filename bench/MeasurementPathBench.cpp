@@ -23,11 +23,11 @@
 
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
-#include "analysis/LevelSpectrum.h"
+#include "analysis/LevelAnalysis.h"
 #include "analysis/RecordedWords.h"
-#include "analysis/SpectrumAnalysis.h"
 #include "analysis/TimeSignal.h"
 #include "analysis/Transform.h"
+#include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/SpectrumAnalysis.h"
+#include "analysis/LevelAnalysis.h"
 #include "analysis/Sweep.h"
 
 enum class MeasureCommand { Tone, Sweep };

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "analysis/LevelSpectrum.h"
 #include "analysis/RecordedWords.h"
 #include "analysis/TimeSignal.h"
+#include "analysis/WindowedLevels.h"
 #include "device/ReadBack.h"
 
 RecordingFailure::RecordingFailure(std::int32_t reportedBytes)

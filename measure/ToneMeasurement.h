@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/SpectrumAnalysis.h"
+#include "analysis/LevelAnalysis.h"
 #include "measure/Arguments.h"
 #include "measure/RecordingAnalysis.h"
 

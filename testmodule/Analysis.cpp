@@ -1,7 +1,7 @@
 #include "testmodule/Analysis.h"
 
 #include "analysis/Decibels.h"
-#include "analysis/LevelSpectrum.h"
+#include "analysis/WindowedLevels.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "analysis/LevelAnalysis.h"
 #include "analysis/ReadoutText.h"
-#include "analysis/SpectrumAnalysis.h"
 
 using analysis::DistortionAnalysis;
 using analysis::DistortionTickSink;

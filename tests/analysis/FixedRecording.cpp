@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/LevelSpectrum.h"
+#include "analysis/LevelAnalysis.h"
 #include "analysis/RecordedWords.h"
-#include "analysis/SpectrumAnalysis.h"
 #include "analysis/TimeSignal.h"
+#include "analysis/WindowedLevels.h"
 
 namespace fixedrecording {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
+#include "analysis/LevelAnalysis.h"
 #include "analysis/ReadoutText.h"
-#include "analysis/SpectrumAnalysis.h"
 
 using namespace analysis;
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "analysis/Constants.h"
-#include "analysis/LevelSpectrum.h"
 #include "analysis/Transform.h"
+#include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
 
 using namespace analysis;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/Constants.h"
-#include "analysis/SpectrumAnalysis.h"
+#include "analysis/LevelAnalysis.h"
 #include "conversions/Conversions.h"
 #include "simulator/SimulatorControl.h"
 #include "testmodule/Analysis.h"

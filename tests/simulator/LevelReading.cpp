@@ -4,9 +4,9 @@
 #include <complex>
 #include <numbers>
 
-#include "analysis/LevelSpectrum.h"
+#include "analysis/LevelAnalysis.h"
 #include "analysis/RecordedWords.h"
-#include "analysis/SpectrumAnalysis.h"
+#include "analysis/WindowedLevels.h"
 #include "conversions/Conversions.h"
 
 namespace simtest {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/SpectrumAnalysis.h"
+#include "analysis/LevelAnalysis.h"
 #include "simulator/SimulatorControl.h"
 #include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"

@@ -1,4 +1,4 @@
-#include "analysis/LevelSpectrum.h"
+#include "analysis/WindowedLevels.h"
 
 #include <algorithm>
 #include <cmath>

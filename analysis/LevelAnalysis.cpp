@@ -1,4 +1,4 @@
-#include "analysis/SpectrumAnalysis.h"
+#include "analysis/LevelAnalysis.h"
 
 #include <algorithm>
 #include <array>
