@@ -1,6 +1,6 @@
 #include "testmodule/Analysis.h"
 
-#include "analysis/Decibels.h"
+#include "analysis/Constants.h"
 #include "analysis/WindowedLevels.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
@@ -9,13 +9,6 @@ void ComputeLevelSpectrum() {
   analysis::ComputeLevelSpectrum(AnalysisData, Spectrum);
   MicSensitivity = analysis::SpectrumMicSensitivity;
 }
-
-double SpectrumToDbSpl(double x) {
-  MicSensitivity = analysis::SpectrumMicSensitivity;
-  return analysis::SpectrumToDbSpl(x);
-}
-
-double PressureToDbSpl(double x) { return analysis::PressureToDbSpl(x, MicSensitivity); }
 
 std::string StimulusFrequencyText() {
   std::string text;
@@ -36,11 +29,4 @@ std::optional<DistortionAnalysis> ReadDistortion(const DistortionTickSink& mark)
                                             : analysis::DistortionKind::Total;
   return analysis::AnalyseDistortion(Spectrum, SortedSpectrum, StimulusFrequencyText(), kind,
                                      BinWidth, mark);
-}
-
-SpectrumReadout ReadSpectrum(const DistortionTickSink& mark) {
-  SpectrumReadout readout;
-  readout.maximum = ReadSpectralMaximum();
-  readout.distortion = ReadDistortion(mark);
-  return readout;
 }

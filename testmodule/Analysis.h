@@ -17,21 +17,9 @@ using analysis::SpectralMaximum;
 // MicSensitivity, as every conversion of a spectrum to dB SPL does.
 void ComputeLevelSpectrum();
 
-// The level in dB SPL of a scaled bin magnitude; sets MicSensitivity first.
-double SpectrumToDbSpl(double x);
-
-// x as a level in dB SPL with the current MicSensitivity.
-double PressureToDbSpl(double x);
-
 // The frequency text of the channel whose output is checked (channel 2's when both are); empty
 // when neither is.
 std::string StimulusFrequencyText();
-
-struct SpectrumReadout {
-  SpectralMaximum maximum;
-  // Empty when no channel is checked.
-  std::optional<DistortionAnalysis> distortion;
-};
 
 // The spectral maximum of Spectrum, with TimeAmp in its line.
 SpectralMaximum ReadSpectralMaximum();
@@ -40,6 +28,3 @@ SpectralMaximum ReadSpectralMaximum();
 // reporting each bin marked to `mark` (an empty sink: to nobody); empty when no channel is
 // checked.
 std::optional<DistortionAnalysis> ReadDistortion(const DistortionTickSink& mark);
-
-// ReadSpectralMaximum, then ReadDistortion.
-SpectrumReadout ReadSpectrum(const DistortionTickSink& mark);

@@ -102,7 +102,8 @@ TEST_P(ToneAgainstTheWindow, GivesTheWindowsTrafficReadoutsAndSpectrum) {
       TextAt(ReadoutLeft, DistortionLineTop), TextAt(ReadoutLeft, SummaryLineTop),
       TextAt(MeasuredBinLeft, form.BinBar.Top())};
   const SignalArray windowSpectrum = Spectrum;
-  const SpectrumReadout windowReadout = ReadSpectrum({});
+  const SpectralMaximum windowMaximum = ReadSpectralMaximum();
+  const std::optional<DistortionAnalysis> windowDistortion = ReadDistortion({});
   channel.onBox.SetChecked(false);
   form.Close();
   const Calls windowCalls = CallsMade();
@@ -140,11 +141,11 @@ TEST_P(ToneAgainstTheWindow, GivesTheWindowsTrafficReadoutsAndSpectrum) {
   const CsvTable row = ParseCsv(csv.out);
   ASSERT_EQ(row.rows.size(), 1u);
   const auto cell = [&](const char* name) { return row.rows[0][CsvColumn(row, name)]; };
-  ASSERT_TRUE(windowReadout.distortion && windowReadout.distortion->FundamentalBin);
-  const analysis::DistortionAnalysis& distortion = *windowReadout.distortion;
-  EXPECT_EQ(CsvNumber(cell("max_frequency_hz")), windowReadout.maximum.MaxBin * BinWidth);
-  EXPECT_EQ(CsvNumber(cell("max_level_db_spl")), windowReadout.maximum.MaxLevel);
-  EXPECT_EQ(CsvNumber(cell("time_level_db_spl")), windowReadout.maximum.TimeLevel);
+  ASSERT_TRUE(windowDistortion && windowDistortion->FundamentalBin);
+  const analysis::DistortionAnalysis& distortion = *windowDistortion;
+  EXPECT_EQ(CsvNumber(cell("max_frequency_hz")), windowMaximum.MaxBin * BinWidth);
+  EXPECT_EQ(CsvNumber(cell("max_level_db_spl")), windowMaximum.MaxLevel);
+  EXPECT_EQ(CsvNumber(cell("time_level_db_spl")), windowMaximum.TimeLevel);
   EXPECT_EQ(CsvNumber(cell("stimulus_bin")), *distortion.FundamentalBin);
   EXPECT_EQ(CsvNumber(cell("stimulus_level_db_spl")),
             windowSpectrum[static_cast<std::size_t>(*distortion.FundamentalBin)]);

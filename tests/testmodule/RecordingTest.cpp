@@ -238,8 +238,7 @@ TEST_P(IdealBench, AToneOf90DbOnABinReads90) {
   form_->CheckBox1.SetChecked(true);
   form_->Button3.Click();
   EXPECT_NEAR(Spectrum[GetParam().bin], 90.0, 0.05);
-  const SpectrumReadout readout = ReadSpectrum({});
-  EXPECT_EQ(readout.maximum.MaxBin, GetParam().bin);
+  EXPECT_EQ(ReadSpectralMaximum().MaxBin, GetParam().bin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,15 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ToneCase{"Hz3000", "3000", 1024}, ToneCase{"Hz6000", "6000", 2048}),
     [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
-TEST(LevelSpectrumProcedures, SetMicSensitivityAsEveryConversionToDbSplDoes) {
+TEST(LevelSpectrumProcedure, SetsMicSensitivityAsEveryConversionToDbSplDoes) {
   ResetProgramState();
   MicSensitivity = 5.0;
   ComputeLevelSpectrum();
   EXPECT_EQ(MicSensitivity, 2000.0);
   EXPECT_EQ(Spectrum[0], -94.0);
-  MicSensitivity = 5.0;
-  EXPECT_EQ(SpectrumToDbSpl(1.0), 20 * std::log10(1.0 / 2000.0 / 0.00002));
-  EXPECT_EQ(MicSensitivity, 2000.0);
 }
 
 // Records a 90 dB tone of 750 Hz on channel 1 with the bench given, as the first recording after
@@ -271,8 +267,7 @@ DistortionAnalysis FirstThdAt750Hz(const quorva_sim::Config& bench,
   form->Edit1.SetText("750");
   form->CheckBox1.SetChecked(true);
   form->Button3.Click();
-  const SpectrumReadout readout = ReadSpectrum({});
-  return readout.distortion.value_or(DistortionAnalysis{});
+  return ReadDistortion({}).value_or(DistortionAnalysis{});
 }
 
 TEST_F(TestModuleForm, OnTheDefaultBenchTheThdLineShowsTheLoudspeakersHarmonics) {

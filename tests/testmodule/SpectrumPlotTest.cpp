@@ -190,10 +190,11 @@ TEST_F(SpectrumPlot, TextsStandWhereTheRulesPutThem) {
   form_->Edit1.SetText("1000");
   form_->CheckBox1.SetChecked(true);
   Show(341);
-  const SpectrumReadout readout = ReadSpectrum({});
-  ASSERT_TRUE(readout.distortion.has_value());
-  const std::vector<TTextJournalEntry> expected = {{15, 25, readout.maximum.Line},
-                                                   {15, 5, readout.distortion->Line},
+  const SpectralMaximum maximum = ReadSpectralMaximum();
+  const std::optional<DistortionAnalysis> distortion = ReadDistortion({});
+  ASSERT_TRUE(distortion.has_value());
+  const std::vector<TTextJournalEntry> expected = {{15, 25, maximum.Line},
+                                                   {15, 5, distortion->Line},
                                                    {440, 32, "100dB"},
                                                    {440, 52, "80 "},
                                                    {440, 72, "60 SPL"},
@@ -208,7 +209,7 @@ TEST_F(SpectrumPlot, TextsStandWhereTheRulesPutThem) {
     if (entry.y < 150 && !(entry.y == 148 && entry.text != "KHz")) plotTexts.push_back(entry);
   EXPECT_EQ(plotTexts, expected);
   EXPECT_EQ(journal.back(), (TTextJournalEntry{435, 168, "999 Hz 85 dB SPL"}));
-  EXPECT_EQ(readout.maximum.Line.substr(0, 19), "Max. Freq: 999.02Hz");
+  EXPECT_EQ(maximum.Line.substr(0, 19), "Max. Freq: 999.02Hz");
 }
 
 TEST_F(SpectrumPlot, ShowsTheTenNavigationControls) {
