@@ -122,8 +122,9 @@ Side WindowToLevelsSide(SignalArray& samples, SignalArray& spectrum,
           [&samples, &spectrum, levelSpectrum] { levelSpectrum(samples, spectrum); }};
 }
 
-constexpr double BinWidth = 24000.0 / TransformLength;
-constexpr ReadoutScale Scale{BinWidth, 5.0, 10.0, 32768.0};
+// The readouts' scale as the program has it once a recording has been converted to levels.
+constexpr ReadoutScale Scale{BinWidthHz, SpectrumMicSensitivity, TimeFullScaleVolts,
+                             TimeFullScaleCounts};
 
 // The arrays of one recording, in static storage as the program keeps them.
 struct Recording {
@@ -142,23 +143,23 @@ void WholePath(benchmark::State& state) {
     r.words[2 * p + 1] = static_cast<std::int32_t>(std::lround(ToneSample(p, 5678.0)));
   }
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
-  Alone(
-      state,
-      {[] {},
-       [&] {
-         SplitRecording(r.words, RecordedPairs, r.mic1, r.mic2);
-         r.analysisData = r.mic1;
-         r.recordedSamples = r.analysisData;
-         const double timeAmp = TimeSignalPeak(r.recordedSamples);
-         ComputeLevelSpectrum(r.analysisData, r.spectrum);
-         benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
-         benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
-                                                    DistortionKind::Harmonic, BinWidth,
-                                                    ignoreTicks));
-         benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
-                                                    DistortionKind::Total, BinWidth, ignoreTicks));
-       }},
-      BlockIterations);
+  Alone(state,
+        {[] {},
+         [&] {
+           SplitRecording(r.words, RecordedPairs, r.mic1, r.mic2);
+           r.analysisData = r.mic1;
+           r.recordedSamples = r.analysisData;
+           const double timeAmp = TimeSignalPeak(r.recordedSamples);
+           ComputeLevelSpectrum(r.analysisData, r.spectrum);
+           benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
+           benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                                      DistortionKind::Harmonic, BinWidthHz,
+                                                      ignoreTicks));
+           benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
+                                                      DistortionKind::Total, BinWidthHz,
+                                                      ignoreTicks));
+         }},
+        BlockIterations);
 }
 
 // The analysis alone, on the level spectrum of the recorded signal: which part of the whole path
@@ -173,7 +174,7 @@ void Analysis(benchmark::State& state, DistortionKind kind) {
          [&] {
            benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, 0.0, Scale));
            benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
-                                                      kind, BinWidth, ignoreTicks));
+                                                      kind, BinWidthHz, ignoreTicks));
          }},
         BlockIterations);
 }

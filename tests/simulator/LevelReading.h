@@ -10,7 +10,7 @@
 
 namespace simtest {
 
-inline constexpr double BinWidthHz = 24000.0 / analysis::TransformLength;
+inline constexpr double BinWidthHz = analysis::BinWidthHz;
 
 class LevelReading {
  public:
