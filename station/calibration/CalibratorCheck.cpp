@@ -66,11 +66,14 @@ double Median(std::vector<double> values) {
 
 struct ToneSearch {
   std::optional<double> levelDb;  // the tone's whole level, when there is a tone
-  double prominenceDb = 0.0;      // how far the strongest bin stands above its surroundings
+  int peakBin = 0;                // the strongest bin of the search
+  double prominenceDb = 0.0;      // how far it stands above its surroundings
+  bool rising = false;            // it lies at the search's edge and the spectrum rises beyond
 };
 
 // The calibrator's tone near `centreBin` in one level spectrum.
-ToneSearch FindTone(const std::vector<double>& spectrum, int centreBin, const WindowShares& shares) {
+ToneSearch FindTone(const std::vector<double>& spectrum, int centreBin,
+                    const WindowShares& shares) {
   const auto level = [&](int bin) { return spectrum[static_cast<std::size_t>(bin)]; };
   int peak = centreBin - CalibratorSearchBins;
   for (int bin = peak; bin <= centreBin + CalibratorSearchBins; ++bin)
@@ -84,10 +87,11 @@ ToneSearch FindTone(const std::vector<double>& spectrum, int centreBin, const Wi
     if (bin < first || bin > last) surroundings.push_back(level(bin));
   }
   ToneSearch search;
+  search.peakBin = peak;
   search.prominenceDb = level(peak) - Median(surroundings);
   // A peak at the edge of the search that still rises outward belongs to a tone farther off.
-  const bool localMaximum = level(peak) >= level(peak - 1) && level(peak) >= level(peak + 1);
-  if (!localMaximum || search.prominenceDb < CalibratorProminenceDb) return search;
+  search.rising = level(peak) < level(peak - 1) || level(peak) < level(peak + 1);
+  if (search.rising || search.prominenceDb < CalibratorProminenceDb) return search;
   double power = 0.0;
   double share = 0.0;
   for (int bin = first; bin <= last; ++bin) {
@@ -148,13 +152,17 @@ CalibratorCheck CheckCalibrator(std::span<const std::vector<double>> spectra,
     const ToneSearch search = FindTone(spectra[i], centreBin, shares);
     if (!search.levelDb) {
       check.refusal = CalibrationRefusal::NoTone;
+      const std::string why = search.rising
+                                  ? "the level rises on beyond " +
+                                        FormatFixed(search.peakBin * analysis::BinWidthHz, 1) +
+                                        " Hz, towards a tone farther off"
+                                  : "its strongest bin stands " + Db(search.prominenceDb) +
+                                        " above the level around it, a tone " +
+                                        Db(CalibratorProminenceDb) + " or more";
       check.message = "no calibrator tone within " + std::to_string(CalibratorSearchBins) +
                       " bins of " + FormatFixed(settings.frequencyHz, 1) + " Hz on microphone " +
                       std::to_string(settings.microphone) + " in recording " +
-                      std::to_string(i + 1) + " of " + std::to_string(spectra.size()) +
-                      ": its strongest bin stands " + Db(search.prominenceDb) +
-                      " above the level around it, a tone " +
-                      Db(CalibratorProminenceDb) + " or more";
+                      std::to_string(i + 1) + " of " + std::to_string(spectra.size()) + ": " + why;
       return check;
     }
     readings.push_back(*search.levelDb);

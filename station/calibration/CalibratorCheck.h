@@ -27,8 +27,8 @@ inline constexpr std::int32_t StandardRecordingPairs = 4095;
 inline constexpr int CalibratorSearchBins = 4;
 // A tone: a bin that is the highest of its neighbours and stands at least this far above the
 // median level of the bins around it (CalibratorSurroundBins either side, leaving out the
-// tone's own band). Noise alone does not come near: its strongest of nine bins stands about
-// 10 dB above its median.
+// tone's own band). A calibrator stands about 40 dB above the leakage of its own window around
+// it; noise alone came no nearer than 12 dB in 600 searches on the simulated bench.
 inline constexpr double CalibratorProminenceDb = 20.0;
 inline constexpr int CalibratorSurroundBins = 128;
 // The tone's level is the power of the bins this many either side of its peak: nearly all of

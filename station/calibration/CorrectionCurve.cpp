@@ -25,7 +25,9 @@ std::string_view TrimBlanks(std::string_view text) {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return lower(a) == lower(b);
   });
 }
@@ -134,8 +136,8 @@ double CorrectionAtDb(const CorrectionCurve& curve, double frequencyHz) {
       [](double f, const CorrectionPoint& point) { return f < point.frequencyHz; });
   const CorrectionPoint& high = *above;
   const CorrectionPoint& low = *(above - 1);
-  const double fraction = std::log(frequencyHz / low.frequencyHz) /
-                          std::log(high.frequencyHz / low.frequencyHz);
+  const double fraction =
+      std::log(frequencyHz / low.frequencyHz) / std::log(high.frequencyHz / low.frequencyHz);
   return low.correctionDb + fraction * (high.correctionDb - low.correctionDb);
 }
 

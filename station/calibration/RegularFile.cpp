@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ constexpr const char* NotRegular = "not a regular file";
 // Pipes and devices (CON, NUL) are not regular files on Windows, and a path names a pipe only
 // in the pipe namespace, never in a folder.
 RegularFileContents ReadRegularFile(const std::string& path) {
-  const std::filesystem::path file = std::filesystem::u8path(path);
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return {std::nullopt, NotRegular};
   std::ifstream in(file, std::ios::binary);

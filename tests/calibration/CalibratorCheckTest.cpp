@@ -101,28 +101,44 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         OffsetCase{"EightTenthsLow",
                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}, {"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}},
-                   1, 94.0, 1000.0, -0.8},
-        OffsetCase{"Microphone2High",
-                   {{"QUORVA_SIM_CALIBRATOR", "2:114:1000"},
-                    {"QUORVA_SIM_MIC_OFFSET", "1:-0.8,2:1.3"}},
-                   2, 114.0, 1000.0, 1.3},
+                   1,
+                   94.0,
+                   1000.0,
+                   -0.8},
+        OffsetCase{
+            "Microphone2High",
+            {{"QUORVA_SIM_CALIBRATOR", "2:114:1000"}, {"QUORVA_SIM_MIC_OFFSET", "1:-0.8,2:1.3"}},
+            2,
+            114.0,
+            1000.0,
+            1.3},
         // The tone's image at -250 Hz, 170 bins off, leaks into its band about 40 dB below it
         // through the half-filled window, and moves a reading by a few hundredths with the
         // phase; their mean stays within 0.02 dB.
         OffsetCase{"At250HzAnd104Db",
                    {{"QUORVA_SIM_CALIBRATOR", "1:104:250"}, {"QUORVA_SIM_MIC_OFFSET", "1:-2.5"}},
-                   1, 104.0, 250.0, -2.5, 0.05},
+                   1,
+                   104.0,
+                   250.0,
+                   -2.5,
+                   0.05},
         OffsetCase{"OnABin", {{"QUORVA_SIM_CALIBRATOR", "2:94:750"}}, 2, 94.0, 750.0, 0.0},
         // A calibrator 1 % off its nominal frequency is still found.
         OffsetCase{"CalibratorOnePercentOff",
                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1010"}, {"QUORVA_SIM_MIC_OFFSET", "1:0.4"}},
-                   1, 94.0, 1000.0, 0.4},
+                   1,
+                   94.0,
+                   1000.0,
+                   0.4},
         // Channel 2's silent generator aside, a unit's spread does not reach the microphone.
         OffsetCase{"OnASpreadUnit",
                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"},
                     {"QUORVA_SIM_MIC_OFFSET", "1:-1.1"},
                     {"QUORVA_SIM_UNIT_SPREAD", "1"}},
-                   1, 94.0, 1000.0, -1.1}),
+                   1,
+                   94.0,
+                   1000.0,
+                   -1.1}),
     [](const testing::TestParamInfo<OffsetCase>& info) { return info.param.name; });
 
 // A microphone set 0.8 dB low, checked at 94 dB, then reads a 90 dB tone on a bin at 90.00
@@ -137,8 +153,7 @@ TEST(CalibratorCheck, ItsOffsetMakesAToneReadTrue) {
   simtest::SendFrequency(1, 1500);
   simtest::SendTone(10000, 0);
   const int bin = static_cast<int>(std::lround(1500 / analysis::BinWidthHz));
-  EXPECT_NEAR(RecordSpectrum(1)[static_cast<std::size_t>(bin)] + check.record.offsetDb, 90.0,
-              0.02);
+  EXPECT_NEAR(RecordSpectrum(1)[static_cast<std::size_t>(bin)] + check.record.offsetDb, 90.0, 0.02);
 }
 
 TEST(CalibratorCheck, KeepsTheCheckInItsRecord) {
@@ -191,22 +206,43 @@ TEST_P(CalibratorCheckRefusal, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Bench, CalibratorCheckRefusal,
     testing::Values(
-        RefusalCase{"NoCalibrator", {}, 1, 3.0, CalibrationRefusal::NoTone,
+        RefusalCase{"NoCalibrator",
+                    {},
+                    1,
+                    3.0,
+                    CalibrationRefusal::NoTone,
                     "no calibrator tone within 4 bins of 1000.0 Hz on microphone 1"},
-        RefusalCase{"CalibratorOnTheOtherMicrophone", {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}}, 2,
-                    3.0, CalibrationRefusal::NoTone, "recording 1 of 3"},
-        RefusalCase{"CalibratorAtAnotherFrequency", {{"QUORVA_SIM_CALIBRATOR", "1:94:1030"}}, 1,
-                    3.0, CalibrationRefusal::NoTone, "no calibrator tone"},
+        RefusalCase{"CalibratorOnTheOtherMicrophone",
+                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}},
+                    2,
+                    3.0,
+                    CalibrationRefusal::NoTone,
+                    "recording 1 of 3"},
+        // 1030 Hz lies 10 bins above 1000 Hz; the search ends at bin 345, 1010.7 Hz.
+        RefusalCase{"CalibratorAtAnotherFrequency",
+                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1030"}},
+                    1,
+                    3.0,
+                    CalibrationRefusal::NoTone,
+                    "rises on beyond 1010.7 Hz, towards a tone farther off"},
         RefusalCase{"DeadMicrophone",
-                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}, {"QUORVA_SIM_DEAD_MIC", "1"}}, 1, 3.0,
-                    CalibrationRefusal::NoTone, "no calibrator tone"},
+                    {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}, {"QUORVA_SIM_DEAD_MIC", "1"}},
+                    1,
+                    3.0,
+                    CalibrationRefusal::NoTone,
+                    "no calibrator tone"},
         RefusalCase{"OffsetAboveTheDefaultLimit",
                     {{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}, {"QUORVA_SIM_MIC_OFFSET", "1:-3.5"}},
-                    1, station::DefaultOffsetLimitDb, CalibrationRefusal::Offset,
+                    1,
+                    station::DefaultOffsetLimitDb,
+                    CalibrationRefusal::Offset,
                     "an offset of 3.50 dB is beyond the limit of 3.00 dB"},
         RefusalCase{"ReadingHighAboveAGivenLimit",
                     {{"QUORVA_SIM_CALIBRATOR", "2:94:1000"}, {"QUORVA_SIM_MIC_OFFSET", "2:1.2"}},
-                    2, 1.0, CalibrationRefusal::Offset, "an offset of -1.20 dB"}),
+                    2,
+                    1.0,
+                    CalibrationRefusal::Offset,
+                    "an offset of -1.20 dB"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(CalibratorCheck, TakesAnOffsetWithinAWiderLimit) {

@@ -50,18 +50,22 @@ TEST_P(ValidCorrectionFile, GivesItsPoints) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ValidCorrectionFile,
     testing::Values(
-        ValidCase{"Plain", "20 -1.5\n1000 0\n20000 2.5\n", {{20, -1.5}, {1000, 0}, {20000, 2.5}},
+        ValidCase{"Plain",
+                  "20 -1.5\n1000 0\n20000 2.5\n",
+                  {{20, -1.5}, {1000, 0}, {20000, 2.5}},
                   std::nullopt},
         ValidCase{"NoLastLineEnd", "20 -1.5\n1000 0", {{20, -1.5}, {1000, 0}}, std::nullopt},
         ValidCase{"AsMakersShipThem",
                   "\xEF\xBB\xBF\"Sens Factor =-0.7dB, SERNO: 7001234\"\r\n* measured 2026-03-02\r\n"
                   "  20\t-1.5 \r\n\r\n1000\t\t0\r\n\" end\r\n",
-                  {{20, -1.5}, {1000, 0}}, -0.7},
-        ValidCase{"SensitivityUnquotedWithBlanks", "Sens Factor = 1.25 dB\n10.5 +0.25\n",
-                  {{10.5, 0.25}}, 1.25},
+                  {{20, -1.5}, {1000, 0}},
+                  -0.7},
+        ValidCase{"SensitivityUnquotedWithBlanks",
+                  "Sens Factor = 1.25 dB\n10.5 +0.25\n",
+                  {{10.5, 0.25}},
+                  1.25},
         ValidCase{"SensitivityAsAStarComment", "* sens factor=-2dB\n100 1\n", {{100, 1}}, -2.0},
-        ValidCase{"Exponents", "1e2 -2.5e-1\n1.5e3 0\n", {{100, -0.25}, {1500, 0}},
-                  std::nullopt}),
+        ValidCase{"Exponents", "1e2 -2.5e-1\n1.5e3 0\n", {{100, -0.25}, {1500, 0}}, std::nullopt}),
     [](const testing::TestParamInfo<ValidCase>& info) { return info.param.name; });
 
 struct MalformedCase {
@@ -93,12 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ThreeColumns", "20 -1.5\n1000 0 5\n", 2},
         MalformedCase{"RepeatedFrequency", "* a\n20 -1.5\n20 0\n", 3},
         MalformedCase{"FallingFrequency", "1000 0\n500 1\n", 2},
-        MalformedCase{"Word", "20 -1.5\nabc 1\n", 2},
-        MalformedCase{"DecimalComma", "20,5 1\n", 1},
-        MalformedCase{"ZeroHertz", "0 1\n", 1},
-        MalformedCase{"NegativeFrequency", "-20 1\n", 1},
-        MalformedCase{"NotANumber", "20 nan\n", 1},
-        MalformedCase{"Infinite", "20 inf\n", 1},
+        MalformedCase{"Word", "20 -1.5\nabc 1\n", 2}, MalformedCase{"DecimalComma", "20,5 1\n", 1},
+        MalformedCase{"ZeroHertz", "0 1\n", 1}, MalformedCase{"NegativeFrequency", "-20 1\n", 1},
+        MalformedCase{"NotANumber", "20 nan\n", 1}, MalformedCase{"Infinite", "20 inf\n", 1},
         MalformedCase{"Unit", "20 1 dB\n", 1},
         MalformedCase{"ZeroByte", std::string("20\0 1\n", 6), 1},
         MalformedCase{"StrayCarriageReturn", "20 1\r\r\n", 1},
@@ -131,15 +132,15 @@ TEST_P(Interpolation, IsLinearInDecibelsOverLogFrequency) {
               1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frequencies, Interpolation,
-    testing::Values(InterpolationCase{100, -2}, InterpolationCase{1000, 0},
-                    InterpolationCase{10000, 3}, InterpolationCase{316.22776601683796, -1},
-                    InterpolationCase{200, -2 + 2 * 0.30102999566398120},
-                    InterpolationCase{2000, 3 * 0.30102999566398120},
-                    InterpolationCase{5000, 3 * 0.69897000433601880},
-                    InterpolationCase{50, -2}, InterpolationCase{1, -2},
-                    InterpolationCase{20000, 3}, InterpolationCase{24000, 3}));
+INSTANTIATE_TEST_SUITE_P(Frequencies, Interpolation,
+                         testing::Values(InterpolationCase{100, -2}, InterpolationCase{1000, 0},
+                                         InterpolationCase{10000, 3},
+                                         InterpolationCase{316.22776601683796, -1},
+                                         InterpolationCase{200, -2 + 2 * 0.30102999566398120},
+                                         InterpolationCase{2000, 3 * 0.30102999566398120},
+                                         InterpolationCase{5000, 3 * 0.69897000433601880},
+                                         InterpolationCase{50, -2}, InterpolationCase{1, -2},
+                                         InterpolationCase{20000, 3}, InterpolationCase{24000, 3}));
 
 TEST(CorrectionCurve, OfOnePointIsFlat) {
   const CorrectionCurve curve = Curve({{1000, 1.5}});
