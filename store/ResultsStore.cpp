@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "store/DoubleBytes.h"
@@ -178,6 +179,9 @@ Condition FilterCondition(const RunFilter& filter) {
 std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, StoreAccess access) {
   StoreLocation parsed = ParseStoreLocation(location);
   const bool create = access == StoreAccess::Write;
+  if (parsed.engine == Engine::Sqlite && !create && !std::filesystem::exists(parsed.text)) {
+    throw StoreFailure("the results store " + parsed.masked + " does not exist");
+  }
   std::unique_ptr<SqlConnection> connection = parsed.engine == Engine::Postgres
                                                   ? ConnectPostgres(parsed)
                                                   : OpenSqlite(parsed.text, create);

@@ -16,12 +16,16 @@ namespace {
 constexpr int SignalExitBase = 128;
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           Errors errors) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe for " + program);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  if (errors == Errors::Output) {
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  }
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
   std::vector<char*> argv;
@@ -53,6 +57,15 @@ std::string ChildProcess::ReadLine() {
   char c = 0;
   while (read(output_, &c, 1) == 1 && c != '\n') line += c;
   return line;
+}
+
+std::string ChildProcess::ReadAll() {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(output_, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
 }
 
 void ChildProcess::Kill(int signal) { kill(pid_, signal); }

@@ -9,14 +9,19 @@
 
 class ChildProcess {
  public:
-  // Starts the program with its arguments; the child's standard error is the test's.
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  enum class Errors { Test, Output };
+  // Starts the program with its arguments; its standard error goes to the test's, or (Output)
+  // with its standard output into the pipe.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               Errors errors = Errors::Test);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // The next line of its standard output, without the line break; empty at its end.
   std::string ReadLine();
+  // All the rest of its output.
+  std::string ReadAll();
   void Kill(int signal);
   // Waits for its end: its exit code, or 128 plus the signal that ended it.
   int Wait();

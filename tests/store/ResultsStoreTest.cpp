@@ -284,13 +284,6 @@ TEST_P(StoreEngineTest, ExportHasOneRowPerPointWithItsRunsIdentity) {
   EXPECT_EQ(store->ExportPoints({.serial = "SN-E2"}).size(), std::size_t{synthetic::TonePoints});
 }
 
-TEST_P(StoreEngineTest, ReadingNeedsAStoreThatExists) {
-  if (GetParam() != TestEngine::Sqlite) GTEST_SKIP() << "a file that does not exist";
-  const std::string missing = Fresh().Location() + ".missing";
-  EXPECT_THROW(store::ResultsStore::Open(missing, store::StoreAccess::Read), store::StoreFailure);
-  EXPECT_FALSE(std::filesystem::exists(missing));
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, StoreEngineTest,
                          testing::Values(TestEngine::Sqlite, TestEngine::Postgres), EngineName);
 

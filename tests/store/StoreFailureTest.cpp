@@ -58,6 +58,13 @@ TEST(StoreFailureTest, FolderThatDoesNotExist) {
   EXPECT_NE(message.find(location), std::string::npos) << message;
 }
 
+TEST(StoreFailureTest, ReadingNeedsAStoreThatExists) {
+  const TempFolder folder("store");
+  const std::string missing = (folder.Root() / "results.sqlite").string();
+  EXPECT_THROW(store::ResultsStore::Open(missing, store::StoreAccess::Read), store::StoreFailure);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(StoreFailureTest, FileThatIsNoDatabase) {
   const TempFolder folder("store");
   const std::filesystem::path location = folder.Root() / "notes.txt";

@@ -1,0 +1,30 @@
+// The command lines of the results store's queries: `results list|show|export` and
+// `calibrations list`, each with --store LOCATION (the SQLite file of the working directory by
+// default).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/ResultsStore.h"
+
+enum class ResultsCommand { List, Show, Export, Calibrations };
+enum class ExportFormat { Csv, Json };
+
+struct ResultsRequest {
+  bool help = false;
+  ResultsCommand command = ResultsCommand::List;
+  std::string store = store::DefaultStoreFile;
+  store::RunFilter filter;
+  store::RunId run = 0;  // show
+  ExportFormat format = ExportFormat::Csv;
+};
+
+// Whether the command line is one of these commands (its first word results or calibrations).
+bool IsResultsCommandLine(const std::vector<std::string>& arguments);
+
+// The arguments after the program's name; throws ArgumentError (measure/Arguments.h).
+ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments);
+
+std::string ResultsUsageText();
+std::string ResultsHelpText();
