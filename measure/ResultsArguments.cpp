@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "measure/Arguments.h"
+#include "measure/ResultsCommands.h"
 
 namespace {
-
-constexpr std::string_view ResultsWord = "results";
-constexpr std::string_view CalibrationsWord = "calibrations";
 
 struct CommandSpec {
   std::string_view first;
@@ -66,10 +64,6 @@ bool Takes(const CommandSpec& spec, std::string_view option) {
 }
 
 }  // namespace
-
-bool IsResultsCommandLine(const std::vector<std::string>& arguments) {
-  return !arguments.empty() && (arguments.front() == ResultsWord || arguments.front() == CalibrationsWord);
-}
 
 ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments) {
   ResultsRequest request;

@@ -20,9 +20,6 @@ struct ResultsRequest {
   ExportFormat format = ExportFormat::Csv;
 };
 
-// Whether the command line is one of these commands (its first word results or calibrations).
-bool IsResultsCommandLine(const std::vector<std::string>& arguments);
-
 // The arguments after the program's name; throws ArgumentError (measure/Arguments.h).
 ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments);
 

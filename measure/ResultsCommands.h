@@ -3,8 +3,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The arguments after the program's name, whose first word is results or calibrations
-// (IsResultsCommandLine).
+// The first words of these commands.
+inline constexpr std::string_view ResultsWord = "results";
+inline constexpr std::string_view CalibrationsWord = "calibrations";
+
+// Whether the command line is one of these commands.
+inline bool IsResultsCommandLine(const std::vector<std::string>& arguments) {
+  return !arguments.empty() &&
+         (arguments.front() == ResultsWord || arguments.front() == CalibrationsWord);
+}
+
+// The arguments after the program's name, of a results command line.
 int RunResultsCommand(const std::vector<std::string>& arguments);

@@ -13,7 +13,6 @@
 #include "measure/Output.h"
 #include "measure/Progress.h"
 #include "measure/RecordingAnalysis.h"
-#include "measure/ResultsArguments.h"
 #include "measure/ResultsCommands.h"
 #include "measure/SweepMeasurement.h"
 #include "measure/ToneMeasurement.h"
