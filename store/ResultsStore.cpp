@@ -250,19 +250,28 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
     connection_->Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
                          {Integer(stepId), DoublesToBytes(step.spectrum)});
   }
-  std::int64_t pointIndex = 0;
-  for (const station::PointResult& point : step.points) {
-    connection_->Execute(
+  // All points in one statement: one round trip to a server, however many points.
+  if (!step.points.empty()) {
+    constexpr const char* PointValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    std::string sql =
         "INSERT INTO step_point (step_id, point_index, quantity, frequency_hz, readings, "
         "repeat_count, mean, standard_deviation, spread, lower_limit, upper_limit, "
-        "standard_deviation_limit, margin, verdict) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {Integer(stepId), Integer(++pointIndex), QuantityName(point.quantity),
-         Real(point.frequencyHz), DoublesToBytes(point.readings), Integer(point.statistics.count),
-         Real(point.statistics.mean), Real(point.statistics.standardDeviation),
-         Real(point.statistics.spread), OptionalReal(point.limits.lower),
-         OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
-         OptionalReal(point.margin), VerdictName(point.verdict)});
+        "standard_deviation_limit, margin, verdict) VALUES ";
+    std::vector<SqlValue> values;
+    std::int64_t pointIndex = 0;
+    for (const station::PointResult& point : step.points) {
+      sql += pointIndex == 0 ? PointValues : std::string(", ") + PointValues;
+      values.insert(
+          values.end(),
+          {Integer(stepId), Integer(++pointIndex), QuantityName(point.quantity),
+           Real(point.frequencyHz), DoublesToBytes(point.readings),
+           Integer(point.statistics.count), Real(point.statistics.mean),
+           Real(point.statistics.standardDeviation), Real(point.statistics.spread),
+           OptionalReal(point.limits.lower), OptionalReal(point.limits.upper),
+           OptionalReal(point.standardDeviationLimit), OptionalReal(point.margin),
+           VerdictName(point.verdict)});
+    }
+    connection_->Execute(sql, values);
   }
   transaction.Commit();
 }
