@@ -1,9 +1,11 @@
 // A store that cannot be opened or written is a StoreFailure with a message that names it; a
 // password in a connection string never appears in a message.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -113,6 +115,74 @@ TEST(StoreFailureTest, ReadOnlyFolder) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(message.find(location.string()), std::string::npos) << message;
   EXPECT_FALSE(std::filesystem::exists(location));
+}
+
+// A child process whose files may not grow beyond a limit: the disk is full for it.
+constexpr rlim_t FullDiskBytes = 1 << 20;
+// More steps than fit under the limit.
+constexpr int StepsTried = 1000;
+
+TEST(StoreFailureTest, FullDiskFailsAStepWholeAndKeepsTheStepsBefore) {
+  const TempFolder folder("store");
+  const std::string location = (folder.Root() / "results.sqlite").string();
+  const station::RunResult run = synthetic::Run("SN-FULL", "bench", 5);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{FullDiskBytes, FullDiskBytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    int written = 0;
+    std::string message;
+    try {
+      const auto store = store::ResultsStore::Open(location, store::StoreAccess::Write);
+      const store::RunId id = store->BeginRun(run.identity);
+      for (; written < StepsTried; ++written) {
+        station::StepResult step = run.steps[0];
+        step.index = written + 1;
+        store->AddStep(id, step);
+      }
+    } catch (const store::StoreFailure& failure) {
+      message = failure.what();
+    }
+    const std::string report = std::to_string(written) + "\n" + message;
+    _exit(write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size())
+              ? 0
+              : 3);
+  }
+  close(pipeEnds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::size_t lineEnd = report.find('\n');
+  const int written = std::stoi(report.substr(0, lineEnd));
+  const std::string message = report.substr(lineEnd + 1);
+  ASSERT_LT(written, StepsTried) << "the limit was never reached";
+  EXPECT_GT(written, 0);
+  // SQLite names a file too large "disk I/O error", a full disk "database or disk is full".
+  EXPECT_NE(message.find("disk"), std::string::npos) << message;
+  EXPECT_NE(message.find(location), std::string::npos) << message;
+
+  // Every step written before is there whole; the one that failed is not there at all.
+  const auto store = store::ResultsStore::Open(location, store::StoreAccess::Read);
+  const std::vector<store::RunSummary> runs = store->ListRuns({});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].outcome, store::RunOutcome::Incomplete);
+  const store::StoredRun stored = store->FindRun(runs[0].id).value();
+  ASSERT_EQ(stored.result.steps.size(), static_cast<std::size_t>(written));
+  for (const station::StepResult& step : stored.result.steps) {
+    EXPECT_EQ(step.points.size(), run.steps[0].points.size());
+    EXPECT_EQ(step.spectrum, run.steps[0].spectrum);
+  }
 }
 
 // A password of the tests' own, and the one of the test command's station role.
