@@ -57,24 +57,23 @@ StoreLocation ParseStoreLocation(const std::string& text) {
   if (!schemeLength) return location;
   location.engine = Engine::Postgres;
 
-  // postgresql://[user[:password]@][hosts][/dbname][?parameters]: the user information ends at
-  // the last '@' before the path or the parameters.
-  const std::size_t authorityEnd = text.find_first_of("/?", *schemeLength);
-  const std::string_view authority =
-      std::string_view(text).substr(*schemeLength, authorityEnd == std::string::npos
-                                                       ? std::string::npos
-                                                       : authorityEnd - *schemeLength);
-  const std::size_t at = authority.rfind('@');
+  // postgresql://[user[:password]@][hosts][/dbname][?parameters]. As libpq reads it, the user
+  // information ends at the first '@' before any '/'; a '?' may stand in the password.
+  const std::size_t userEnd = text.find_first_of("@/", *schemeLength);
   std::string masked = text;
-  if (at != std::string_view::npos) {
-    const std::size_t colon = authority.substr(0, at).find(':');
-    if (colon != std::string_view::npos) {
-      location.passwords.emplace_back(authority.substr(colon + 1, at - colon - 1));
-      masked.replace(*schemeLength + colon + 1, at - colon - 1, MaskedPassword);
+  // Where the hosts start, in the masked text.
+  std::size_t hosts = *schemeLength;
+  if (userEnd != std::string::npos && text[userEnd] == '@') {
+    hosts = userEnd + 1;
+    const std::size_t colon = text.find(':', *schemeLength);
+    if (colon < userEnd) {
+      location.passwords.push_back(text.substr(colon + 1, userEnd - colon - 1));
+      masked.replace(colon + 1, userEnd - colon - 1, MaskedPassword);
+      hosts = colon + 1 + std::string_view(MaskedPassword).size() + 1;
     }
   }
   // A password may also come as a parameter: ...?password=secret&...
-  const std::size_t query = masked.find('?');
+  const std::size_t query = masked.find('?', hosts);
   if (query != std::string::npos) {
     for (std::size_t start = query + 1; start < masked.size();) {
       std::size_t end = masked.find('&', start);

@@ -37,7 +37,11 @@ TEST(StoreLocationTest, PasswordIsMaskedWhereverTheUriHasOne) {
       {"postgresql://station@db/results?password=s3cret&sslmode=verify-full",
        "postgresql://station@db/results?password=****&sslmode=verify-full"},
       {"postgresql://station:p%40ss@db/results", "postgresql://station:****@db/results"},
+      {"postgresql://station:pa?ss&x=1@db/results", "postgresql://station:****@db/results"},
+      {"postgresql://station:pa?ss@db/results?password=other",
+       "postgresql://station:****@db/results?password=****"},
       {"postgresql://station@db/results", "postgresql://station@db/results"},
+      {"postgresql://db?password=s3cret", "postgresql://db?password=****"},
       {"postgresql:///results?host=/run/postgresql", "postgresql:///results?host=/run/postgresql"},
       {"results/station:s3cret@x.sqlite", "results/station:s3cret@x.sqlite"},
   };
