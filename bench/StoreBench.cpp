@@ -8,13 +8,13 @@
 // QUORVA_TEST_POSTGRES_OWNER (scripts/with-postgres.sh starts one); without either its benchmark
 // is skipped.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "store/ResultsStore.h"
 #include "tests/store/SyntheticRuns.h"
@@ -41,7 +41,8 @@ std::optional<std::string> PostgresLocation() {
 std::vector<station::StepResult> PlanSteps(std::uint32_t seed) {
   std::vector<station::StepResult> steps;
   for (std::int32_t index = 1; index <= Tones + Sweeps; ++index) {
-    station::StepResult step = synthetic::Step(2 - index % 2, seed + static_cast<std::uint32_t>(index));
+    station::StepResult step =
+        synthetic::Step(2 - index % 2, seed + static_cast<std::uint32_t>(index));
     step.index = index;
     steps.push_back(std::move(step));
   }
@@ -65,8 +66,8 @@ void SqliteRun(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("quorva-store-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   {
-    const auto store = store::ResultsStore::Open((folder / "results.sqlite").string(),
-                                                 store::StoreAccess::Write);
+    const auto store =
+        store::ResultsStore::Open((folder / "results.sqlite").string(), store::StoreAccess::Write);
     WriteRuns(state, *store);
   }
   std::filesystem::remove_all(folder);

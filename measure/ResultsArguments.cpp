@@ -50,8 +50,9 @@ std::string ReadTime(std::string_view option, const std::string& text, store::Fi
 }
 
 store::RunId ReadRun(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= std::numeric_limits<store::RunId>::digits10 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      !text.empty() && text.size() <= std::numeric_limits<store::RunId>::digits10 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits) throw ArgumentError("results show: " + Quoted(text) + " is not a run's number");
   return std::stoll(text);
 }
@@ -108,7 +109,8 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
   } else if (!positional.empty()) {
     throw ArgumentError("unexpected argument " + Quoted(positional.front()));
   }
-  if (spec->format && given.count("--format") == 0) throw ArgumentError(commandName + " needs --format");
+  if (spec->format && given.count("--format") == 0)
+    throw ArgumentError(commandName + " needs --format");
 
   for (const auto& [name, value] : given) {
     if (name == "--store") {
@@ -127,8 +129,10 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
     if (name == "--serial") request.filter.serial = value;
     if (name == "--station") request.filter.station = value;
     if (name == "--verdict") request.filter.outcome = ReadVerdict(value);
-    if (name == "--since") request.filter.startsAtOrAfter = ReadTime(name, value, store::FilterBound::Lower);
-    if (name == "--until") request.filter.startsAtOrBefore = ReadTime(name, value, store::FilterBound::Upper);
+    if (name == "--since")
+      request.filter.startsAtOrAfter = ReadTime(name, value, store::FilterBound::Lower);
+    if (name == "--until")
+      request.filter.startsAtOrBefore = ReadTime(name, value, store::FilterBound::Upper);
   }
   return request;
 }

@@ -70,7 +70,9 @@ void PrintRun(std::ostream& out, const store::StoredRun& stored) {
     out << "\nstep " << step.index << ": " << step.name << " (" << store::StepKindName(step.kind)
         << "): " << store::VerdictName(step.verdict) << '\n'
         << "  settings: " << step.settingsJson << '\n'
-        << "  point\tquantity\tfrequency_hz\tvalue\tlower\tupper\tmargin\tcount\tstd_dev\tspread\tverdict\n";
+        << "  "
+           "point\tquantity\tfrequency_hz\tvalue\tlower\tupper\tmargin\tcount\tstd_"
+           "dev\tspread\tverdict\n";
     std::int32_t index = 0;
     for (const station::PointResult& point : step.points) {
       out << "  " << ++index << '\t' << store::QuantityName(point.quantity) << '\t'

@@ -79,7 +79,8 @@ class PostgresConnection final : public SqlConnection {
  public:
   explicit PostgresConnection(const StoreLocation& location)
       : location_(location), connection_(PQconnectdb(location.text.c_str()), PQfinish) {
-    if (!connection_) throw StoreFailure("the results store " + location_.masked + ": out of memory");
+    if (!connection_)
+      throw StoreFailure("the results store " + location_.masked + ": out of memory");
     if (PQstatus(connection_.get()) != CONNECTION_OK) Fail("cannot be opened: ");
     // The server's notices would reach standard error, which a script reads for diagnostics.
     PQsetNoticeProcessor(connection_.get(), IgnoreNotice, nullptr);
@@ -138,9 +139,10 @@ class PostgresConnection final : public SqlConnection {
   }
   bool TableExists(const std::string& name) override {
     // In the schema the connection writes to: the first of its search path.
-    return !Query("SELECT 1 FROM information_schema.tables "
-                  "WHERE table_schema = current_schema() AND table_name = ?",
-                  {name})
+    return !Query(
+                "SELECT 1 FROM information_schema.tables "
+                "WHERE table_schema = current_schema() AND table_name = ?",
+                {name})
                 .empty();
   }
 

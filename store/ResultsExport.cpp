@@ -15,8 +15,7 @@ namespace {
 
 // A field: text, a whole number, a number that may be absent (an absent limit) or a point's
 // readings. JSON has no infinity: a level that is not finite is null there.
-using Field =
-    std::variant<std::string, std::int64_t, std::optional<double>, std::vector<double>>;
+using Field = std::variant<std::string, std::int64_t, std::optional<double>, std::vector<double>>;
 
 struct Column {
   const char* name;

@@ -103,7 +103,7 @@ RunSummary ReadRunSummary(const RowReader& row) {
   summary.outcome = RunOutcome::Incomplete;
   if (!row.IsNull(11)) {
     summary.outcome = row.Named(11, VerdictFromName) == station::Verdict::Pass ? RunOutcome::Pass
-                                                                             : RunOutcome::Fail;
+                                                                               : RunOutcome::Fail;
   }
   summary.stepCount = static_cast<std::int32_t>(row.Integer(12));
   return summary;
@@ -182,9 +182,8 @@ std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, St
   if (parsed.engine == Engine::Sqlite && !create && !std::filesystem::exists(parsed.text)) {
     throw StoreFailure("the results store " + parsed.masked + " does not exist");
   }
-  std::unique_ptr<SqlConnection> connection = parsed.engine == Engine::Postgres
-                                                  ? ConnectPostgres(parsed)
-                                                  : OpenSqlite(parsed.text, create);
+  std::unique_ptr<SqlConnection> connection =
+      parsed.engine == Engine::Postgres ? ConnectPostgres(parsed) : OpenSqlite(parsed.text, create);
   PrepareSchema(*connection, parsed.masked, create);
   return std::make_unique<ResultsStore>(std::move(parsed), std::move(connection));
 }
@@ -264,12 +263,11 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
       values.insert(
           values.end(),
           {Integer(stepId), Integer(++pointIndex), QuantityName(point.quantity),
-           Real(point.frequencyHz), DoublesToBytes(point.readings),
-           Integer(point.statistics.count), Real(point.statistics.mean),
-           Real(point.statistics.standardDeviation), Real(point.statistics.spread),
-           OptionalReal(point.limits.lower), OptionalReal(point.limits.upper),
-           OptionalReal(point.standardDeviationLimit), OptionalReal(point.margin),
-           VerdictName(point.verdict)});
+           Real(point.frequencyHz), DoublesToBytes(point.readings), Integer(point.statistics.count),
+           Real(point.statistics.mean), Real(point.statistics.standardDeviation),
+           Real(point.statistics.spread), OptionalReal(point.limits.lower),
+           OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
+           OptionalReal(point.margin), VerdictName(point.verdict)});
     }
     connection_->Execute(sql, values);
   }
@@ -312,11 +310,11 @@ std::vector<station::CalibrationRecord> ResultsStore::Calibrations() {
 
 std::optional<station::CalibrationRecord> ResultsStore::LatestPassingCheck(
     std::int32_t microphone) {
-  const std::vector<SqlRow> rows = connection_->Query(
-      std::string("SELECT ") + CalibrationColumns +
-          " FROM calibration c WHERE c.microphone = ? AND c.passed = 1"
-          " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
-      {Integer(microphone)});
+  const std::vector<SqlRow> rows =
+      connection_->Query(std::string("SELECT ") + CalibrationColumns +
+                             " FROM calibration c WHERE c.microphone = ? AND c.passed = 1"
+                             " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
+                         {Integer(microphone)});
   if (rows.empty()) return std::nullopt;
   return ReadCalibration(RowReader(rows.front(), Name()));
 }
@@ -324,10 +322,9 @@ std::optional<station::CalibrationRecord> ResultsStore::LatestPassingCheck(
 std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter) {
   const Condition condition = FilterCondition(filter);
   std::vector<RunSummary> runs;
-  for (const SqlRow& row :
-       connection_->Query(std::string("SELECT ") + RunColumns + RunsFrom + condition.sql +
-                              " ORDER BY r.start_utc, r.id",
-                          condition.values)) {
+  for (const SqlRow& row : connection_->Query(std::string("SELECT ") + RunColumns + RunsFrom +
+                                                  condition.sql + " ORDER BY r.start_utc, r.id",
+                                              condition.values)) {
     runs.push_back(ReadRunSummary(RowReader(row, Name())));
   }
   return runs;
@@ -360,8 +357,8 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
            " ORDER BY microphone",
            {Integer(run)})) {
     const RowReader reader(row, Name());
-    identity.corrections.push_back({static_cast<std::int32_t>(reader.Integer(0)), reader.Text(1),
-                                    reader.Text(2)});
+    identity.corrections.push_back(
+        {static_cast<std::int32_t>(reader.Integer(0)), reader.Text(1), reader.Text(2)});
   }
   for (const SqlRow& row : connection_->Query(
            "SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
@@ -377,10 +374,10 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     step.settingsJson = reader.Text(4);
     step.verdict = reader.Named(5, VerdictFromName);
     if (!reader.IsNull(6)) step.spectrum = reader.Doubles(6);
-    for (const SqlRow& pointRow : connection_->Query(
-             std::string("SELECT ") + PointColumns +
-                 " FROM step_point p WHERE p.step_id = ? ORDER BY p.point_index",
-             {Integer(stepId)})) {
+    for (const SqlRow& pointRow :
+         connection_->Query(std::string("SELECT ") + PointColumns +
+                                " FROM step_point p WHERE p.step_id = ? ORDER BY p.point_index",
+                            {Integer(stepId)})) {
       step.points.push_back(ReadPoint(RowReader(pointRow, Name()), 0));
     }
     stored.result.steps.push_back(std::move(step));

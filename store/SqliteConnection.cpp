@@ -81,7 +81,8 @@ class SqliteConnection final : public SqlConnection {
       Fail();
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(statement, sqlite3_finalize);
-    for (std::size_t i = 0; i < values.size(); ++i) Bind(statement, static_cast<int>(i) + 1, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      Bind(statement, static_cast<int>(i) + 1, values[i]);
     std::vector<SqlRow> rows;
     for (;;) {
       const int result = sqlite3_step(statement);
@@ -128,10 +129,10 @@ class SqliteConnection final : public SqlConnection {
     } else {
       const Blob& blob = std::get<Blob>(value);
       // No bytes bind as an empty blob, not as NULL.
-      result = blob.bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
-                                  : sqlite3_bind_blob(statement, index, blob.bytes.data(),
-                                                      static_cast<int>(blob.bytes.size()),
-                                                      SQLITE_TRANSIENT);
+      result = blob.bytes.empty()
+                   ? sqlite3_bind_zeroblob(statement, index, 0)
+                   : sqlite3_bind_blob(statement, index, blob.bytes.data(),
+                                       static_cast<int>(blob.bytes.size()), SQLITE_TRANSIENT);
     }
     if (result != SQLITE_OK) Fail();
   }

@@ -26,7 +26,9 @@ std::optional<Value> ValueOf(const std::array<std::pair<Value, const char*>, N>&
 constexpr std::array<std::pair<station::Verdict, const char*>, 2> Verdicts = {
     {{station::Verdict::Pass, "PASS"}, {station::Verdict::Fail, "FAIL"}}};
 constexpr std::array<std::pair<RunOutcome, const char*>, 3> Outcomes = {
-    {{RunOutcome::Pass, "PASS"}, {RunOutcome::Fail, "FAIL"}, {RunOutcome::Incomplete, "INCOMPLETE"}}};
+    {{RunOutcome::Pass, "PASS"},
+     {RunOutcome::Fail, "FAIL"},
+     {RunOutcome::Incomplete, "INCOMPLETE"}}};
 constexpr std::array<std::pair<station::StepKind, const char*>, 3> StepKinds = {
     {{station::StepKind::Tone, "tone"},
      {station::StepKind::Sweep, "sweep"},

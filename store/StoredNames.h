@@ -12,7 +12,7 @@ namespace store {
 
 std::string VerdictName(station::Verdict verdict);  // PASS, FAIL
 std::optional<station::Verdict> VerdictFromName(const std::string& name);
-std::string OutcomeName(RunOutcome outcome);  // PASS, FAIL, INCOMPLETE
+std::string OutcomeName(RunOutcome outcome);       // PASS, FAIL, INCOMPLETE
 std::string StepKindName(station::StepKind kind);  // tone, sweep, balance
 std::optional<station::StepKind> StepKindFromName(const std::string& name);
 std::string QuantityName(station::Quantity quantity);

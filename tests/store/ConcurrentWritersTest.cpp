@@ -27,9 +27,8 @@ TEST_P(ConcurrentWritersTest, EveryRunAndPointArrivesOnce) {
   std::vector<std::unique_ptr<ChildProcess>> processes;
   for (int w = 0; w < writers; ++w) {
     processes.push_back(std::make_unique<ChildProcess>(
-        HelperProgram(Writer),
-        std::vector<std::string>{Fresh().Location(), "W" + std::to_string(w),
-                                 std::to_string(RunsPerWriter)}));
+        HelperProgram(Writer), std::vector<std::string>{Fresh().Location(), "W" + std::to_string(w),
+                                                        std::to_string(RunsPerWriter)}));
   }
   for (auto& process : processes) EXPECT_EQ(process->Wait(), 0);
 

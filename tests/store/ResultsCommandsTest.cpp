@@ -55,8 +55,8 @@ class ResultsCommandsTest : public StoreEngineTest {
 
 TEST_P(ResultsCommandsTest, ListShowsEveryRunAndFilters) {
   WriteRuns();
-  const Outcome all = Measure({"results", "list", "--store", Fresh().Location()},
-                              ChildProcess::Errors::Test);
+  const Outcome all =
+      Measure({"results", "list", "--store", Fresh().Location()}, ChildProcess::Errors::Test);
   ASSERT_EQ(all.code, ExitDone) << all.output;
   const std::vector<std::string> lines = Lines(all.output);
   ASSERT_EQ(lines.size(), 4u) << all.output;
@@ -64,30 +64,30 @@ TEST_P(ResultsCommandsTest, ListShowsEveryRunAndFilters) {
   EXPECT_NE(lines[3].find("\tSN-C3\tst2\t"), std::string::npos) << lines[3];
   EXPECT_EQ(lines[3].substr(lines[3].rfind('\t') + 1), "INCOMPLETE");
 
-  const Outcome incomplete = Measure(
-      {"results", "list", "--verdict", "incomplete", "--store", Fresh().Location()},
-      ChildProcess::Errors::Test);
+  const Outcome incomplete =
+      Measure({"results", "list", "--verdict", "incomplete", "--store", Fresh().Location()},
+              ChildProcess::Errors::Test);
   EXPECT_EQ(incomplete.code, ExitDone);
   EXPECT_EQ(Lines(incomplete.output).size(), 2u) << incomplete.output;
-  const Outcome bySerial = Measure(
-      {"results", "list", "--serial=SN-C2", "--store", Fresh().Location()},
-      ChildProcess::Errors::Test);
+  const Outcome bySerial =
+      Measure({"results", "list", "--serial=SN-C2", "--store", Fresh().Location()},
+              ChildProcess::Errors::Test);
   ASSERT_EQ(Lines(bySerial.output).size(), 2u) << bySerial.output;
   EXPECT_NE(Lines(bySerial.output)[1].find("\tSN-C2\t"), std::string::npos);
 }
 
 TEST_P(ResultsCommandsTest, ShowPrintsOneRunAndRefusesAnUnknownOne) {
   const store::RunId id = WriteRuns();
-  const Outcome shown = Measure({"results", "show", std::to_string(id), "--store",
-                                 Fresh().Location()});
+  const Outcome shown =
+      Measure({"results", "show", std::to_string(id), "--store", Fresh().Location()});
   ASSERT_EQ(shown.code, ExitDone) << shown.output;
   EXPECT_EQ(Lines(shown.output).front(), "run " + std::to_string(id) + ": INCOMPLETE");
   EXPECT_NE(shown.output.find("serial:          SN-C3\n"), std::string::npos) << shown.output;
   EXPECT_NE(shown.output.find("step 1: tone 1 kHz (tone)"), std::string::npos);
   EXPECT_EQ(shown.output.find("step 2:"), std::string::npos);
 
-  const Outcome unknown = Measure({"results", "show", std::to_string(id + 1), "--store",
-                                   Fresh().Location()});
+  const Outcome unknown =
+      Measure({"results", "show", std::to_string(id + 1), "--store", Fresh().Location()});
   EXPECT_EQ(unknown.code, ExitBadArguments);
   EXPECT_NE(unknown.output.find("holds no run " + std::to_string(id + 1)), std::string::npos);
 }
@@ -95,14 +95,14 @@ TEST_P(ResultsCommandsTest, ShowPrintsOneRunAndRefusesAnUnknownOne) {
 TEST_P(ResultsCommandsTest, ExportGivesTheStoresPointsAsCsvAndJson) {
   WriteRuns();
   const std::vector<store::PointRow> points = Fresh().Open()->ExportPoints({});
-  const Outcome csv = Measure({"results", "export", "--format", "csv", "--store",
-                               Fresh().Location()},
-                              ChildProcess::Errors::Test);
+  const Outcome csv =
+      Measure({"results", "export", "--format", "csv", "--store", Fresh().Location()},
+              ChildProcess::Errors::Test);
   ASSERT_EQ(csv.code, ExitDone);
   EXPECT_EQ(csv.output, store::PointsAsCsv(points));
-  const Outcome json = Measure({"results", "export", "--format", "json", "--store",
-                                Fresh().Location()},
-                               ChildProcess::Errors::Test);
+  const Outcome json =
+      Measure({"results", "export", "--format", "json", "--store", Fresh().Location()},
+              ChildProcess::Errors::Test);
   ASSERT_EQ(json.code, ExitDone);
   const nlohmann::json rows = nlohmann::json::parse(json.output);
   ASSERT_EQ(rows.size(), points.size());
@@ -167,9 +167,9 @@ TEST(ResultsCommandLineTest, StoreThatCannotBeOpenedIsExitCodeFive) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   const std::string password = "Walrus-Oboe-5521";
-  const Outcome down = Measure({"results", "export", "--format", "csv", "--store",
-                                "postgresql://station:" + password + "@/quorva?host=" +
-                                    folder.Root().string()});
+  const Outcome down =
+      Measure({"results", "export", "--format", "csv", "--store",
+               "postgresql://station:" + password + "@/quorva?host=" + folder.Root().string()});
   EXPECT_EQ(down.code, ExitStoreFailure);
   EXPECT_EQ(down.output.find(password), std::string::npos) << down.output;
   EXPECT_NE(down.output.find("postgresql://station:****@"), std::string::npos) << down.output;

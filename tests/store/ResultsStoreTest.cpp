@@ -164,8 +164,12 @@ TEST_P(StoreEngineTest, ListFindsRunsBySerialStationVerdictAndTime) {
     for (const auto& run : runs) found.insert(run.identity.serial + "@" + run.identity.station);
     return found;
   };
-  const auto since = [](const char* t) { return store::ParseFilterTime(t, store::FilterBound::Lower); };
-  const auto until = [](const char* t) { return store::ParseFilterTime(t, store::FilterBound::Upper); };
+  const auto since = [](const char* t) {
+    return store::ParseFilterTime(t, store::FilterBound::Lower);
+  };
+  const auto until = [](const char* t) {
+    return store::ParseFilterTime(t, store::FilterBound::Upper);
+  };
   const std::vector<std::pair<RunFilter, Pairs>> cases = {
       {{}, {"A-1@st1", "A-2@st1", "A-1@st2", "B-1@st2", "B-2@st1"}},
       {{.serial = "A-1"}, {"A-1@st1", "A-1@st2"}},
@@ -275,8 +279,8 @@ TEST_P(StoreEngineTest, ExportHasOneRowPerPointWithItsRunsIdentity) {
     EXPECT_EQ(rows[i].run.identity.station, run.identity.station);
     EXPECT_EQ(rows[i].run.outcome, ofFirst ? RunOutcome::Pass : RunOutcome::Incomplete);
     const std::size_t step = (ofFirst && i >= synthetic::TonePoints) ? 1 : 0;
-    const std::size_t point = ofFirst && step == 1 ? i - synthetic::TonePoints
-                                                   : (ofFirst ? i : i - firstPoints);
+    const std::size_t point =
+        ofFirst && step == 1 ? i - synthetic::TonePoints : (ofFirst ? i : i - firstPoints);
     EXPECT_EQ(rows[i].stepIndex, run.steps[step].index);
     EXPECT_EQ(rows[i].pointIndex, static_cast<std::int32_t>(point + 1));
     EXPECT_EQ(rows[i].point.statistics.mean, run.steps[step].points[point].statistics.mean);
@@ -305,7 +309,8 @@ TEST(StoreExportTest, BothEnginesExportTheSameRows) {
   EXPECT_EQ(csv[0], csv[1]);
   EXPECT_EQ(json[0], json[1]);
   // A header and a line per point.
-  const std::size_t points = 2 * (synthetic::TonePoints + synthetic::SweepPoints) + synthetic::TonePoints;
+  const std::size_t points =
+      2 * (synthetic::TonePoints + synthetic::SweepPoints) + synthetic::TonePoints;
   EXPECT_EQ(static_cast<std::size_t>(std::count(csv[0].begin(), csv[0].end(), '\n')), points + 1);
 }
 

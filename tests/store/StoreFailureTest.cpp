@@ -86,12 +86,10 @@ constexpr uid_t NobodyId = 65534;
 TEST(StoreFailureTest, ReadOnlyFolder) {
   const TempFolder folder("store");
   const std::filesystem::path location = folder.Root() / "results.sqlite";
-  std::filesystem::permissions(folder.Root(), std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_exec |
-                                                  std::filesystem::perms::group_read |
-                                                  std::filesystem::perms::group_exec |
-                                                  std::filesystem::perms::others_read |
-                                                  std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      folder.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                         std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                         std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
   if (geteuid() != 0) {
     const std::string message = OpenFailure(location.string());
     EXPECT_NE(message.find(location.string()), std::string::npos) << message;

@@ -13,8 +13,8 @@
 
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
-#include "tests/store/WriterSeeds.h"
 #include "tests/store/SyntheticRuns.h"
+#include "tests/store/WriterSeeds.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ constexpr int ExitBadArguments = 2;
 constexpr int ExitStoreFailure = 5;
 
 void WriteRun(store::ResultsStore& store, const std::string& name, std::int32_t index) {
-  const station::RunResult run =
-      synthetic::Run(RunSerial(name, index), name, RunSeed(name, index));
+  const station::RunResult run = synthetic::Run(RunSerial(name, index), name, RunSeed(name, index));
   const store::RunId id = store.BeginRun(run.identity);
   for (const station::StepResult& step : run.steps) store.AddStep(id, step);
   store.EndRun(id, run.identity.endUtc, run.verdict);

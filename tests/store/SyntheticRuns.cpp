@@ -9,8 +9,8 @@
 namespace synthetic {
 namespace {
 
-constexpr std::array<double, SweepPoints> SweepFrequencies = {
-    100, 200, 300, 500, 700, 1000, 1500, 2000, 3000, 5000, 10000};
+constexpr std::array<double, SweepPoints> SweepFrequencies = {100,  200,  300,  500,  700,  1000,
+                                                              1500, 2000, 3000, 5000, 10000};
 
 // A level of silence: a bin of the spectrum and a dead microphone's reading.
 constexpr double Silence = -std::numeric_limits<double>::infinity();
@@ -62,8 +62,8 @@ station::RunIdentity Identity(const std::string& serial, const std::string& stat
   identity.serial = serial;
   identity.operatorName = "Operator, \"night\" shift " + std::to_string(seed % 3);
   identity.station = stationName;
-  identity.startUtc = "2026-12-" + std::to_string(10 + seed % 10) + "T08:" +
-                      std::to_string(10 + seed % 50) + ":00Z";
+  identity.startUtc = "2026-12-" + std::to_string(10 + seed % 10) +
+                      "T08:" + std::to_string(10 + seed % 50) + ":00Z";
   identity.planName = "speaker-line";
   identity.planFile = "plans/speaker line.json";
   identity.planSha256 = std::string(64, "0123456789abcdef"[seed % 16]);
@@ -83,8 +83,7 @@ station::StepResult Step(std::int32_t index, std::uint32_t seed) {
     step.kind = station::StepKind::Tone;
     step.settingsJson = R"({"kind":"tone","channel":1,"frequency":1000,"level":-10})";
     const double level = 94.0 + deviation(random);
-    step.points.push_back(
-        Point(station::Quantity::LevelDbSpl, 1000.0, {level}, {93.0, 95.0}));
+    step.points.push_back(Point(station::Quantity::LevelDbSpl, 1000.0, {level}, {93.0, 95.0}));
     step.points.push_back(Point(station::Quantity::MaximumFrequencyHz, 1000.0,
                                 {1000.0 + 2.6917 * std::round(deviation(random))},
                                 {990.0, 1010.0}));

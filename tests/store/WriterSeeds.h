@@ -14,7 +14,8 @@ inline constexpr std::uint32_t SeedsPerWriter = 1000;
 // The writer's name ends in its number.
 inline std::uint32_t RunSeed(const std::string& writer, std::int32_t index) {
   const std::size_t digits = writer.find_first_of("0123456789");
-  const std::uint32_t number =
-      digits == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(writer.substr(digits)));
+  const std::uint32_t number = digits == std::string::npos
+                                   ? 0
+                                   : static_cast<std::uint32_t>(std::stoul(writer.substr(digits)));
   return number * SeedsPerWriter + static_cast<std::uint32_t>(index);
 }
