@@ -13,6 +13,7 @@
 #include "measure/Output.h"
 #include "measure/Progress.h"
 #include "measure/RecordingAnalysis.h"
+#include "measure/ResultsCommands.h"
 #include "measure/SweepMeasurement.h"
 #include "measure/ToneMeasurement.h"
 
@@ -51,6 +52,8 @@ int Measure(const MeasureRequest& request) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The results store's queries: a command line of their own, no device.
+  if (IsResultsCommandLine(arguments)) return RunResultsCommand(arguments);
   ParsedCommandLine parsed;
   try {
     parsed = ParseCommandLine(arguments);

@@ -5,12 +5,15 @@
 # mingw-w64, Wine and GoogleTest's sources make and run the Windows cross-build's tests.
 # Clang with its sanitizer and libFuzzer runtimes builds the fuzz targets.
 # libssl-dev gives the SHA-256 of the correction curves a run names.
+# SQLite, libpq and nlohmann-json build the results store; the PostgreSQL server is the one the
+# test command starts for the store's tests (scripts/with-postgres.sh).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick
           libxcb1-dev xdotool libssl-dev
           g++-mingw-w64-x86-64-posix wine wine64 googletest
-          clang-14 libclang-rt-14-dev)
+          clang-14 libclang-rt-14-dev
+          libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
