@@ -139,8 +139,9 @@ void RunBandPassFunction(SoundCard& card, std::int32_t code, std::span<const std
 }  // namespace
 
 SoundCard& TheSoundCard() {
-  static SoundCard card;
-  return card;
+  // Never destroyed: a program that ends without QV_Close must not wait for a device at exit.
+  static SoundCard* const card = new SoundCard;
+  return *card;
 }
 
 void Report(std::string_view text) {
@@ -162,7 +163,10 @@ void LoadProgram(SoundCard& card, std::string_view path) {
 }
 
 void UnloadProgram(SoundCard& card) {
-  card.stream.reset();
+  // A stream whose device has gone is let go, not closed: closing it waits for the device
+  // (PortAudio's JACK host API waits up to ten minutes for a dead server), and a device that only
+  // stalled may still call back into its signal path, which must therefore stay.
+  if (card.streamLost) static_cast<void>(card.stream.release());
   card = SoundCard{};
 }
 
