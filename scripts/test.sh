@@ -11,6 +11,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The sound card's tests on a JACK server of their own, one at a time: the server runs in real time.
+scripts/with-jack.sh ctest --test-dir build --output-on-failure -R '^soundcard'
 scripts/run-tests-in-one-process.sh build 3
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON \
