@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -100,8 +101,8 @@ class JackLoopback : public testing::Test {
 
   static std::int32_t Open(const std::string& name) {
     const std::string path = (SoundCardDir() / name).string();
-    std::vector<std::uint8_t> text{static_cast<std::uint8_t>(path.size())};
-    text.insert(text.end(), path.begin(), path.end());
+    std::vector<std::uint8_t> text(path.size() + 1, static_cast<std::uint8_t>(path.size()));
+    std::copy(path.begin(), path.end(), text.begin() + 1);
     return SoundCard().initialize(text.data());
   }
   static void Send(std::int32_t code, std::vector<std::int32_t> words) {
