@@ -19,6 +19,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON 
       -DQUORVA_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+scripts/with-jack.sh ctest --test-dir build-asan --output-on-failure -R '^soundcard'
 
 scripts/test-windows-cross.sh build-mingw
 

@@ -162,21 +162,66 @@ TEST_F(MeasureOnJack, ASweepReadsAsTheIdealSimulatedDeviceDoes) {
   }
 }
 
+// A JACK server of the test's own (its dummy backend at `rate`), so that the others keep theirs;
+// stopped at the end of the test if it still runs.
+class OwnServer {
+ public:
+  OwnServer(int rate, const std::filesystem::path& scratch)
+      : name_("quorva-own-" + std::to_string(getpid()) + "-" + std::to_string(rate)),
+        rate_(rate),
+        scratch_(scratch) {
+    std::filesystem::create_directories(scratch);
+    running_ = Launch();
+  }
+  ~OwnServer() {
+    if (pid_ > 0) Stop(SIGTERM);
+  }
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+
+  // Kills the server without warning. JACK keeps a killed server's entry in its registry of at
+  // most eight servers until one of the same name starts, so one is started and stopped politely
+  // after it; the semaphores of the clients it had are left in /dev/shm and removed too.
+  void Kill() {
+    Stop(SIGKILL);
+    if (Launch()) Stop(SIGTERM);
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
+        std::filesystem::remove(entry.path());
+      }
+    }
+  }
+  const std::string& Name() const { return name_; }
+  bool Running() const { return running_; }
+
+ private:
+  bool Launch() {
+    pid_ = Start({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
+                  std::to_string(rate_), "-p", "256", "-C", "2", "-P", "2"},
+                 scratch_, {}, scratch_);
+    return std::system(("jack_wait -w -s " + name_ + " -t 10 >/dev/null 2>&1").c_str()) == 0;
+  }
+  void Stop(int signal) {
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::string name_;
+  int rate_;
+  std::filesystem::path scratch_;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
 TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording) {
-  // A server of this test's own, so that the others keep theirs.
-  const std::string server = "quorva-kill-" + std::to_string(getpid());
-  const std::filesystem::path scratch = folder_.Root() / "server";
-  std::filesystem::create_directories(scratch);
-  const pid_t jackd = Start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "24000",
-                             "-p", "256", "-C", "2", "-P", "2", "-w", "10667"},
-                            folder_.Root(), {}, scratch);
-  ASSERT_EQ(std::system(("jack_wait -w -s " + server + " -t 10 >/dev/null 2>&1").c_str()), 0);
+  OwnServer server(24000, folder_.Root() / "server");
+  ASSERT_TRUE(server.Running());
   const pid_t measure = StartMeasure(
-      {"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0"}, server);
+      {"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0"}, server.Name());
   // Some steps in: a sweep of eleven recordings takes about two seconds.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  kill(jackd, SIGKILL);
-  waitpid(jackd, nullptr, 0);
+  server.Kill();
   const auto killed = std::chrono::steady_clock::now();
   const ChildRun run = Finish(measure, std::chrono::seconds(20), folder_.Root());
   ASSERT_TRUE(run.ended) << "still running 20 s after the server was killed";
@@ -187,6 +232,20 @@ TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("the recording failed"), std::string::npos) << run.err;
+}
+
+TEST_F(MeasureOnJack, AServerAtAnotherRateLoadsNoProgram) {
+  OwnServer server(48000, folder_.Root() / "server");
+  ASSERT_TRUE(server.Running());
+  const ChildRun run = Measure(
+      {"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0"},
+      server.Name());
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_NE(run.err.find("QUORVADLL (sound card): cannot open 'system' (JACK Audio Connection "
+                         "Kit) with 2 inputs and 2 outputs at 24000 Hz: "),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace
