@@ -45,8 +45,8 @@ void RecordOnJack(benchmark::State& state) {
   }
   setenv("JACK_DEFAULT_SERVER", server, 1);
   const std::filesystem::path folder = std::filesystem::path(ProgramFolder()) / "soundcard";
-  const std::filesystem::path config =
-      std::filesystem::temp_directory_path() / ("quorva_bench_" + std::to_string(getpid()) + ".json");
+  const std::filesystem::path config = std::filesystem::temp_directory_path() /
+                                       ("quorva_bench_" + std::to_string(getpid()) + ".json");
   std::ofstream(config) << R"({"host_api": "JACK Audio Connection Kit",
     "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
   setenv("QUORVA_SOUNDCARD_CONFIG", config.c_str(), 1);
@@ -79,7 +79,7 @@ void RecordOnJack(benchmark::State& state) {
     if (bytes != Pairs * 8) state.SkipWithError("a recording failed");
     state.SetIterationTime(seconds);
     total += seconds * 1000.0, most = std::max(most, seconds * 1000.0),
-        least = std::min(least, seconds * 1000.0);
+                               least = std::min(least, seconds * 1000.0);
   }
   close();
   std::filesystem::remove(config);

@@ -20,20 +20,19 @@ using quorva_sim::SampleRateHz;
 
 // How long an opened stream may take to run its callback.
 constexpr std::chrono::milliseconds StartLimit(2000);
-constexpr std::chrono::microseconds PollInterval(500);
 
 std::string PaText(PaError error) { return Pa_GetErrorText(error); }
 
-int Callback(const void* input, void* output, unsigned long frames,
-             const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user) {
+int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+             PaStreamCallbackFlags flags, void* user) {
   unsigned trouble = NoTrouble;
   if ((flags & paInputUnderflow) != 0) trouble |= InputUnderflow;
   if ((flags & paInputOverflow) != 0) trouble |= InputOverflow;
   if ((flags & paOutputUnderflow) != 0) trouble |= OutputUnderflow;
   if ((flags & paOutputOverflow) != 0) trouble |= OutputOverflow;
   // The user data is the stream's path, set before the stream starts.
-  (*static_cast<std::unique_ptr<SignalPath>*>(user))->Process(static_cast<const float*>(input),
-                                          static_cast<float*>(output), frames, trouble);
+  (*static_cast<std::unique_ptr<SignalPath>*>(user))
+      ->Process(static_cast<const float*>(input), static_cast<float*>(output), frames, trouble);
   return paContinue;
 }
 
@@ -87,15 +86,14 @@ AudioStream::AudioStream(const SoundCardConfig& config, SampleScale scale,
     const PaDeviceInfo* inputInfo = Pa_GetDeviceInfo(input);
     const PaDeviceInfo* outputInfo = Pa_GetDeviceInfo(output);
     const std::string apiName = Pa_GetHostApiInfo(hostApi)->name;
-    description_ = input == output
-                       ? "'" + std::string(inputInfo->name) + "' (" + apiName + ")"
-                       : "'" + std::string(inputInfo->name) + "' and '" + outputInfo->name +
-                             "' (" + apiName + ")";
-    const std::string failure = "cannot open " + description_ + " with " +
-                                std::to_string(ChannelCount) + " inputs and " +
-                                std::to_string(ChannelCount) + " outputs at " +
-                                std::to_string(SampleRateHz) + " Hz: ";
-    if (inputInfo->maxInputChannels < ChannelCount || outputInfo->maxOutputChannels < ChannelCount) {
+    description_ = input == output ? "'" + std::string(inputInfo->name) + "' (" + apiName + ")"
+                                   : "'" + std::string(inputInfo->name) + "' and '" +
+                                         outputInfo->name + "' (" + apiName + ")";
+    const std::string failure =
+        "cannot open " + description_ + " with " + std::to_string(ChannelCount) + " inputs and " +
+        std::to_string(ChannelCount) + " outputs at " + std::to_string(SampleRateHz) + " Hz: ";
+    if (inputInfo->maxInputChannels < ChannelCount ||
+        outputInfo->maxOutputChannels < ChannelCount) {
       throw StreamError(failure + "it has " + std::to_string(inputInfo->maxInputChannels) +
                         " inputs and " + std::to_string(outputInfo->maxOutputChannels) +
                         " outputs");
@@ -104,22 +102,21 @@ AudioStream::AudioStream(const SoundCardConfig& config, SampleScale scale,
                                              inputInfo->defaultLowInputLatency, nullptr};
     const PaStreamParameters outputParameters{output, ChannelCount, paFloat32,
                                               outputInfo->defaultLowOutputLatency, nullptr};
-    const PaError supported = Pa_IsFormatSupported(&inputParameters, &outputParameters, SampleRateHz);
+    const PaError supported =
+        Pa_IsFormatSupported(&inputParameters, &outputParameters, SampleRateHz);
     if (supported != paFormatIsSupported) throw StreamError(failure + PaText(supported));
 
     PaStream* stream = nullptr;
-    const PaError opened =
-        Pa_OpenStream(&stream, &inputParameters, &outputParameters, SampleRateHz,
-                      paFramesPerBufferUnspecified, paClipOff, Callback, &path_);
+    const PaError opened = Pa_OpenStream(&stream, &inputParameters, &outputParameters, SampleRateHz,
+                                         paFramesPerBufferUnspecified, paClipOff, Callback, &path_);
     if (opened != paNoError) throw StreamError(failure + PaText(opened));
     stream_ = stream;
     const PaStreamInfo* info = Pa_GetStreamInfo(stream);
     if (info->sampleRate != SampleRateHz) {
       throw StreamError(failure + "it runs at " + std::to_string(info->sampleRate) + " Hz");
     }
-    loopLatencyFrames_ =
-        std::llround((info->inputLatency + info->outputLatency) * SampleRateHz) +
-        config.extraLatencyFrames;
+    loopLatencyFrames_ = std::llround((info->inputLatency + info->outputLatency) * SampleRateHz) +
+                         config.extraLatencyFrames;
     if (loopLatencyFrames_ < 0) {
       throw StreamError(description_ + " reports a loop latency of " +
                         std::to_string(loopLatencyFrames_ - config.extraLatencyFrames) +
@@ -128,7 +125,8 @@ AudioStream::AudioStream(const SoundCardConfig& config, SampleScale scale,
     // The stream calls back only once started.
     path_ = std::make_unique<SignalPath>(scale, loopLatencyFrames_, pairsPerRecording);
     const PaError started = Pa_StartStream(stream);
-    if (started != paNoError) throw StreamError("cannot start " + description_ + ": " + PaText(started));
+    if (started != paNoError)
+      throw StreamError("cannot start " + description_ + ": " + PaText(started));
 #ifdef QUORVA_SOUNDCARD_JACK
     if (!config.jackConnections.empty()) {
       const char* client = nullptr;

@@ -3,6 +3,7 @@
 // the stream reports and, on JACK, makes the configured connections.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,10 @@
 #include "soundcard/SoundCardConfig.h"
 
 namespace quorva_soundcard {
+
+// How often a wait for the audio thread looks at what it has done: the callback signals nothing,
+// so that it never blocks or calls into the system.
+inline constexpr std::chrono::microseconds PollInterval(500);
 
 // Why the stream could not be opened, naming the device and the cause.
 struct StreamError : std::runtime_error {

@@ -19,7 +19,8 @@ void ConnectJackPorts(const std::string& ownClient,
                       const std::vector<std::pair<std::string, std::string>>& connections) {
   jack_status_t status{};
   // A client of its own for the patching alone; it never starts a server.
-  jack_client_t* patch = jack_client_open((ownClient + "-patch").c_str(), JackNoStartServer, &status);
+  jack_client_t* patch =
+      jack_client_open((ownClient + "-patch").c_str(), JackNoStartServer, &status);
   if (patch == nullptr) {
     throw StreamError("cannot reach the JACK server to connect ports (status " +
                       std::to_string(static_cast<int>(status)) + ")");

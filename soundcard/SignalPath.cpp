@@ -62,8 +62,7 @@ std::span<const std::int32_t> SignalPath::Words() const {
 
 std::int64_t SignalPath::FramesProcessed() const { return framesProcessed_.load(); }
 
-void SignalPath::Process(const float* input, float* output, std::size_t frames,
-                         unsigned trouble) {
+void SignalPath::Process(const float* input, float* output, std::size_t frames, unsigned trouble) {
   TakeRequests();
   if (input == nullptr) trouble |= InputUnderflow;
   if (recording_ && trouble != NoTrouble) {

@@ -41,8 +41,8 @@ enum class RecordingState {
   None,       // nothing asked for
   Requested,  // asked for; the audio thread has not taken it yet
   Running,    // taken, not yet complete
-  Done,     // complete, without trouble
-  DropOut,  // refused: the stream reported trouble while it was made
+  Done,       // complete, without trouble
+  DropOut,    // refused: the stream reported trouble while it was made
 };
 
 class SignalPath {

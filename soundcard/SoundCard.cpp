@@ -22,7 +22,6 @@ constexpr std::int32_t BytesPerWord = 4;
 // How much longer than its own frames and the loop latency a recording may take before the
 // device counts as gone: scheduling and a buffer or two of the host.
 constexpr std::chrono::milliseconds RecordingSlack(1000);
-constexpr std::chrono::microseconds PollInterval(500);
 
 std::int32_t LittleEndianWord(std::span<const std::uint8_t> bytes) {
   const std::uint32_t bits =
@@ -62,7 +61,8 @@ std::optional<std::string> Variable(const char* name) {
 
 void OpenStream(SoundCard& card) {
   try {
-    const SoundCardConfig config = LoadConfig(FindConfig(Variable(ConfigVariable), LibraryFolder()));
+    const SoundCardConfig config =
+        LoadConfig(FindConfig(Variable(ConfigVariable), LibraryFolder()));
     card.stream = std::make_unique<AudioStream>(config, ScaleOf(config), PairsPerRecording);
   } catch (const ConfigError& problem) {
     Report(std::string("configuration ") + problem.what());
@@ -80,16 +80,18 @@ std::vector<std::int32_t> AwaitRecording(SoundCard& card) {
   }
   SignalPath& path = card.stream->Path();
   const auto own = std::chrono::microseconds(
-      (card.stream->LoopLatencyFrames() + static_cast<std::int64_t>(PairsPerRecording)) *
-      1000000 / SampleRateHz);
+      (card.stream->LoopLatencyFrames() + static_cast<std::int64_t>(PairsPerRecording)) * 1000000 /
+      SampleRateHz);
   const auto limit = std::chrono::steady_clock::now() + own + RecordingSlack;
   RecordingState state = path.State();
   while (state == RecordingState::Requested || state == RecordingState::Running) {
     if (std::chrono::steady_clock::now() > limit || card.stream->Stopped()) {
       card.streamLost = true;
-      Report(card.stream->Description() + " delivered no audio for the recording within " +
-             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(own + RecordingSlack).count()) +
-             " ms: the device or its server has gone");
+      Report(
+          card.stream->Description() + " delivered no audio for the recording within " +
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::milliseconds>(own + RecordingSlack).count()) +
+          " ms: the device or its server has gone");
       return {};
     }
     std::this_thread::sleep_for(PollInterval);
@@ -129,7 +131,8 @@ void RunCalibrationFunction(SoundCard& card, std::int32_t code,
   }
 }
 
-void RunBandPassFunction(SoundCard& card, std::int32_t code, std::span<const std::uint8_t> payload) {
+void RunBandPassFunction(SoundCard& card, std::int32_t code,
+                         std::span<const std::uint8_t> payload) {
   if (code != BandGainsFunction || payload.size() < BandGainsBytes) return;
   for (std::size_t slot = 0; slot < card.bandGains.size(); ++slot) {
     card.bandGains[slot] = LittleEndianWord(payload.subspan(slot * BytesPerWord));
@@ -145,7 +148,8 @@ SoundCard& TheSoundCard() {
 }
 
 void Report(std::string_view text) {
-  std::fprintf(stderr, "QUORVADLL (sound card): %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fprintf(stderr, "QUORVADLL (sound card): %.*s\n", static_cast<int>(text.size()),
+               text.data());
   std::fflush(stderr);
 }
 

@@ -12,9 +12,14 @@ namespace {
 
 using nlohmann::json;
 
-const std::set<std::string, std::less<>> Keys = {
-    "host_api",          "input_device",   "output_device",     "output_dbfs_at_amplitude_10000",
-    "input_db_spl_at_full_scale", "extra_latency_frames", "jack_client_name", "jack_connections"};
+const std::set<std::string, std::less<>> Keys = {"host_api",
+                                                 "input_device",
+                                                 "output_device",
+                                                 "output_dbfs_at_amplitude_10000",
+                                                 "input_db_spl_at_full_scale",
+                                                 "extra_latency_frames",
+                                                 "jack_client_name",
+                                                 "jack_connections"};
 
 // Latencies beyond a second are no bench's; a typo must not make every recording wait for it.
 constexpr std::int32_t MostLatencyFrames = 24000;

@@ -47,8 +47,9 @@ std::filesystem::path WriteConfig() {
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / "loop.json";
   std::ofstream(file) << R"({"host_api": "JACK Audio Connection Kit",
-    "output_dbfs_at_amplitude_10000": )" << OutputDbfs
-                      << R"(, "input_db_spl_at_full_scale": )" << FullScaleDbSpl << R"(,
+    "output_dbfs_at_amplitude_10000": )"
+                      << OutputDbfs << R"(, "input_db_spl_at_full_scale": )" << FullScaleDbSpl
+                      << R"(,
     "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
   return file;
 }
@@ -128,7 +129,8 @@ class JackLoopback : public testing::Test {
 
 std::vector<double> Samples(const std::vector<std::int32_t>& words, int microphone) {
   std::vector<double> samples;
-  for (std::size_t word = microphone == simtest::Microphone2 ? 0 : 1; word < words.size(); word += 2) {
+  for (std::size_t word = microphone == simtest::Microphone2 ? 0 : 1; word < words.size();
+       word += 2) {
     samples.push_back(words[word]);
   }
   return samples;
@@ -161,7 +163,9 @@ SineFit FitSine(const std::vector<double>& samples, double frequency, std::size_
 
 // The level in dB SPL that a sine of `amplitude` words reads (the simulator's scale: 90 dB SPL
 // is 5141300.05 words).
-double LevelOfAmplitude(double amplitude) { return 90.0 + 20.0 * std::log10(amplitude / 5141300.05); }
+double LevelOfAmplitude(double amplitude) {
+  return 90.0 + 20.0 * std::log10(amplitude / 5141300.05);
+}
 
 TEST_F(JackLoopback, AToneOnChannel1ReadsTheConfiguredLevelOnMicrophone1AndNothingOnMicrophone2) {
   Frequency(1, 750);
@@ -236,7 +240,8 @@ TEST_F(JackLoopback, AWholeSweepIsFlat) {
 TEST_F(JackLoopback, AConfiguredDeviceThatDoesNotExistLoadsNoProgram) {
   SoundCard().close();
   const std::filesystem::path file = WriteConfig().parent_path() / "missing-device.json";
-  std::ofstream(file) << R"({"host_api": "JACK Audio Connection Kit", "input_device": "no such card"})";
+  std::ofstream(file)
+      << R"({"host_api": "JACK Audio Connection Kit", "input_device": "no such card"})";
   setenv("QUORVA_SOUNDCARD_CONFIG", file.c_str(), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(Open("Calib102.OUT"), 0);

@@ -102,7 +102,7 @@ class MeasureOnJack : public testing::Test {
   }
   // quorva-measure as the README starts it on the sound card.
   ChildRun Measure(const std::vector<std::string>& arguments, const std::string& server,
-              std::chrono::seconds limit = std::chrono::seconds(60)) {
+                   std::chrono::seconds limit = std::chrono::seconds(60)) {
     return Finish(StartMeasure(arguments, server), limit, folder_.Root());
   }
   pid_t StartMeasure(const std::vector<std::string>& arguments, const std::string& server) {
@@ -122,9 +122,9 @@ class MeasureOnJack : public testing::Test {
 TEST_F(MeasureOnJack, AToneReadsTheConfiguredLevelOnTheChannelsOwnMicrophoneOnly) {
   for (const std::string channel : {"1", "2"}) {
     for (const std::string mic : {"1", "2"}) {
-      const ChildRun run = Measure({"tone", "--channel", channel, "--mic", mic, "--frequency", "750",
-                               "--level", "90", "--settle-ms", "0", "--format", "csv"},
-                              Server());
+      const ChildRun run = Measure({"tone", "--channel", channel, "--mic", mic, "--frequency",
+                                    "750", "--level", "90", "--settle-ms", "0", "--format", "csv"},
+                                   Server());
       ASSERT_TRUE(run.ended);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       const auto rows = CsvRows(run.out);
@@ -141,9 +141,9 @@ TEST_F(MeasureOnJack, AToneReadsTheConfiguredLevelOnTheChannelsOwnMicrophoneOnly
 }
 
 TEST_F(MeasureOnJack, ASweepReadsAsTheIdealSimulatedDeviceDoes) {
-  const ChildRun run = Measure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0",
-                           "--format", "csv"},
-                          Server());
+  const ChildRun run =
+      Measure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0", "--format", "csv"},
+              Server());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The same program on the simulator's flat, clean model: the readings differ by the phase the
   // recordings start at, a few hundredths of a dB off the bins.
@@ -158,7 +158,8 @@ TEST_F(MeasureOnJack, ASweepReadsAsTheIdealSimulatedDeviceDoes) {
   ASSERT_EQ(expected.size(), 12u);
   for (std::size_t row = 1; row < rows.size(); ++row) {
     EXPECT_EQ(rows[row][0], expected[row][0]);
-    EXPECT_NEAR(std::stod(rows[row][1]), std::stod(expected[row][1]), 0.05) << rows[row][0] << " Hz";
+    EXPECT_NEAR(std::stod(rows[row][1]), std::stod(expected[row][1]), 0.05)
+        << rows[row][0] << " Hz";
   }
 }
 
@@ -196,8 +197,8 @@ class OwnServer {
 
  private:
   bool Launch() {
-    pid_ = Start({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
-                  std::to_string(rate_), "-p", "256", "-C", "2", "-P", "2"},
+    pid_ = Start({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", std::to_string(rate_),
+                  "-p", "256", "-C", "2", "-P", "2"},
                  scratch_, {}, scratch_);
     return std::system(("jack_wait -w -s " + name_ + " -t 10 >/dev/null 2>&1").c_str()) == 0;
   }
@@ -217,8 +218,8 @@ class OwnServer {
 TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording) {
   OwnServer server(24000, folder_.Root() / "server");
   ASSERT_TRUE(server.Running());
-  const pid_t measure = StartMeasure(
-      {"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0"}, server.Name());
+  const pid_t measure =
+      StartMeasure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0"}, server.Name());
   // Some steps in: a sweep of eleven recordings takes about two seconds.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   server.Kill();
@@ -237,9 +238,9 @@ TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording
 TEST_F(MeasureOnJack, AServerAtAnotherRateLoadsNoProgram) {
   OwnServer server(48000, folder_.Root() / "server");
   ASSERT_TRUE(server.Running());
-  const ChildRun run = Measure(
-      {"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0"},
-      server.Name());
+  const ChildRun run =
+      Measure({"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0"},
+              server.Name());
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_NE(run.err.find("QUORVADLL (sound card): cannot open 'system' (JACK Audio Connection "

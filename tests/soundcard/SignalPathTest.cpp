@@ -31,7 +31,8 @@ constexpr double WordTolerance = 1.0e6 / (1 << 23) + 1.0;
 class Loop {
  public:
   Loop(std::int64_t latency, std::int64_t reportedLatency)
-      : path_(Scale, reportedLatency, Pairs), delayed_(static_cast<std::size_t>(latency) * 2, 0.0f) {}
+      : path_(Scale, reportedLatency, Pairs),
+        delayed_(static_cast<std::size_t>(latency) * 2, 0.0f) {}
 
   // One buffer; returns the frame count before it.
   std::int64_t Run(unsigned trouble = quorva_soundcard::NoTrouble) {
@@ -111,7 +112,8 @@ TEST(SignalPath, TheToneSetJustBeforeTheRecordingFillsItFromItsFirstPair) {
     loop.Record();
     const auto words = loop.Path().Words();
     bool silentHead = true;
-    for (std::size_t pair = 0; pair < 50; ++pair) silentHead = silentHead && words[pair * 2 + 1] == 0;
+    for (std::size_t pair = 0; pair < 50; ++pair)
+      silentHead = silentHead && words[pair * 2 + 1] == 0;
     EXPECT_EQ(!silentHead, c.headHoldsTheOldTone) << c.reported;
   }
 }
@@ -128,7 +130,8 @@ TEST(SignalPath, PhaseContinuesAcrossRecordingsAndChangesOfFrequency) {
   const std::int64_t taken = loop.Record();
   const auto words = loop.Path().Words();
   for (std::size_t pair = 0; pair < Pairs; ++pair) {
-    const std::int64_t phase = 750 * (change - start) + 1100 * (taken + static_cast<std::int64_t>(pair) - change);
+    const std::int64_t phase =
+        750 * (change - start) + 1100 * (taken + static_cast<std::int64_t>(pair) - change);
     ASSERT_NEAR(words[pair * 2 + 1], ExpectedWord(10000, phase), WordTolerance) << pair;
   }
 }

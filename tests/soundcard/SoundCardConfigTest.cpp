@@ -42,12 +42,12 @@ TEST(SoundCardConfig, AnEmptyObjectGivesTheDocumentedDefaults) {
 }
 
 TEST(SoundCardConfig, RefusesWhatIsNotAConfiguration) {
-  for (const char* text : {"", "[]", "{", "{\"host_api\": 1}", "{\"input_devise\": \"x\"}",
-                           "{\"output_dbfs_at_amplitude_10000\": 3}",
-                           "{\"output_dbfs_at_amplitude_10000\": \"-6\"}",
-                           "{\"extra_latency_frames\": 1.5}", "{\"extra_latency_frames\": 24001}",
-                           "{\"jack_client_name\": \"\"}", "{\"jack_connections\": [[\"a\"]]}",
-                           "{\"jack_connections\": \"a b\"}"}) {
+  for (const char* text :
+       {"", "[]", "{", "{\"host_api\": 1}", "{\"input_devise\": \"x\"}",
+        "{\"output_dbfs_at_amplitude_10000\": 3}", "{\"output_dbfs_at_amplitude_10000\": \"-6\"}",
+        "{\"extra_latency_frames\": 1.5}", "{\"extra_latency_frames\": 24001}",
+        "{\"jack_client_name\": \"\"}", "{\"jack_connections\": [[\"a\"]]}",
+        "{\"jack_connections\": \"a b\"}"}) {
     EXPECT_THROW(ParseConfig(text), ConfigError) << text;
   }
 }
