@@ -113,7 +113,8 @@ AudioStream::AudioStream(const SoundCardConfig& config, SampleScale scale,
     stream_ = stream;
     const PaStreamInfo* info = Pa_GetStreamInfo(stream);
     if (info->sampleRate != SampleRateHz) {
-      throw StreamError(failure + "it runs at " + std::to_string(info->sampleRate) + " Hz");
+      throw StreamError(failure + "it runs at " + std::to_string(std::lround(info->sampleRate)) +
+                        " Hz");
     }
     loopLatencyFrames_ = std::llround((info->inputLatency + info->outputLatency) * SampleRateHz) +
                          config.extraLatencyFrames;
@@ -127,13 +128,19 @@ AudioStream::AudioStream(const SoundCardConfig& config, SampleScale scale,
     const PaError started = Pa_StartStream(stream);
     if (started != paNoError)
       throw StreamError("cannot start " + description_ + ": " + PaText(started));
-#ifdef QUORVA_SOUNDCARD_JACK
     if (!config.jackConnections.empty()) {
+#ifdef QUORVA_SOUNDCARD_JACK
       const char* client = nullptr;
-      PaJack_GetClientName(&client);
+      if (PaJack_GetClientName(&client) != paNoError || client == nullptr) {
+        throw StreamError(
+            "jack_connections: PortAudio has no JACK client (is the JACK server "
+            "running?)");
+      }
       ConnectJackPorts(client, config.jackConnections);
-    }
+#else
+      throw StreamError("jack_connections: this build of the library has no JACK");
 #endif
+    }
     // Two buffers processed: the stream runs, and connections made above carry signal.
     const auto limit = std::chrono::steady_clock::now() + StartLimit;
     const auto awaitFramesBeyond = [&](std::int64_t frames) {
