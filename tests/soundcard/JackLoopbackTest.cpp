@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -165,6 +167,22 @@ SineFit FitSine(const std::vector<double>& samples, double frequency, std::size_
 // is 5141300.05 words).
 double LevelOfAmplitude(double amplitude) {
   return 90.0 + 20.0 * std::log10(amplitude / 5141300.05);
+}
+
+TEST_F(JackLoopback, TheLoopIsMadeOfJackConnections) {
+  // What JACK itself lists, through jackd2's own tool: each output port connected to its input.
+  const std::string command =
+      std::string("jack_lsp -c -s ") + std::getenv(ServerVariable) + " QUORVADLL:out 2>/dev/null";
+  FILE* listing = popen(command.c_str(), "r");
+  ASSERT_NE(listing, nullptr);
+  std::string text;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, listing) != nullptr) text += chunk;
+  pclose(listing);
+  for (const char* loop : {"QUORVADLL:out_0\n(   .*\n)*   QUORVADLL:in_0\n",
+                           "QUORVADLL:out_1\n(   .*\n)*   QUORVADLL:in_1\n"}) {
+    EXPECT_TRUE(std::regex_search(text, std::regex(loop))) << text;
+  }
 }
 
 TEST_F(JackLoopback, AToneOnChannel1ReadsTheConfiguredLevelOnMicrophone1AndNothingOnMicrophone2) {
