@@ -7,13 +7,16 @@
 # libssl-dev gives the SHA-256 of the correction curves a run names.
 # SQLite, libpq and nlohmann-json build the results store; the PostgreSQL server is the one the
 # test command starts for the store's tests (scripts/with-postgres.sh).
+# PortAudio, JACK's library and nlohmann's JSON build the sound card's QUORVADLL; jackd2 is the
+# JACK server its tests run on.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick
           libxcb1-dev xdotool libssl-dev
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           clang-14 libclang-rt-14-dev
-          libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql)
+          libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql
+          portaudio19-dev libjack-jackd2-dev jackd2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

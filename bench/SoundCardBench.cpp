@@ -1,0 +1,119 @@
+// The sound card's recording, from its request to its words. `RecordOnJack` runs the built
+// QUORVADLL of bin/soundcard on the JACK server of scripts/with-jack.sh (QUORVA_TEST_JACK_SERVER;
+// skipped without it), loopback wired, and times QV_DSPFuncTx(201) to the end of QV_GetIntArray
+// in real time; `SignalPathRecording` times the library's own work on one recording's buffers
+// (generating both tones and capturing 4095 pairs), without an audio device.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/QuorvaDll.h"
+#include "platform/System.h"
+#include "soundcard/SignalPath.h"
+
+namespace {
+
+constexpr double Rate = 24000.0;
+constexpr int Pairs = 4095;
+// The JACK server of scripts/with-jack.sh runs 256 frames a period; the loop's latency, as the
+// stream reports it, is one period.
+constexpr int PeriodFrames = 256;
+constexpr double OwnMilliseconds = Pairs * 1000.0 / Rate;
+constexpr double LatencyMilliseconds = PeriodFrames * 1000.0 / Rate;
+
+template <typename Function>
+Function Bind(void* library, const char* name) {
+  void* symbol = dlsym(library, name);
+  if (symbol == nullptr) throw std::runtime_error(name);
+  return reinterpret_cast<Function>(symbol);
+}
+
+void RecordOnJack(benchmark::State& state) {
+  const char* server = std::getenv("QUORVA_TEST_JACK_SERVER");
+  if (server == nullptr) {
+    state.SkipWithError("QUORVA_TEST_JACK_SERVER is not set: run under scripts/with-jack.sh");
+    return;
+  }
+  setenv("JACK_DEFAULT_SERVER", server, 1);
+  const std::filesystem::path folder = std::filesystem::path(ProgramFolder()) / "soundcard";
+  const std::filesystem::path config = std::filesystem::temp_directory_path() /
+                                       ("quorva_bench_" + std::to_string(getpid()) + ".json");
+  std::ofstream(config) << R"({"host_api": "JACK Audio Connection Kit",
+    "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
+  setenv("QUORVA_SOUNDCARD_CONFIG", config.c_str(), 1);
+  void* library = dlopen((folder / "libQUORVADLL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    state.SkipWithError(dlerror());
+    return;
+  }
+  const auto initialize = Bind<decltype(&QV_Initialize)>(library, "QV_Initialize");
+  const auto close = Bind<decltype(&QV_Close)>(library, "QV_Close");
+  const auto tx = Bind<decltype(&QV_DSPFuncTx)>(library, "QV_DSPFuncTx");
+  const auto rx = Bind<decltype(&QV_DSPFuncRx)>(library, "QV_DSPFuncRx");
+  const auto get = Bind<decltype(&QV_GetIntArray)>(library, "QV_GetIntArray");
+  const std::string path = (folder / "Calib102.OUT").string();
+  std::vector<std::uint8_t> text(path.size() + 1, static_cast<std::uint8_t>(path.size()));
+  std::copy(path.begin(), path.end(), text.begin() + 1);
+  if (initialize(text.data()) != 1) {
+    state.SkipWithError("the sound card did not open");
+    return;
+  }
+  static ArrayIntType words;
+  double total = 0, most = 0, least = 1e9;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    tx(201, 0);
+    const std::int32_t bytes = rx(201);
+    get(&words, bytes / 4);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (bytes != Pairs * 8) state.SkipWithError("a recording failed");
+    state.SetIterationTime(seconds);
+    total += seconds * 1000.0, most = std::max(most, seconds * 1000.0),
+                               least = std::min(least, seconds * 1000.0);
+  }
+  close();
+  std::filesystem::remove(config);
+  const double mean = total / static_cast<double>(state.iterations());
+  state.counters["MeanMilliseconds"] = mean;
+  state.counters["LeastMilliseconds"] = least;
+  state.counters["MostMilliseconds"] = most;
+  // Beyond the pairs' own time and the loop's latency.
+  state.counters["MeanBeyondMilliseconds"] = mean - OwnMilliseconds - LatencyMilliseconds;
+  state.counters["MostBeyondMilliseconds"] = most - OwnMilliseconds - LatencyMilliseconds;
+}
+BENCHMARK(RecordOnJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void SignalPathRecording(benchmark::State& state) {
+  using namespace quorva_soundcard;
+  SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, PeriodFrames, Pairs);
+  Tones tones;
+  tones.amplitude = {10000, 10000};
+  tones.frequencyHz = {1000, 1500};
+  path.SetTones(tones);
+  std::vector<float> input(PeriodFrames * ChannelCount, 0.25f);
+  std::vector<float> output(PeriodFrames * ChannelCount);
+  for (auto _ : state) {
+    path.RequestRecording();
+    while (path.State() != RecordingState::Done) {
+      path.Process(input.data(), output.data(), PeriodFrames, NoTrouble);
+    }
+    const auto words = path.Words();
+    std::vector<std::int32_t> copy(words.begin(), words.end());
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(SignalPathRecording)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

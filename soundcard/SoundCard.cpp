@@ -1,0 +1,194 @@
+#include "soundcard/SoundCard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "simulator/Calibration.h"
+#include "simulator/ProgramFile.h"
+#include "soundcard/LibraryFolder.h"
+#include "soundcard/SoundCardConfig.h"
+
+namespace quorva_soundcard {
+namespace {
+
+using quorva_sim::SampleRateHz;
+
+constexpr std::int32_t BytesPerWord = 4;
+// How much longer than its own frames and the loop latency a recording may take before the
+// device counts as gone: scheduling and a buffer or two of the host.
+constexpr std::chrono::milliseconds RecordingSlack(1000);
+
+std::int32_t LittleEndianWord(std::span<const std::uint8_t> bytes) {
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return static_cast<std::int32_t>(bits);
+}
+
+// Output and input levels as the configuration gives them, in the device's numbers: amplitude
+// 10000 plays at the configured dBFS, and an input sine of full scale records the words the
+// test module reads as the configured dB SPL.
+SampleScale ScaleOf(const SoundCardConfig& config) {
+  return SampleScale{
+      std::pow(10.0, config.outputDbfsAtFullAmplitude / 20.0) / quorva_sim::FullLevelAmplitude,
+      quorva_sim::WordAmplitudeAtFullLevel() *
+          std::pow(10.0, (config.inputDbSplAtFullScale - quorva_sim::FullLevelDbSpl) / 20.0)};
+}
+
+std::string TroubleText(unsigned trouble) {
+  std::string text;
+  const auto add = [&](unsigned bit, const char* name) {
+    if ((trouble & bit) == 0) return;
+    text += (text.empty() ? "" : ", ");
+    text += name;
+  };
+  add(InputUnderflow, "input underflow");
+  add(InputOverflow, "input overflow");
+  add(OutputUnderflow, "output underflow");
+  add(OutputOverflow, "output overflow");
+  return text;
+}
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void OpenStream(SoundCard& card) {
+  try {
+    const SoundCardConfig config =
+        LoadConfig(FindConfig(Variable(ConfigVariable), LibraryFolder()));
+    card.stream = std::make_unique<AudioStream>(config, ScaleOf(config), PairsPerRecording);
+  } catch (const ConfigError& problem) {
+    Report(std::string("configuration ") + problem.what());
+  } catch (const StreamError& problem) {
+    Report(problem.what());
+  }
+}
+
+// Waits, bounded, for the recording asked for; its words, or none with the cause reported.
+std::vector<std::int32_t> AwaitRecording(SoundCard& card) {
+  if (card.streamLost || card.stream->Stopped()) {
+    card.streamLost = true;
+    Report(card.stream->Description() + " has stopped: no recording");
+    return {};
+  }
+  SignalPath& path = card.stream->Path();
+  const auto own = std::chrono::microseconds(
+      (card.stream->LoopLatencyFrames() + static_cast<std::int64_t>(PairsPerRecording)) * 1000000 /
+      SampleRateHz);
+  const auto limit = std::chrono::steady_clock::now() + own + RecordingSlack;
+  RecordingState state = path.State();
+  while (state == RecordingState::Requested || state == RecordingState::Running) {
+    if (std::chrono::steady_clock::now() > limit || card.stream->Stopped()) {
+      card.streamLost = true;
+      Report(
+          card.stream->Description() + " delivered no audio for the recording within " +
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::milliseconds>(own + RecordingSlack).count()) +
+          " ms: the device or its server has gone");
+      return {};
+    }
+    std::this_thread::sleep_for(PollInterval);
+    state = path.State();
+  }
+  if (state == RecordingState::DropOut) {
+    Report("recording refused: a drop-out (" + TroubleText(path.DropOutTrouble()) + ") on " +
+           card.stream->Description() + " while it was made");
+    return {};
+  }
+  const std::span<const std::int32_t> words = path.Words();
+  return {words.begin(), words.end()};
+}
+
+void RunCalibrationFunction(SoundCard& card, std::int32_t code,
+                            std::span<const std::uint8_t> payload) {
+  if (!card.stream) return;
+  switch (code) {
+    case ToneFunction:
+      if (payload.size() < ToneCommandBytes) return;
+      card.tones.amplitude = {LittleEndianWord(payload.subspan(0)),
+                              LittleEndianWord(payload.subspan(BytesPerWord))};
+      card.stream->Path().SetTones(card.tones);
+      return;
+    case Channel1FrequencyFunction:
+    case Channel2FrequencyFunction:
+      if (payload.size() < FrequencyCommandBytes) return;
+      card.tones.frequencyHz[code == Channel1FrequencyFunction ? 0 : 1] = LittleEndianWord(payload);
+      card.stream->Path().SetTones(card.tones);
+      return;
+    case RecordFunction:
+      card.stream->Path().RequestRecording();
+      card.recordingAsked = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void RunBandPassFunction(SoundCard& card, std::int32_t code,
+                         std::span<const std::uint8_t> payload) {
+  if (code != BandGainsFunction || payload.size() < BandGainsBytes) return;
+  for (std::size_t slot = 0; slot < card.bandGains.size(); ++slot) {
+    card.bandGains[slot] = LittleEndianWord(payload.subspan(slot * BytesPerWord));
+  }
+}
+
+}  // namespace
+
+SoundCard& TheSoundCard() {
+  // Never destroyed: a program that ends without QV_Close must not wait for a device at exit.
+  static SoundCard* const card = new SoundCard;
+  return *card;
+}
+
+void Report(std::string_view text) {
+  std::fprintf(stderr, "QUORVADLL (sound card): %.*s\n", static_cast<int>(text.size()),
+               text.data());
+  std::fflush(stderr);
+}
+
+void LoadProgram(SoundCard& card, std::string_view path) {
+  UnloadProgram(card);
+  const Program program = quorva_sim::ReadProgramFile(path);
+  if (program == Program::Calibration) {
+    OpenStream(card);
+    if (!card.stream) return;
+  }
+  if (program == Program::BandPass) {
+    Report("the band-pass program keeps its gains; a sound card has no DSP to apply them");
+  }
+  card.program = program;
+}
+
+void UnloadProgram(SoundCard& card) {
+  // A stream whose device has gone is let go, not closed: closing it waits for the device
+  // (PortAudio's JACK host API waits up to ten minutes for a dead server), and a device that only
+  // stalled may still call back into its signal path, which must therefore stay.
+  if (card.streamLost) static_cast<void>(card.stream.release());
+  card = SoundCard{};
+}
+
+void RunFunction(SoundCard& card, std::int32_t code, std::int32_t count) {
+  const std::size_t length =
+      std::min(static_cast<std::size_t>(std::max(count, 0)), card.staged.size());
+  const std::span<const std::uint8_t> payload(card.staged.data(), length);
+  if (card.program == Program::Calibration) RunCalibrationFunction(card, code, payload);
+  if (card.program == Program::BandPass) RunBandPassFunction(card, code, payload);
+}
+
+std::int32_t ReadyBytes(SoundCard& card, std::int32_t code) {
+  if (code != RecordFunction || card.program != Program::Calibration) return 0;
+  if (card.recordingAsked) {
+    card.recordingAsked = false;
+    card.recording = AwaitRecording(card);
+  }
+  return static_cast<std::int32_t>(card.recording.size()) * BytesPerWord;
+}
+
+}  // namespace quorva_soundcard

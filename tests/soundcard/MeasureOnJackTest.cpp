@@ -1,0 +1,252 @@
+// quorva-measure on the sound card's QUORVADLL, started as a user starts it (in bin/soundcard,
+// with the library path there), on the JACK loopback of scripts/with-jack.sh; and a JACK server
+// of the test's own killed in the middle of a sweep.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/BinDir.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr const char* ServerVariable = "QUORVA_TEST_JACK_SERVER";
+constexpr double LoopLevelDbSpl = 90.0;  // -20 dBFS out, full scale 110 dB SPL in
+
+struct ChildRun {
+  int exitCode = -1;
+  bool ended = false;
+  std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Starts `argv` in `folder` with `environment` added; output goes to files in `scratch`.
+pid_t Start(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+            const std::map<std::string, std::string>& environment,
+            const std::filesystem::path& scratch) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    if (!freopen((scratch / "out").c_str(), "w", stdout) ||
+        !freopen((scratch / "err").c_str(), "w", stderr)) {
+      _exit(126);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Waits at most `limit` for the child; one that does not end is killed and reported so.
+ChildRun Finish(pid_t child, std::chrono::seconds limit, const std::filesystem::path& scratch) {
+  ChildRun run;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      run.out = Slurp(scratch / "out");
+      run.err = Slurp(scratch / "err");
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.ended = true;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = Slurp(scratch / "out");
+  run.err = Slurp(scratch / "err");
+  return run;
+}
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+class MeasureOnJack : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv(ServerVariable) == nullptr) GTEST_SKIP() << ServerVariable << " is not set";
+    std::ofstream(folder_.Root() / "loop.json") << R"({"host_api": "JACK Audio Connection Kit",
+      "output_dbfs_at_amplitude_10000": -20, "input_db_spl_at_full_scale": 110,
+      "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
+  }
+  // quorva-measure as the README starts it on the sound card.
+  ChildRun Measure(const std::vector<std::string>& arguments, const std::string& server,
+                   std::chrono::seconds limit = std::chrono::seconds(60)) {
+    return Finish(StartMeasure(arguments, server), limit, folder_.Root());
+  }
+  pid_t StartMeasure(const std::vector<std::string>& arguments, const std::string& server) {
+    std::vector<std::string> argv{(TestBinDir() / "quorva-measure").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return Start(argv, TestBinDir() / "soundcard",
+                 {{"LD_LIBRARY_PATH", (TestBinDir() / "soundcard").string()},
+                  {"JACK_DEFAULT_SERVER", server},
+                  {"QUORVA_SOUNDCARD_CONFIG", (folder_.Root() / "loop.json").string()}},
+                 folder_.Root());
+  }
+  static std::string Server() { return std::getenv(ServerVariable); }
+
+  TempFolder folder_{"soundcard_measure"};
+};
+
+TEST_F(MeasureOnJack, AToneReadsTheConfiguredLevelOnTheChannelsOwnMicrophoneOnly) {
+  for (const std::string channel : {"1", "2"}) {
+    for (const std::string mic : {"1", "2"}) {
+      const ChildRun run = Measure({"tone", "--channel", channel, "--mic", mic, "--frequency",
+                                    "750", "--level", "90", "--settle-ms", "0", "--format", "csv"},
+                                   Server());
+      ASSERT_TRUE(run.ended);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const auto rows = CsvRows(run.out);
+      ASSERT_EQ(rows.size(), 2u) << run.out;
+      ASSERT_EQ(rows[0][9], "stimulus_level_db_spl");
+      const double level = std::stod(rows[1][9]);
+      if (channel == mic) {
+        EXPECT_NEAR(level, LoopLevelDbSpl, 0.05) << "channel " << channel;
+      } else {
+        EXPECT_LT(level, -90.0) << "channel " << channel << " on microphone " << mic;
+      }
+    }
+  }
+}
+
+TEST_F(MeasureOnJack, ASweepReadsAsTheIdealSimulatedDeviceDoes) {
+  const ChildRun run =
+      Measure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0", "--format", "csv"},
+              Server());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The same program on the simulator's flat, clean model: the readings differ by the phase the
+  // recordings start at, a few hundredths of a dB off the bins.
+  const pid_t simulated = Start({(TestBinDir() / "quorva-measure").string(), "sweep", "--channel",
+                                 "1", "--level", "90", "--settle-ms", "0", "--format", "csv"},
+                                TestBinDir(), {{"QUORVA_SIM_MODEL", "ideal"}}, folder_.Root());
+  const ChildRun reference = Finish(simulated, std::chrono::seconds(60), folder_.Root());
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  const auto rows = CsvRows(run.out);
+  const auto expected = CsvRows(reference.out);
+  ASSERT_EQ(rows.size(), 12u) << run.out;
+  ASSERT_EQ(expected.size(), 12u);
+  for (std::size_t row = 1; row < rows.size(); ++row) {
+    EXPECT_EQ(rows[row][0], expected[row][0]);
+    EXPECT_NEAR(std::stod(rows[row][1]), std::stod(expected[row][1]), 0.05)
+        << rows[row][0] << " Hz";
+  }
+}
+
+// A JACK server of the test's own (its dummy backend at `rate`), so that the others keep theirs;
+// stopped at the end of the test if it still runs.
+class OwnServer {
+ public:
+  OwnServer(int rate, const std::filesystem::path& scratch)
+      : name_("quorva-own-" + std::to_string(getpid()) + "-" + std::to_string(rate)),
+        rate_(rate),
+        scratch_(scratch) {
+    std::filesystem::create_directories(scratch);
+    running_ = Launch();
+  }
+  ~OwnServer() {
+    if (pid_ > 0) Stop(SIGTERM);
+  }
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+
+  // Kills the server without warning. JACK keeps a killed server's entry in its registry of at
+  // most eight servers until one of the same name starts, so one is started and stopped politely
+  // after it; the semaphores of the clients it had are left in /dev/shm and removed too.
+  void Kill() {
+    Stop(SIGKILL);
+    if (Launch()) Stop(SIGTERM);
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
+        std::filesystem::remove(entry.path());
+      }
+    }
+  }
+  const std::string& Name() const { return name_; }
+  bool Running() const { return running_; }
+
+ private:
+  bool Launch() {
+    pid_ = Start({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", std::to_string(rate_),
+                  "-p", "256", "-C", "2", "-P", "2"},
+                 scratch_, {}, scratch_);
+    return std::system(("jack_wait -w -s " + name_ + " -t 10 >/dev/null 2>&1").c_str()) == 0;
+  }
+  void Stop(int signal) {
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::string name_;
+  int rate_;
+  std::filesystem::path scratch_;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording) {
+  OwnServer server(24000, folder_.Root() / "server");
+  ASSERT_TRUE(server.Running());
+  const pid_t measure =
+      StartMeasure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0"}, server.Name());
+  // Some steps in: a sweep of eleven recordings takes about two seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  server.Kill();
+  const auto killed = std::chrono::steady_clock::now();
+  const ChildRun run = Finish(measure, std::chrono::seconds(20), folder_.Root());
+  ASSERT_TRUE(run.ended) << "still running 20 s after the server was killed";
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_NE(run.err.find("QUORVADLL (sound card): 'system' (JACK Audio Connection Kit) delivered "
+                         "no audio for the recording"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("the recording failed"), std::string::npos) << run.err;
+}
+
+TEST_F(MeasureOnJack, AServerAtAnotherRateLoadsNoProgram) {
+  OwnServer server(48000, folder_.Root() / "server");
+  ASSERT_TRUE(server.Running());
+  const ChildRun run =
+      Measure({"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0"},
+              server.Name());
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_NE(run.err.find("QUORVADLL (sound card): cannot open 'system' (JACK Audio Connection "
+                         "Kit) with 2 inputs and 2 outputs at 24000 Hz: "),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The sound card's signal path on a loop of known latency, driven buffer by buffer as an audio
+// callback drives it: what a recording holds, the phase of the generators, the input order and
+// drop-outs. Expected words come from the sine of the generator's frame count, worked out here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <numbers>
+#include <vector>
+
+#include "soundcard/SignalPath.h"
+
+namespace {
+
+using quorva_soundcard::RecordingState;
+using quorva_soundcard::SampleScale;
+using quorva_soundcard::SignalPath;
+using quorva_soundcard::Tones;
+
+constexpr double Rate = 24000.0;
+constexpr std::size_t Buffer = 64;
+constexpr std::size_t Pairs = 500;
+// Amplitude 10000 plays at half of full scale; full scale records a million words.
+constexpr SampleScale Scale{0.5 / 10000.0, 1.0e6};
+// A float sample is exact to 2^-24 of full scale; the words to that and their rounding.
+constexpr double WordTolerance = 1.0e6 / (1 << 23) + 1.0;
+
+// Two output channels fed back to the two inputs, `latency` frames later (at least a buffer, as
+// in any duplex stream: an input cannot hold what its own buffer is yet to generate).
+class Loop {
+ public:
+  Loop(std::int64_t latency, std::int64_t reportedLatency)
+      : path_(Scale, reportedLatency, Pairs),
+        delayed_(static_cast<std::size_t>(latency) * 2, 0.0f) {}
+
+  // One buffer; returns the frame count before it.
+  std::int64_t Run(unsigned trouble = quorva_soundcard::NoTrouble) {
+    const std::int64_t first = frames_;
+    std::vector<float> input(Buffer * 2);
+    std::vector<float> output(Buffer * 2);
+    for (float& sample : input) {
+      sample = delayed_.front();
+      delayed_.pop_front();
+    }
+    path_.Process(input.data(), output.data(), Buffer, trouble);
+    delayed_.insert(delayed_.end(), output.begin(), output.end());
+    frames_ += static_cast<std::int64_t>(Buffer);
+    return first;
+  }
+  // Runs buffers until the recording asked for ends; the frame its request was taken at.
+  std::int64_t Record() {
+    path_.RequestRecording();
+    const std::int64_t taken = Run();
+    while (path_.State() == RecordingState::Running) Run();
+    return taken;
+  }
+  SignalPath& Path() { return path_; }
+
+ private:
+  SignalPath path_;
+  std::deque<float> delayed_;
+  std::int64_t frames_ = 0;
+};
+
+// The word of a sine of `amplitude` (device units) whose phase is `phaseSteps` 1/24000 cycles.
+double ExpectedWord(std::int32_t amplitude, std::int64_t phaseSteps) {
+  return amplitude * Scale.outputPerAmplitude * Scale.wordsPerFullScale *
+         std::sin(2.0 * std::numbers::pi * static_cast<double>(phaseSteps % 24000) / Rate);
+}
+
+Tones Tone(std::int32_t amplitude1, std::int32_t frequency1, std::int32_t amplitude2 = 0,
+           std::int32_t frequency2 = 0) {
+  Tones tones;
+  tones.amplitude = {amplitude1, amplitude2};
+  tones.frequencyHz = {frequency1, frequency2};
+  return tones;
+}
+
+TEST(SignalPath, ARecordingHoldsTheGeneratorFromTheBufferItWasTakenIn) {
+  // Latencies that are and are not whole buffers.
+  for (const std::int64_t latency : {64, 100, 256, 1000}) {
+    SCOPED_TRACE(latency);
+    Loop loop(latency, latency);
+    loop.Path().SetTones(Tone(10000, 750, 5000, 1000));
+    const std::int64_t toneFrame = loop.Run();
+    for (int buffer = 0; buffer < 7; ++buffer) loop.Run();
+    const std::int64_t taken = loop.Record();
+    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
+    const auto words = loop.Path().Words();
+    ASSERT_EQ(words.size(), Pairs * 2);
+    for (std::size_t pair = 0; pair < Pairs; ++pair) {
+      const std::int64_t frame = taken + static_cast<std::int64_t>(pair) - toneFrame;
+      // Input 2 first in every pair.
+      ASSERT_NEAR(words[pair * 2], ExpectedWord(5000, 1000 * frame), WordTolerance) << pair;
+      ASSERT_NEAR(words[pair * 2 + 1], ExpectedWord(10000, 750 * frame), WordTolerance) << pair;
+    }
+  }
+}
+
+TEST(SignalPath, TheToneSetJustBeforeTheRecordingFillsItFromItsFirstPair) {
+  struct Case {
+    std::int64_t latency, reported;
+    bool headHoldsTheOldTone;
+  };
+  // A latency under-reported leaves the old tone at the head; the right one never.
+  for (const Case& c : {Case{300, 300, false}, Case{300, 200, true}}) {
+    Loop loop(c.latency, c.reported);
+    loop.Path().SetTones(Tone(10000, 1000));
+    for (int buffer = 0; buffer < 10; ++buffer) loop.Run();
+    loop.Path().SetTones(Tone(0, 1000));
+    loop.Record();
+    const auto words = loop.Path().Words();
+    bool silentHead = true;
+    for (std::size_t pair = 0; pair < 50; ++pair)
+      silentHead = silentHead && words[pair * 2 + 1] == 0;
+    EXPECT_EQ(!silentHead, c.headHoldsTheOldTone) << c.reported;
+  }
+}
+
+TEST(SignalPath, PhaseContinuesAcrossRecordingsAndChangesOfFrequency) {
+  Loop loop(256, 256);
+  loop.Path().SetTones(Tone(10000, 750));
+  const std::int64_t start = loop.Run();
+  loop.Record();
+  for (int buffer = 0; buffer < 3; ++buffer) loop.Run();
+  loop.Path().SetTones(Tone(10000, 1100));
+  const std::int64_t change = loop.Run();
+  for (int buffer = 0; buffer < 5; ++buffer) loop.Run();
+  const std::int64_t taken = loop.Record();
+  const auto words = loop.Path().Words();
+  for (std::size_t pair = 0; pair < Pairs; ++pair) {
+    const std::int64_t phase =
+        750 * (change - start) + 1100 * (taken + static_cast<std::int64_t>(pair) - change);
+    ASSERT_NEAR(words[pair * 2 + 1], ExpectedWord(10000, phase), WordTolerance) << pair;
+  }
+}
+
+TEST(SignalPath, FrequenciesRepeatEverySampleRateAndANegativeOneInverts) {
+  struct Case {
+    std::int32_t frequency, same;
+    double sign;
+  };
+  for (const Case& c : {Case{-750, 750, -1.0}, Case{24750, 750, 1.0}, Case{-24000, 0, 1.0}}) {
+    Loop tone(64, 64);
+    Loop reference(64, 64);
+    tone.Path().SetTones(Tone(10000, c.frequency));
+    reference.Path().SetTones(Tone(10000, c.same));
+    tone.Record();
+    reference.Record();
+    const auto a = tone.Path().Words();
+    const auto b = reference.Path().Words();
+    for (std::size_t word = 0; word < a.size(); ++word) {
+      ASSERT_NEAR(a[word], c.sign * b[word], 1.0) << c.frequency << " word " << word;
+    }
+  }
+}
+
+TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
+  // 40000 asks for twice full scale: the output stops at full scale.
+  Loop loop(64, 64);
+  loop.Path().SetTones(Tone(40000, 6000));
+  loop.Record();
+  const auto words = loop.Path().Words();
+  // 6000 Hz: every fourth sample is the peak.
+  EXPECT_NEAR(std::abs(words[1 * 2 + 1]), Scale.wordsPerFullScale, WordTolerance);
+  SignalPath huge(SampleScale{1.0, 1.0e12}, 0, 1);
+  std::vector<float> input = {1.0f, -1.0f};
+  std::vector<float> output(2);
+  huge.RequestRecording();
+  huge.Process(input.data(), output.data(), 1, quorva_soundcard::NoTrouble);
+  ASSERT_EQ(huge.State(), RecordingState::Done);
+  EXPECT_EQ(huge.Words()[0], INT32_MIN);
+  EXPECT_EQ(huge.Words()[1], INT32_MAX);
+}
+
+TEST(SignalPath, ADropOutWhileRecordingRefusesTheRecordingAndNamesItsCause) {
+  using namespace quorva_soundcard;
+  struct Case {
+    int troubledBuffer;  // counted from the one the request is taken in; -1 before it
+    unsigned trouble;
+    RecordingState state;
+  };
+  const int buffersOfARecording = static_cast<int>((Pairs + 256) / Buffer) + 1;
+  for (const Case& c : {Case{0, InputOverflow, RecordingState::DropOut},
+                        Case{3, OutputUnderflow, RecordingState::DropOut},
+                        Case{5, InputUnderflow | OutputOverflow, RecordingState::DropOut},
+                        Case{-1, InputOverflow, RecordingState::Done},
+                        Case{buffersOfARecording + 1, InputOverflow, RecordingState::Done}}) {
+    Loop loop(256, 256);
+    loop.Path().SetTones(Tone(10000, 1000));
+    loop.Run(c.troubledBuffer == -1 ? c.trouble : NoTrouble);
+    loop.Path().RequestRecording();
+    for (int buffer = 0; buffer <= buffersOfARecording + 1; ++buffer) {
+      loop.Run(buffer == c.troubledBuffer ? c.trouble : NoTrouble);
+    }
+    EXPECT_EQ(loop.Path().State(), c.state) << c.troubledBuffer;
+    if (c.state == RecordingState::DropOut) {
+      EXPECT_EQ(loop.Path().DropOutTrouble(), c.trouble);
+      EXPECT_TRUE(loop.Path().Words().empty());
+    }
+  }
+}
+
+TEST(SignalPath, AMissingInputBufferIsADropOut) {
+  SignalPath path(Scale, 0, Pairs);
+  std::vector<float> output(Buffer * 2);
+  path.RequestRecording();
+  path.Process(nullptr, output.data(), Buffer, quorva_soundcard::NoTrouble);
+  EXPECT_EQ(path.State(), RecordingState::DropOut);
+  EXPECT_EQ(path.DropOutTrouble(), quorva_soundcard::InputUnderflow);
+}
+
+}  // namespace
