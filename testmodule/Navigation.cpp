@@ -6,11 +6,8 @@
 #include "conversions/Conversions.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/Settings.h"
+#include "testmodule/Plots.h"
 #include "testmodule/display/PlotGeometry.h"
-#include "testmodule/display/SpectrumPlot.h"
-#include "testmodule/display/SweepPlot.h"
-#include "testmodule/display/TimePlot.h"
 
 namespace {
 
@@ -39,12 +36,11 @@ bool InSpectrumArea(int x, int y) {
 
 void TZidodORE::FormPaint() {
   switch (DisplayMode) {
-    case RecordingDisplayed:
-      // The spectrum's readout reads the TimeAmp that the time plot has just stored.
+    case DisplayedResult::Recording:
       DrawTimePlot();
       PlotSpectrum();
       break;
-    case SweepResultDisplayed:
+    case DisplayedResult::SweepResult:
       DrawSweepPlot();
       break;
     default:

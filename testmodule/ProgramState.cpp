@@ -15,7 +15,7 @@ std::int32_t SweepCount;
 std::int32_t SpecZoom;
 std::int32_t TimeZoom;
 double ResultPlotScale;
-std::int16_t DisplayMode;
+DisplayedResult DisplayMode;
 std::int16_t TimePlotMode;
 std::int16_t DistortionMode;
 std::string ExecDir;

@@ -12,6 +12,13 @@
 
 using analysis::SignalArray;
 
+// What the repaint redraws.
+enum class DisplayedResult : std::int16_t {
+  Nothing = 0,
+  Recording = 1,    // the time plot and the spectrum of the last recording
+  SweepResult = 2,  // the multifrequency result plot
+};
+
 // Settings.
 extern double SampleRate;
 extern std::int32_t FFTSize;
@@ -24,7 +31,7 @@ extern std::int32_t SweepCount;
 extern std::int32_t SpecZoom;
 extern std::int32_t TimeZoom;
 extern double ResultPlotScale;
-extern std::int16_t DisplayMode;
+extern DisplayedResult DisplayMode;
 extern std::int16_t TimePlotMode;
 extern std::int16_t DistortionMode;
 extern std::string ExecDir;

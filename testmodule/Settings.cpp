@@ -58,7 +58,7 @@ void TZidodORE::FormShow() {
 
   ResultPlotType1.SetCaption(NormalizedScaleCaption);
   ResultPlotScale = NormalizedResultScale;
-  DisplayMode = NothingDisplayed;
+  DisplayMode = DisplayedResult::Nothing;
 
   InitializeDeviceInDirectory(workingDirectory, CalibrationProgramName);
 
@@ -84,7 +84,7 @@ void TZidodORE::FormClose() {
   CheckBox2.SetChecked(false);
   Timer1.SetEnabled(false);
   Timer1.SetInterval(0);
-  DisplayMode = NothingDisplayed;
+  DisplayMode = DisplayedResult::Nothing;
   QV_Close();
 }
 

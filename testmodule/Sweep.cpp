@@ -13,7 +13,7 @@
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Settings.h"
 #include "testmodule/ToneOutput.h"
-#include "testmodule/display/SweepPlot.h"
+#include "testmodule/Plots.h"
 
 namespace {
 
@@ -100,6 +100,7 @@ void RunSweep() {
   SweepRunning = false;
   channel.onBox.SetChecked(false);
   ClearClientArea();
+  DisplayMode = DisplayedResult::SweepResult;
   DrawSweepPlot();
   UpdateCaptions();
   form.RecordCont.SetEnabled(true);
@@ -112,5 +113,5 @@ void ClearClientArea() {
   TZidodORE& form = *ZidodORE;
   form.Canvas().Brush.color = form.Color();
   form.Canvas().FillRect({0, 0, form.ClientWidth(), form.ClientHeight()});
-  DisplayMode = NothingDisplayed;
+  DisplayMode = DisplayedResult::Nothing;
 }

@@ -45,7 +45,7 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
 }
 
 TEST_F(TestModuleForm, StartUpLeavesTheSettingsAtTheirStartValues) {
-  DisplayMode = RecordingDisplayed;
+  DisplayMode = DisplayedResult::Recording;
   SweepRunning = true;
   SpecZoom = 4;
 
@@ -62,7 +62,7 @@ TEST_F(TestModuleForm, StartUpLeavesTheSettingsAtTheirStartValues) {
   EXPECT_EQ(SpecZoom, 1);
   EXPECT_EQ(TimeZoom, 1);
   EXPECT_EQ(ResultPlotScale, NormalizedResultScale);
-  EXPECT_EQ(DisplayMode, NothingDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::Nothing);
   EXPECT_EQ(ExecDir, GetCurrentDir());
   EXPECT_EQ(Chn1Frequency, 1000.0);
   EXPECT_EQ(Chn2Frequency, 1000.0);
@@ -162,7 +162,7 @@ class Closing : public StartedForm, public testing::WithParamInterface<CloseCase
     form_->Edit4.SetText("90");
     form_->CheckBox1.SetChecked(GetParam().channel1On);
     form_->CheckBox2.SetChecked(GetParam().channel2On);
-    DisplayMode = RecordingDisplayed;
+    DisplayMode = DisplayedResult::Recording;
     ClearCalls();
   }
   void ExpectClosed() {
@@ -172,7 +172,7 @@ class Closing : public StartedForm, public testing::WithParamInterface<CloseCase
     EXPECT_FALSE(Chn1On || Chn2On);
     EXPECT_FALSE(form_->Timer1.Enabled());
     EXPECT_EQ(form_->Timer1.Interval(), 0);
-    EXPECT_EQ(DisplayMode, NothingDisplayed);
+    EXPECT_EQ(DisplayMode, DisplayedResult::Nothing);
     EXPECT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::None);
   }
 };

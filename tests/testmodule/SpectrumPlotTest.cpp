@@ -65,7 +65,7 @@ class SpectrumPlot : public StartedForm {
     form_->BinBar.SetPosition(measuredBin);
     form_->StartBar.SetPosition(startBin);
     SpecZoom = zoom;
-    DisplayMode = RecordingDisplayed;
+    DisplayMode = DisplayedResult::Recording;
     form_->Refresh();
   }
   // The first row of a column, from the top, with `colour`; 141 if none.

@@ -280,7 +280,7 @@ TEST_P(WholeSweep, ElevenFrequenciesInOrderEachRecordedAndReadOnItsBin) {
   ExpectIdle();
   EXPECT_FALSE(form_->CheckBox1.Checked() || form_->CheckBox2.Checked());
   EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{0, 0}));
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
   EXPECT_FALSE(form_->StartBar.Visible() || form_->TimeBar.Visible() || form_->Button8.Visible());
 }
 
@@ -372,7 +372,7 @@ TEST_F(Sweep, StopDuringStep3EndsAfterItsResultAndFinalPause) {
     EXPECT_EQ(form_->Button4.Caption(), "Multifrequency");
     EXPECT_TRUE(form_->RecordCont.Enabled());
     EXPECT_TRUE(Entry(3).Level.has_value()) << "step 3 stored its result before its pause";
-    plotted = DisplayMode == SweepResultDisplayed;
+    plotted = DisplayMode == DisplayedResult::SweepResult;
   });
 
   form_->Button4.Click();
@@ -387,7 +387,7 @@ TEST_F(Sweep, StopDuringStep3EndsAfterItsResultAndFinalPause) {
   }
   ExpectEmptyFrom(4);
   ExpectIdle();
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
 }
 
 // A click made while the button read "Stop..." is a stop request or nothing, never a start: the
@@ -418,7 +418,7 @@ TEST_P(StopClicks, NeverStartASweep) {
   // A sweep started after the end would find the swept channel switched off, and say so.
   EXPECT_TRUE(MessagesShown().empty());
   ExpectIdle();
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -488,7 +488,7 @@ TEST_P(ClosedDuringSweep, EndsTheSweepAtOnceWithTheToneOffBeforeTheDeviceCloses)
   EXPECT_EQ(pauses_.Pauses(), (std::vector<int>{SweepPauseMs, RecordPauseMs, SweepPauseMs,
                                                 SweepPauseMs, RecordPauseMs}))
       << "no pause after the close";
-  EXPECT_EQ(DisplayMode, NothingDisplayed) << "nothing recorded or drawn after the close";
+  EXPECT_EQ(DisplayMode, DisplayedResult::Nothing) << "nothing recorded or drawn after the close";
   for (const TTextJournalEntry& text : form_->Canvas().TextJournal())
     EXPECT_NE(text.text.rfind("Max:", 0), 0u) << "no result plot after the close";
   EXPECT_FALSE(SweepRunning);
