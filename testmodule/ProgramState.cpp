@@ -45,7 +45,7 @@ std::int32_t DragStartBin;
 bool RecordingInProgress;
 bool RecordingFailed;
 
-std::int16_t SweepChannel;
+OutputChannel SweepChannel;
 std::int16_t SweepIntensity;
 analysis::SweepResultTable SweepResults;
 bool SweepInProgress;

@@ -7,6 +7,7 @@
 
 #include "analysis/Constants.h"
 #include "analysis/Sweep.h"
+#include "device/Channel.h"
 #include "device/QuorvaDll.h"
 #include "platform/System.h"
 
@@ -70,7 +71,7 @@ extern bool RecordingInProgress;
 extern bool RecordingFailed;
 
 // The multifrequency sweep.
-extern std::int16_t SweepChannel;
+extern OutputChannel SweepChannel;
 extern std::int16_t SweepIntensity;
 extern analysis::SweepResultTable SweepResults;
 // From the sweep's start until its handler returns, also after a stop request: a click on the

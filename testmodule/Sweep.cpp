@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr std::int16_t NoChannel = 0;
-constexpr std::int16_t Channel1 = 1;
-constexpr std::int16_t Channel2 = 2;
-
 // Holds SweepInProgress for the sweep's run, however it ends.
 class SweepScope {
  public:
@@ -55,10 +51,10 @@ void TZidodORE::Button4Click() {
 
 void RunSweep() {
   TZidodORE& form = *ZidodORE;
-  SweepChannel = NoChannel;
-  if (form.CheckBox2.Checked()) SweepChannel = Channel2;
-  if (form.CheckBox1.Checked()) SweepChannel = Channel1;
-  if (SweepChannel == NoChannel) {
+  SweepChannel = OutputChannel::None;
+  if (form.CheckBox2.Checked()) SweepChannel = OutputChannel::Two;
+  if (form.CheckBox1.Checked()) SweepChannel = OutputChannel::One;
+  if (SweepChannel == OutputChannel::None) {
     ShowMessage(NoSweepChannelMessage);
     return;
   }
