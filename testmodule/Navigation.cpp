@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "conversions/Conversions.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/Plots.h"
 #include "testmodule/display/PlotGeometry.h"
 
 namespace {

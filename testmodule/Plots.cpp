@@ -23,11 +23,14 @@ void PlotSpectrum() {
   std::vector<std::int32_t> marked;
   const std::optional<DistortionAnalysis> distortion =
       ReadDistortion([&marked](std::int32_t bin) { marked.push_back(bin); });
-  PlotSpectrum(form.Canvas(),
-               {Spectrum, BinWidth, maximum.Line, std::move(marked),
-                distortion ? std::optional(distortion->Line) : std::nullopt,
-                {form.StartBar.Position(), SpecZoom, form.BinBar.Position()}, form.BinBar.Top(),
-                form.Color()});
+  PlotSpectrum(form.Canvas(), {Spectrum,
+                               BinWidth,
+                               maximum.Line,
+                               std::move(marked),
+                               distortion ? std::optional(distortion->Line) : std::nullopt,
+                               {form.StartBar.Position(), SpecZoom, form.BinBar.Position()},
+                               form.BinBar.Top(),
+                               form.Color()});
 }
 
 void ClearLowerArea() { ClearLowerArea(ZidodORE->Canvas(), ZidodORE->Color()); }
@@ -35,7 +38,9 @@ void ClearLowerArea() { ClearLowerArea(ZidodORE->Canvas(), ZidodORE->Color()); }
 void DrawTimePlot() {
   TZidodORE& form = *ZidodORE;
   DrawTimePlot(form.Canvas(),
-               {RecordedSamples, TimeAmp, SampleRate,
+               {RecordedSamples,
+                TimeAmp,
+                SampleRate,
                 {form.TimeBar.Position(), TimeZoom, TimePlotMode == CompressedTimePlot},
                 form.Color()});
 }

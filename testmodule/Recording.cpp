@@ -7,9 +7,9 @@
 #include "device/ReadBack.h"
 #include "platform/Dialogs.h"
 #include "testmodule/Analysis.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/Plots.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/System.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Settings.h"
 #include "testmodule/ToneOutput.h"
-#include "testmodule/Plots.h"
 
 namespace {
 

@@ -37,11 +37,11 @@ std::string_view PresetFrequency(std::int16_t& presetIndex) {
 
 ToneChannel ToneChannelOf(TZidodORE& form, OutputChannel channel) {
   if (channel == Channel1) {
-    return {Channel1,       form.Edit1,    form.Edit2,    form.ScrollBar1, form.CheckBox1,
-            Chn1Frequency, Chn1Intensity, Chn1On,        Chn1PresetIndex};
+    return {Channel1,      form.Edit1,    form.Edit2, form.ScrollBar1, form.CheckBox1,
+            Chn1Frequency, Chn1Intensity, Chn1On,     Chn1PresetIndex};
   }
-  return {Channel2,       form.Edit3,    form.Edit4,    form.ScrollBar2, form.CheckBox2,
-          Chn2Frequency, Chn2Intensity, Chn2On,        Chn2PresetIndex};
+  return {Channel2,      form.Edit3,    form.Edit4, form.ScrollBar2, form.CheckBox2,
+          Chn2Frequency, Chn2Intensity, Chn2On,     Chn2PresetIndex};
 }
 
 void FrequencyFieldChanged(const ToneChannel& channel) {

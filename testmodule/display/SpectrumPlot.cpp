@@ -22,9 +22,10 @@ constexpr int FrequencyLabelDecimals = 1;
 constexpr int X0 = SpectrumX0, Y0 = SpectrumY0;
 constexpr int BoxBottom = Y0 + SpectrumBoxHeight;
 
-constexpr PlotFrame Frame{X0 + SpectrumBoxLeft, Y0, X0 + SpectrumBoxRight, BoxBottom,
-                          X0 + SpectrumBoxLeft, X0 + SpectrumGridRight, SpectrumGridLines,
-                          SpectrumGridSpacing};
+constexpr PlotFrame Frame{X0 + SpectrumBoxLeft,  Y0,
+                          X0 + SpectrumBoxRight, BoxBottom,
+                          X0 + SpectrumBoxLeft,  X0 + SpectrumGridRight,
+                          SpectrumGridLines,     SpectrumGridSpacing};
 
 void DrawFrameGridAndLevelLabels(TCanvas& canvas) {
   DrawFrameAndGrid(canvas, Frame);

@@ -42,8 +42,14 @@ TEST_F(BareCanvas, SpectrumPlotShowsItsLevelsViewReadoutsAndTicks) {
   levels.fill(50.9);
   levels[2030] = 40.0;
   // At zoom 10 from bin 2000 bin b stands alone in column 5 + (b - 2000) + 10.
-  PlotSpectrum(canvas_, {levels, 24000.0 / 8192, "summary", {341, 682}, "distortion",
-                         {2000, 10, 2030}, 100, Background});
+  PlotSpectrum(canvas_, {levels,
+                         24000.0 / 8192,
+                         "summary",
+                         {341, 682},
+                         "distortion",
+                         {2000, 10, 2030},
+                         100,
+                         Background});
 
   EXPECT_EQ(At(470, 0), Background) << "the band is cleared across the canvas";
   EXPECT_EQ(At(470, 169), Background);
@@ -111,12 +117,12 @@ TEST_F(BareCanvas, SweepPlotShowsItsResultsOnItsScaleAndBinWidth) {
   EXPECT_EQ(At(10, 20), clRed);
   EXPECT_EQ(At(429, 110), clRed);
   EXPECT_EQ(At(470, 300), clWhite) << "the plot erases nothing";
-  EXPECT_EQ(canvas_.TextJournal(),
-            (std::vector<TTextJournalEntry>{{15, 5, "Max:   Spec.Amp: 100.00dB   Vert.Div:   10.00dB"},
-                                            {10, 208, "0"},
-                                            {110, 208, "5"},
-                                            {210, 208, "10"},
-                                            {195, 225, "Frequency (kHz)"}}));
+  EXPECT_EQ(canvas_.TextJournal(), (std::vector<TTextJournalEntry>{
+                                       {15, 5, "Max:   Spec.Amp: 100.00dB   Vert.Div:   10.00dB"},
+                                       {10, 208, "0"},
+                                       {110, 208, "5"},
+                                       {210, 208, "10"},
+                                       {195, 225, "Frequency (kHz)"}}));
 }
 
 }  // namespace

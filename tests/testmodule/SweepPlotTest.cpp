@@ -14,8 +14,8 @@
 
 #include "analysis/Sweep.h"
 #include "platform/Canvas.h"
-#include "testmodule/ProgramState.h"
 #include "testmodule/Plots.h"
+#include "testmodule/ProgramState.h"
 #include "testmodule/Settings.h"
 #include "testmodule/Sweep.h"
 #include "testmodule/display/SweepPlot.h"

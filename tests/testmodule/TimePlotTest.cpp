@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "testmodule/ProgramState.h"
 #include "testmodule/Plots.h"
+#include "testmodule/ProgramState.h"
 #include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
 #include "tests/testmodule/CaseNames.h"
