@@ -18,7 +18,6 @@ double ResultPlotScale;
 DisplayedResult DisplayMode;
 std::int16_t TimePlotMode;
 std::int16_t DistortionMode;
-std::string ExecDir;
 ModuleHandle hdll;
 
 double Chn1Frequency;
@@ -77,7 +76,6 @@ void ResetProgramState() {
   Zero(DisplayMode);
   Zero(TimePlotMode);
   Zero(DistortionMode);
-  Zero(ExecDir);
   Zero(hdll);
   Zero(Chn1Frequency);
   Zero(Chn2Frequency);

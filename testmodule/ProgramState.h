@@ -35,7 +35,6 @@ extern double ResultPlotScale;
 extern DisplayedResult DisplayMode;
 extern std::int16_t TimePlotMode;
 extern std::int16_t DistortionMode;
-extern std::string ExecDir;
 extern ModuleHandle hdll;
 
 // Tone output.

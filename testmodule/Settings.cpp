@@ -34,7 +34,6 @@ std::string DeviceVersionText() {
 }
 
 void TZidodORE::FormCreate() {
-  hdll = nullptr;
   hdll = LoadDeviceLibrary(ShowMessage);
 }
 
@@ -47,9 +46,6 @@ void TZidodORE::FormShow() {
   FFTSize = analysis::TransformLength;
   BinWidth = SampleRate / FFTSize;
 
-  const CurrentDirectory workingDirectory = ReadCurrentDir();
-  ExecDir = workingDirectory.path;
-
   SweepCount = 0;
   SpecZoom = 1;
   TimeZoom = 1;
@@ -60,14 +56,10 @@ void TZidodORE::FormShow() {
   ResultPlotScale = NormalizedResultScale;
   DisplayMode = DisplayedResult::Nothing;
 
-  InitializeDeviceInDirectory(workingDirectory, CalibrationProgramName);
+  InitializeDeviceInDirectory(ReadCurrentDir(), CalibrationProgramName);
 
-  Chn1Frequency = 1000.0;
-  Chn2Frequency = 1000.0;
-  Chn1Intensity = 0;
-  Chn2Intensity = 0;
-
-  // Through the fields' handlers, which send the level and frequency commands.
+  // Through the fields' handlers, which set the channels' levels and frequencies and send them;
+  // each field's text differs from its start text, so every handler runs.
   Edit2.SetText("0");
   Edit4.SetText("0");
   Edit1.SetText("1000");

@@ -37,7 +37,7 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
   Start();
 
   const Calls before = Joined(
-      {{InitializeCall(GetCurrentDir() + "/" + CalibrationProgramName)}, StartUpFieldCalls()});
+      {{InitializeCall(ReadCurrentDir().path + "/" + CalibrationProgramName)}, StartUpFieldCalls()});
   EXPECT_EQ(CallsMade(), Joined({before, StartUpFinalCalls()}));
   EXPECT_EQ(pauses, (std::vector<std::pair<int, std::size_t>>{{StartUpPauseMs, before.size()}}));
   EXPECT_TRUE(messages_.Messages().empty());
@@ -63,7 +63,6 @@ TEST_F(TestModuleForm, StartUpLeavesTheSettingsAtTheirStartValues) {
   EXPECT_EQ(TimeZoom, 1);
   EXPECT_EQ(ResultPlotScale, NormalizedResultScale);
   EXPECT_EQ(DisplayMode, DisplayedResult::Nothing);
-  EXPECT_EQ(ExecDir, GetCurrentDir());
   EXPECT_EQ(Chn1Frequency, 1000.0);
   EXPECT_EQ(Chn2Frequency, 1000.0);
   EXPECT_EQ(Chn1Intensity, 0);
@@ -125,7 +124,6 @@ TEST_P(StartedIn, OpensTheCalibrationProgramOfTheWorkingDirectoryAndShowsNoMessa
   const std::string folder = std::filesystem::current_path().string();
   // The separator is added also after a root, which gives two in a row.
   EXPECT_EQ(CallsMade().front(), InitializeCall(folder + "/" + CalibrationProgramName));
-  EXPECT_EQ(ExecDir, folder);
   EXPECT_TRUE(messages_.Messages().empty());
   // The rest of the start-up goes on as with the program file.
   EXPECT_EQ(CallsMade().size(), 1 + StartUpFieldCalls().size() + StartUpFinalCalls().size());
