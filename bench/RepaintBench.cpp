@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
@@ -31,7 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TApplication application(argc, argv, "QuorvaTest");
   // The window loads its DSP program from the working directory; the build puts it here.
-  std::filesystem::current_path(QCoreApplication::applicationDirPath().toStdString());
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
   SetMessageBoxHandler([](const std::string& text) {
     RecordedWindow::Fail("the window showed the message \"" + text + "\"");
   });

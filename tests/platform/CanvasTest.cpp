@@ -136,6 +136,9 @@ TEST(Canvas, ACanvasWithoutAnOwnerDraws) {
 
 namespace {
 
+constexpr int PaintTimeoutMs = 5000;
+constexpr int PaintPollMs = 20;
+
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
  public:
@@ -163,7 +166,13 @@ TEST(Canvas, DrawingOutsideAPaintReachesTheScreenInOnePaint) {
     c.MoveTo(0, y);
     c.LineTo(100, y);
   }
-  QTest::qWait(50);
+  const auto waitForPaints = [&counter](int paints) {
+    for (int waited = 0; counter.paints < paints && waited < PaintTimeoutMs; waited += PaintPollMs)
+      QTest::qWait(PaintPollMs);
+    // Time for any further paint to arrive, so that it is counted.
+    QTest::qWait(PaintPollMs);
+  };
+  waitForPaints(1);
   EXPECT_EQ(counter.paints, 1);
   const QImage shown = s.ClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown.pixelColor(50, 58), QColor(0, 0, 255));
@@ -173,7 +182,7 @@ TEST(Canvas, DrawingOutsideAPaintReachesTheScreenInOnePaint) {
   const int paintsBefore = counter.paints;
   c.MoveTo(0, 61);
   c.LineTo(100, 61);
-  QTest::qWait(50);
+  waitForPaints(paintsBefore + 1);
   EXPECT_EQ(counter.paints, paintsBefore + 1);
   s.ClientWidget()->removeEventFilter(&counter);
 }
