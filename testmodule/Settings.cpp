@@ -33,9 +33,7 @@ std::string DeviceVersionText() {
   return FromSystemCodePage(bytes);
 }
 
-void TZidodORE::FormCreate() {
-  hdll = LoadDeviceLibrary(ShowMessage);
-}
+void TZidodORE::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
 
 void TZidodORE::FormShow() {
   FullScaleCounts = analysis::TimeFullScaleCounts;

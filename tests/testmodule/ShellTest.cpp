@@ -36,8 +36,9 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
 
   Start();
 
-  const Calls before = Joined(
-      {{InitializeCall(ReadCurrentDir().path + "/" + CalibrationProgramName)}, StartUpFieldCalls()});
+  const Calls before =
+      Joined({{InitializeCall(ReadCurrentDir().path + "/" + CalibrationProgramName)},
+              StartUpFieldCalls()});
   EXPECT_EQ(CallsMade(), Joined({before, StartUpFinalCalls()}));
   EXPECT_EQ(pauses, (std::vector<std::pair<int, std::size_t>>{{StartUpPauseMs, before.size()}}));
   EXPECT_TRUE(messages_.Messages().empty());
