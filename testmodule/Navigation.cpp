@@ -37,6 +37,7 @@ bool InSpectrumArea(int x, int y) {
 void TZidodORE::FormPaint() {
   switch (DisplayMode) {
     case DisplayedResult::Recording:
+      // The time plot's strip first, then the spectrum's band, each clearing its own.
       DrawTimePlot();
       PlotSpectrum();
       break;

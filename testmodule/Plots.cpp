@@ -13,8 +13,6 @@
 #include "testmodule/display/SweepPlot.h"
 #include "testmodule/display/TimePlot.h"
 
-void ClearSpectrumArea() { ClearSpectrumArea(ZidodORE->Canvas(), ZidodORE->Color()); }
-
 void PlotSpectrum() {
   TZidodORE& form = *ZidodORE;
   // In the order the navigation controls are listed.
@@ -32,8 +30,6 @@ void PlotSpectrum() {
                                form.BinBar.Top(),
                                form.Color()});
 }
-
-void ClearLowerArea() { ClearLowerArea(ZidodORE->Canvas(), ZidodORE->Color()); }
 
 void DrawTimePlot() {
   TZidodORE& form = *ZidodORE;
