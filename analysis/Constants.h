@@ -27,11 +27,16 @@ inline constexpr double TimeFullScaleCounts = 32768.0;
 inline constexpr double RecordedSampleScale = 2000.0;
 
 // A normalized bin magnitude m reads
-//   SpectrumToDbSpl(m * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor) + LevelOffset,
-// multiplied and divided in that order.
-inline constexpr double MagnitudeFactor1 = 1.414;
-inline constexpr double MagnitudeFactor2 = 1.5;
-inline constexpr double MagnitudeDivisor = 4295000.0;
+//   SpectrumToDbSpl(m * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands)
+//     + LevelOffset,
+// multiplied and divided in that order. The factors are the design's as written, rounded as it
+// rounds them: changing one to its exact value would move every level.
+// The square root of two, to four figures.
+inline constexpr double RootTwoToFourFigures = 1.414;
+// The Hann window's equivalent noise bandwidth: 1.5 bins.
+inline constexpr double HannNoiseBandwidthBins = 1.5;
+// The range of a 32-bit recorded word, 2^32 = 4294967296, in thousands to four figures.
+inline constexpr double WordRangeInThousands = 4295000.0;
 inline constexpr double LevelOffset = 6.0;
 // The divisor of the level spectrum's dB SPL conversion.
 inline constexpr double SpectrumMicSensitivity = 2000.0;

@@ -14,7 +14,8 @@ double PressureToDbSpl(double x, double sensitivity) {
 double SpectrumToDbSpl(double x) { return PressureToDbSpl(x, SpectrumMicSensitivity); }
 
 double BinMagnitudeToDbSpl(double magnitude) {
-  return SpectrumToDbSpl(magnitude * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor) +
+  return SpectrumToDbSpl(magnitude * RootTwoToFourFigures * HannNoiseBandwidthBins /
+                         WordRangeInThousands) +
          LevelOffset;
 }
 

@@ -1,5 +1,4 @@
 #include "bandpasses/ProgramState.h"
 
-std::string ExecDir;
 ModuleHandle hdll;
 ArrayType TxArray;

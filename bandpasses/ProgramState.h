@@ -1,13 +1,9 @@
 // Bandpasses' program-wide state. Everything starts zero when the program loads.
 #pragma once
 
-#include <string>
-
 #include "device/QuorvaDll.h"
 #include "platform/System.h"
 
-// The working directory as read when the form first shows.
-extern std::string ExecDir;
 // The explicit load of the device library; kept, never used.
 extern ModuleHandle hdll;
 // The staging buffer of the band-gain packet; only bytes 0 to 79 are used.

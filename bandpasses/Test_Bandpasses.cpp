@@ -76,11 +76,7 @@ TForm1::TForm1()
 
 void TForm1::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
 
-void TForm1::FormShow() {
-  const CurrentDirectory workingDirectory = ReadCurrentDir();
-  ExecDir = workingDirectory.path;
-  InitializeDeviceInDirectory(workingDirectory, BandPassProgramFile);
-}
+void TForm1::FormShow() { InitializeDeviceInDirectory(ReadCurrentDir(), BandPassProgramFile); }
 
 void TForm1::filterApplyClick() {
   // edit1dB to edit9dB, all converted before anything is written: the first field that is not

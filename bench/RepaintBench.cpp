@@ -1,32 +1,43 @@
-// Speed of the test module's picture, on the offscreen platform with the simulated device, each
-// beside a bare reference in the same run:
+// Speed of the test module's picture in an exposed window (the offscreen platform unless a
+// display is chosen) with the simulated device, each beside a bare reference in the same run:
 //  - Repaint/Recording: one Refresh of the window showing a recorded 1000 Hz tone with THD (erase,
-//    time plot, analysis, spectrum plot, all texts), beside Repaint/Baseline: the same line
-//    segments and texts drawn with one QPainter on an erased image of the client area's size;
-//  - RecordToPicture: from the words of the recording in RxArray to the drawn canvas (split,
-//    time plot, level spectrum, analysis, spectrum plot), beside FFTW's window to levels plus
-//    Repaint/Baseline.
+//    time plot, analysis, spectrum plot, all texts, and the client area's paint that puts the
+//    picture on the window), beside Repaint/Baseline: the same line segments and texts drawn
+//    with one QPainter on an erased image of the client area's size, put on the same window by
+//    the same kind of paint;
+//  - RecordToPicture: from the words of the recording in RxArray to the picture on the window
+//    (split, time plot, level spectrum, analysis, spectrum plot, paint), beside FFTW's window to
+//    levels plus Repaint/Baseline.
 // Each pair runs interleaved: short blocks of one side, then of the other, in turn; a ratio is
 // the median of the blocks' ratios. The end of the run prints the ratios with their goals.
+// Every side that reaches the window counts its paint events: a run in which a side painted
+// less often than it ran fails. The program works in its own folder, where the build puts the
+// DSP program file, and ends with a failure instead of showing a message box.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLine>
+#include <QObject>
 #include <QPainter>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/Constants.h"
@@ -34,6 +45,7 @@
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
 #include "device/ReadBack.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
 #include "testmodule/ProgramState.h"
@@ -49,6 +61,50 @@ using analysis::TransformLength;
 
 // Iterations per block: short, so that the sides of a comparison see the same load.
 constexpr int BlockIterations = 8;
+// How long the window may take to be exposed.
+constexpr int ExposeTimeoutMs = 10000;
+constexpr unsigned long ExposePollMs = 10;
+
+// Shows the window and lets events run until the window system has exposed it, so that its
+// paints reach it; false when it is not exposed in time.
+bool ShowExposed(TForm& form) {
+  form.ShowForm();
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    QCoreApplication::processEvents();
+    const QWindow* window = form.Widget()->windowHandle();
+    if (window != nullptr && window->isExposed()) return true;
+    if (waited.elapsed() > ExposeTimeoutMs) return false;
+    QThread::msleep(ExposePollMs);
+  }
+}
+
+// On the client area: counts its paint events, and while `showBare` is set paints `bare` in its
+// place instead of the canvas, as the client area's own paint puts the canvas there.
+class ClientPaints : public QObject {
+ public:
+  explicit ClientPaints(QWidget& client) : client_(client) { client_.installEventFilter(this); }
+  ~ClientPaints() override { client_.removeEventFilter(this); }
+  ClientPaints(const ClientPaints&) = delete;
+  ClientPaints& operator=(const ClientPaints&) = delete;
+
+  int paints = 0;
+  const QImage* bare = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &client_ || event->type() != QEvent::Paint) return false;
+    ++paints;
+    if (bare == nullptr) return false;
+    QPainter painter(&client_);
+    painter.drawImage(0, 0, *bare);
+    return true;
+  }
+
+ private:
+  QWidget& client_;
+};
 
 // The window with a recording of a 1000 Hz tone at 90 dB on channel 1, THD on, drawn by the
 // record handler; and the pairs of that recording, whose words stay in RxArray.
@@ -57,7 +113,7 @@ struct RecordedWindow {
   std::int16_t pairs = 0;
 
   RecordedWindow() : form(CreateForm<TZidodORE>()) {
-    form->ShowForm();
+    if (!ShowExposed(*form)) Fail("the window was not exposed");
     form->Edit2.SetText("90");
     form->Edit1.SetText("1000");
     form->CheckBox1.SetChecked(true);
@@ -67,6 +123,13 @@ struct RecordedWindow {
     pairs = RecordAndReadBack(RxArray).pairCount;
     AnalyseAndDrawRecording(pairs);
     form->Refresh();
+  }
+
+  // Ends the program: a benchmark that cannot set up measures nothing.
+  [[noreturn]] static void Fail(const std::string& why) {
+    std::fprintf(stderr, "repaint_bench: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
   }
 };
 
@@ -131,6 +194,8 @@ class BareDrawing {
     texts_ = form.Canvas().TextJournal();
   }
 
+  const QImage& Image() const { return image_; }
+
   void Draw() {
     image_.fill(background_);
     QPainter painter(&image_);
@@ -174,7 +239,7 @@ class BareDrawing {
   std::vector<TTextJournalEntry> texts_;
 };
 
-constexpr double RepaintGoal = 2.0;
+constexpr double RepaintGoal = 1.5;
 constexpr double RecordToPictureGoal = 3.0;
 
 // The window, the bare drawing and FFTW are set up on the first run, once the application
@@ -185,6 +250,19 @@ struct Fixture {
   FftwWindowToLevels fftw;
   analysis::SignalArray recorded = RecordedSamples;
   std::vector<std::int32_t> words{std::begin(RxArray), std::end(RxArray)};
+  ClientPaints paints{*window.form->ClientWidget()};
+
+  // The bare picture put on the window by a paint of its client area.
+  void ShowBare() {
+    bare.Draw();
+    paints.bare = &bare.Image();
+    window.form->ClientWidget()->repaint();
+    paints.bare = nullptr;
+  }
+  void ShowRecordedWords() {
+    AnalyseAndDrawRecording(window.pairs);
+    window.form->ClientWidget()->repaint();
+  }
 };
 // The fixture goes before the application does: its window needs the toolkit.
 std::unique_ptr<Fixture>& FixtureHolder() {
@@ -196,14 +274,52 @@ Fixture& TheFixture() {
   return *FixtureHolder();
 }
 
+// Set when a side reached the window less often than it ran; the program then fails.
+bool PaintsMissing = false;
+
+// The runs of a side that puts a picture on the window, and the paint events they caused.
+struct PaintCount {
+  int runs = 0, paints = 0;
+};
+
+// `work`, counted into `count`.
+std::function<void()> Counted(Fixture& f, std::function<void()> work, PaintCount& count) {
+  return [&f, work = std::move(work), &count] {
+    const int before = f.paints.paints;
+    work();
+    count.paints += f.paints.paints - before;
+    ++count.runs;
+  };
+}
+
+// Reports each side's paint events, and fails the benchmark when a side painted less often than
+// it ran.
+void CheckPaints(benchmark::State& state,
+                 const std::vector<std::pair<std::string, PaintCount>>& sides) {
+  for (const auto& [name, count] : sides) {
+    state.counters[name + "PaintEvents"] = count.paints;
+    if (count.paints < count.runs || count.paints == 0) {
+      PaintsMissing = true;
+      state.SkipWithError((name + ": fewer paint events than runs").c_str());
+    }
+  }
+}
+
 std::map<std::string, Comparison> RegisterAll() {
   benchmark::RegisterBenchmark(
       "Repaint/Recording",
       [](benchmark::State& state) {
         Fixture& f = TheFixture();
         state.counters["BaselineSegments"] = static_cast<double>(f.bare.Segments());
-        Interleaved(state, {[] {}, [&f] { f.window.form->Refresh(); }},
-                    {{"Baseline", {[] {}, [&f] { f.bare.Draw(); }}}}, BlockIterations);
+        PaintCount refreshes, bare;
+        Interleaved(state,
+                    {[] {}, Counted(
+                                f, [&f] { f.window.form->Refresh(); }, refreshes)},
+                    {{"Baseline",
+                      {[] {}, Counted(
+                                  f, [&f] { f.ShowBare(); }, bare)}}},
+                    BlockIterations);
+        CheckPaints(state, {{"Recording", refreshes}, {"Baseline", bare}});
       })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
@@ -211,13 +327,18 @@ std::map<std::string, Comparison> RegisterAll() {
       "RecordToPicture",
       [](benchmark::State& state) {
         Fixture& f = TheFixture();
+        PaintCount pictures, bare;
         const Side recordToPicture{
             [&f] { std::copy(f.words.begin(), f.words.end(), std::begin(RxArray)); },
-            [&f] { AnalyseAndDrawRecording(f.window.pairs); }};
+            Counted(
+                f, [&f] { f.ShowRecordedWords(); }, pictures)};
         Interleaved(state, recordToPicture,
                     {{"FftwWindowToLevels", f.fftw.AsSide(f.recorded)},
-                     {"Baseline", {[] {}, [&f] { f.bare.Draw(); }}}},
+                     {"Baseline",
+                      {[] {}, Counted(
+                                  f, [&f] { f.ShowBare(); }, bare)}}},
                     BlockIterations);
+        CheckPaints(state, {{"RecordToPicture", pictures}, {"Baseline", bare}});
       })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
@@ -233,9 +354,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TApplication application(argc, argv, "QuorvaTest");
+  // The window loads its DSP program from the working directory; the build puts it here.
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
+  SetMessageBoxHandler([](const std::string& text) {
+    RecordedWindow::Fail("the window showed the message \"" + text + "\"");
+  });
   RatioReporter reporter(RegisterAll());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   FixtureHolder().reset();
   benchmark::Shutdown();
-  return 0;
+  return PaintsMissing ? EXIT_FAILURE : EXIT_SUCCESS;
 }

@@ -3,18 +3,21 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/QtBridge.h"
 
-TCanvas::TCanvas(QWidget& surface, int width, int height, const TFont& font)
-    : surface_(surface), image_(new QImage(width, height, QImage::Format_RGB32)), font_(font) {
+TCanvas::TCanvas(int width, int height, const TFont& font, std::function<void()> changed)
+    : image_(std::make_unique<QImage>(width, height, QImage::Format_RGB32)),
+      changed_(std::move(changed)),
+      font_(font) {
   image_->fill(Qt::white);
 }
 
-TCanvas::~TCanvas() { delete image_; }
+// Out of line, where QImage is complete.
+TCanvas::~TCanvas() = default;
 
 namespace {
 
@@ -126,11 +129,15 @@ void TCanvas::LineTo(std::int64_t x, std::int64_t y) {
       ++minor;
     }
     const QRgb rgb = ToQColor(Pen.color).rgb();
+    // The bits are taken once per line: the non-const scanLine() checks for sharing on every
+    // call, which cost more than the walk itself.
+    uchar* const bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
     for (std::int64_t m = steps.first; m <= steps.last; ++m) {
       const std::int64_t u = majorStart + majorDirection * m;
       const std::int64_t v = minorStart + minorDirection * static_cast<std::int64_t>(minor);
       const int px = static_cast<int>(xMajor ? u : v), py = static_cast<int>(xMajor ? v : u);
-      reinterpret_cast<QRgb*>(image_->scanLine(py))[px] = rgb;
+      reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
       remainder += twiceRise;
       if (remainder >= twiceLength) {
         remainder -= twiceLength;
@@ -146,7 +153,7 @@ void TCanvas::FillRect(const TRect& rect) {
   const QRect area = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1))
                          .intersected(image_->rect());
   if (area.isEmpty()) return;
-  QPainter painter(image_);
+  QPainter painter(image_.get());
   painter.fillRect(area, ToQColor(Brush.color));
   Changed();
 }
@@ -156,7 +163,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const QFontMetrics metrics(font);
   const QString shown = ToQString(text);
   {
-    QPainter painter(image_);
+    QPainter painter(image_.get());
     painter.fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.height()),
                      ToQColor(Brush.color));
     painter.setFont(font);
@@ -175,6 +182,9 @@ void TCanvas::Erase(TColor color) {
 
 void TCanvas::SetFont(const TFont& font) { font_ = font; }
 
+int TCanvas::Width() const { return image_->width(); }
+int TCanvas::Height() const { return image_->height(); }
+
 const QImage& TCanvas::Image() const { return *image_; }
 
 TColor TCanvas::Pixel(int x, int y) const {
@@ -183,4 +193,8 @@ TColor TCanvas::Pixel(int x, int y) const {
                 static_cast<std::uint8_t>(c.blue())};
 }
 
-void TCanvas::Changed() { surface_.update(); }
+void TCanvas::Changed() {
+  if (changeTold_ || !changed_) return;
+  changeTold_ = true;
+  changed_();
+}

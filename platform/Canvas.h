@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Graphics.h"
 
 class QImage;
-class QWidget;
 
 struct TPen {
   TColor color = clBlack;
@@ -26,9 +27,12 @@ struct TTextJournalEntry {
   friend bool operator==(const TTextJournalEntry&, const TTextJournalEntry&) = default;
 };
 
+// A picture of its own, white at first. Whoever shows it passes `changed`, which the canvas calls
+// when the picture changes after it was last shown: once for all the drawing until the owner
+// calls Shown(), not once per line. A canvas without an owner (a test's) passes none.
 class TCanvas {
  public:
-  TCanvas(QWidget& surface, int width, int height, const TFont& font);
+  TCanvas(int width, int height, const TFont& font, std::function<void()> changed = {});
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -49,6 +53,11 @@ class TCanvas {
   void Erase(TColor color);
   void SetFont(const TFont& font);
 
+  int Width() const;
+  int Height() const;
+  // The owner has put the picture on the screen: the next change is told again.
+  void Shown() { changeTold_ = false; }
+
   // For tests: the pixels and the texts written since the last erase.
   const QImage& Image() const;
   TColor Pixel(int x, int y) const;
@@ -57,8 +66,9 @@ class TCanvas {
  private:
   void Changed();
 
-  QWidget& surface_;
-  QImage* image_;
+  std::unique_ptr<QImage> image_;
+  std::function<void()> changed_;
+  bool changeTold_ = false;
   TFont font_;
   std::int64_t penX_ = 0, penY_ = 0;
   std::vector<TTextJournalEntry> journal_;

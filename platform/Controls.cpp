@@ -25,6 +25,7 @@ TControl::TControl(QWidget* widget, const TBounds& bounds) : widget_(widget) {
   widget_->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
+// Before the parent's widget, which still lists this one as its child until now (Controls.h).
 TControl::~TControl() { delete widget_; }
 
 bool TControl::Visible() const { return !widget_->isHidden(); }

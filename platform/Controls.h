@@ -12,6 +12,13 @@
 
 class QWidget;
 
+// Ownership: a control owns its widget and deletes it, although the widget's Qt parent (the
+// form's client area or a panel) would delete it too. That is safe because a control is made
+// from its parent control, which must exist first, and C++ ends objects in the reverse order of
+// their making: every control ends, deleting its widget, which leaves its Qt parent's list of
+// children, before the parent control ends and deletes its own widget. The form's window, the
+// base of every form, ends last; what Qt alone owns below it (menus, timers, the client area)
+// goes with it.
 class TControl {
  public:
   TControl(const TControl&) = delete;

@@ -67,6 +67,7 @@ class ClientArea : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.drawImage(0, 0, form_.Canvas().Image());
+    form_.Canvas().Shown();
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (!form_.OnMouseDown) return;
@@ -101,7 +102,8 @@ TForm::TForm(const TFormStyle& style)
   window->layout()->setAlignment(client_, Qt::AlignLeft | Qt::AlignTop);
   if (style.fixedBorder) window->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  canvas_ = std::make_unique<TCanvas>(*client_, style.clientWidth, style.clientHeight, style.font);
+  canvas_ = std::make_unique<TCanvas>(style.clientWidth, style.clientHeight, style.font,
+                                      [client = client_] { client->update(); });
   canvas_->Erase(style.color);
 }
 

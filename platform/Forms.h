@@ -65,7 +65,9 @@ class TForm : public TWinControl {
 
  private:
   TFormStyle style_;
+  // A child of the window, which deletes it.
   ClientArea* client_;
+  // Ends before the window (a base) and so before the client area that it tells of changes.
   std::unique_ptr<TCanvas> canvas_;
   bool shown_ = false;
   bool closed_ = false;

@@ -17,8 +17,6 @@ inline constexpr TColor clGreen{0, 128, 0};
 inline constexpr TColor clBlue{0, 0, 255};
 inline constexpr TColor clMaroon{128, 0, 0};
 inline constexpr TColor clNavy{0, 0, 128};
-inline constexpr TColor clLime{0, 255, 0};
-inline constexpr TColor clGray{128, 128, 128};
 inline constexpr TColor clSilver{192, 192, 192};
 // Fixed, so that pictures are the same on every machine.
 inline constexpr TColor clBtnFace{240, 240, 240};

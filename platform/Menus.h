@@ -11,6 +11,8 @@ class QMenu;
 class QMenuBar;
 class TForm;
 
+// The menu bar, its menus and actions belong to the form's window, which deletes them when it
+// ends; the items only point to them, and end before the window does.
 class TMainMenu {
  public:
   explicit TMainMenu(TForm& form);

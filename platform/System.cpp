@@ -56,8 +56,6 @@ void Sleep(int ms) {
 
 void SetSleepHandler(std::function<void(int ms)> handler) { SleepHandler() = std::move(handler); }
 
-std::string GetCurrentDir() { return ReadCurrentDir().path; }
-
 void SetCommandLine(int argc, const char* const* argv) { CommandLine().assign(argv, argv + argc); }
 
 int ParamCount() { return static_cast<int>(CommandLine().size()) - 1; }

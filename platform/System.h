@@ -18,8 +18,6 @@ struct CurrentDirectory {
   std::string failure;
 };
 CurrentDirectory ReadCurrentDir();
-// ReadCurrentDir's path: empty when the working directory cannot be read.
-std::string GetCurrentDir();
 
 // A regular file, links followed; a directory or a special file does not count.
 bool FileExists(const std::string& path);

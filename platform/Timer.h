@@ -6,6 +6,8 @@
 class QTimer;
 class TForm;
 
+// The QTimer belongs to the form's window, which deletes it when it ends, after the TTimer that
+// points to it.
 class TTimer {
  public:
   TTimer(TForm& owner, int intervalMs, bool enabled);

@@ -4,13 +4,10 @@
 #include <cstdint>
 
 #include "conversions/Conversions.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/Settings.h"
 #include "testmodule/display/PlotGeometry.h"
-#include "testmodule/display/SpectrumPlot.h"
-#include "testmodule/display/SweepPlot.h"
-#include "testmodule/display/TimePlot.h"
 
 namespace {
 
@@ -39,12 +36,12 @@ bool InSpectrumArea(int x, int y) {
 
 void TZidodORE::FormPaint() {
   switch (DisplayMode) {
-    case RecordingDisplayed:
-      // The spectrum's readout reads the TimeAmp that the time plot has just stored.
+    case DisplayedResult::Recording:
+      // The time plot's strip first, then the spectrum's band, each clearing its own.
       DrawTimePlot();
       PlotSpectrum();
       break;
-    case SweepResultDisplayed:
+    case DisplayedResult::SweepResult:
       DrawSweepPlot();
       break;
     default:

@@ -15,10 +15,9 @@ std::int32_t SweepCount;
 std::int32_t SpecZoom;
 std::int32_t TimeZoom;
 double ResultPlotScale;
-std::int16_t DisplayMode;
+DisplayedResult DisplayMode;
 std::int16_t TimePlotMode;
 std::int16_t DistortionMode;
-std::string ExecDir;
 ModuleHandle hdll;
 
 double Chn1Frequency;
@@ -45,7 +44,7 @@ std::int32_t DragStartBin;
 bool RecordingInProgress;
 bool RecordingFailed;
 
-std::int16_t SweepChannel;
+OutputChannel SweepChannel;
 std::int16_t SweepIntensity;
 analysis::SweepResultTable SweepResults;
 bool SweepInProgress;
@@ -77,7 +76,6 @@ void ResetProgramState() {
   Zero(DisplayMode);
   Zero(TimePlotMode);
   Zero(DistortionMode);
-  Zero(ExecDir);
   Zero(hdll);
   Zero(Chn1Frequency);
   Zero(Chn2Frequency);

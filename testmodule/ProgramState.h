@@ -7,10 +7,18 @@
 
 #include "analysis/Constants.h"
 #include "analysis/Sweep.h"
+#include "device/Channel.h"
 #include "device/QuorvaDll.h"
 #include "platform/System.h"
 
 using analysis::SignalArray;
+
+// What the repaint redraws.
+enum class DisplayedResult : std::int16_t {
+  Nothing = 0,
+  Recording = 1,    // the time plot and the spectrum of the last recording
+  SweepResult = 2,  // the multifrequency result plot
+};
 
 // Settings.
 extern double SampleRate;
@@ -24,10 +32,9 @@ extern std::int32_t SweepCount;
 extern std::int32_t SpecZoom;
 extern std::int32_t TimeZoom;
 extern double ResultPlotScale;
-extern std::int16_t DisplayMode;
+extern DisplayedResult DisplayMode;
 extern std::int16_t TimePlotMode;
 extern std::int16_t DistortionMode;
-extern std::string ExecDir;
 extern ModuleHandle hdll;
 
 // Tone output.
@@ -63,7 +70,7 @@ extern bool RecordingInProgress;
 extern bool RecordingFailed;
 
 // The multifrequency sweep.
-extern std::int16_t SweepChannel;
+extern OutputChannel SweepChannel;
 extern std::int16_t SweepIntensity;
 extern analysis::SweepResultTable SweepResults;
 // From the sweep's start until its handler returns, also after a stop request: a click on the

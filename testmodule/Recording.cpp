@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "analysis/RecordedWords.h"
+#include "analysis/TimeSignal.h"
 #include "device/ReadBack.h"
 #include "platform/Dialogs.h"
 #include "testmodule/Analysis.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
-#include "testmodule/Settings.h"
-#include "testmodule/display/SpectrumPlot.h"
-#include "testmodule/display/TimePlot.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ class RecordingScope {
 
 void TZidodORE::Button3Click() {
   const RecordingScope recording;
-  DisplayMode = RecordingDisplayed;
+  DisplayMode = DisplayedResult::Recording;
   const std::int16_t PairCount = RecordAndReadBack(RxArray).pairCount;
   RecordingFailed = PairCount == 0;
   if (RecordingFailed) {
@@ -37,10 +36,15 @@ void TZidodORE::Button3Click() {
   AnalyseAndDrawRecording(PairCount);
 }
 
+void KeepRecordedSamples(const SignalArray& samples) {
+  RecordedSamples = samples;
+  TimeAmp = analysis::TimeSignalPeak(RecordedSamples);
+}
+
 void AnalyseAndDrawRecording(std::int16_t pairCount) {
   analysis::SplitRecording(RxArray, pairCount, Mic1Data, Mic2Data);
   AnalysisData = ZidodORE->RadioButton1.Checked() ? Mic1Data : Mic2Data;
-  RecordedSamples = AnalysisData;
+  KeepRecordedSamples(AnalysisData);
   DrawTimePlot();
   ComputeLevelSpectrum();
   PlotSpectrum();

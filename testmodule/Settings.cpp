@@ -33,10 +33,7 @@ std::string DeviceVersionText() {
   return FromSystemCodePage(bytes);
 }
 
-void TZidodORE::FormCreate() {
-  hdll = nullptr;
-  hdll = LoadDeviceLibrary(ShowMessage);
-}
+void TZidodORE::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
 
 void TZidodORE::FormShow() {
   FullScaleCounts = analysis::TimeFullScaleCounts;
@@ -47,9 +44,6 @@ void TZidodORE::FormShow() {
   FFTSize = analysis::TransformLength;
   BinWidth = SampleRate / FFTSize;
 
-  const CurrentDirectory workingDirectory = ReadCurrentDir();
-  ExecDir = workingDirectory.path;
-
   SweepCount = 0;
   SpecZoom = 1;
   TimeZoom = 1;
@@ -58,16 +52,12 @@ void TZidodORE::FormShow() {
 
   ResultPlotType1.SetCaption(NormalizedScaleCaption);
   ResultPlotScale = NormalizedResultScale;
-  DisplayMode = NothingDisplayed;
+  DisplayMode = DisplayedResult::Nothing;
 
-  InitializeDeviceInDirectory(workingDirectory, CalibrationProgramName);
+  InitializeDeviceInDirectory(ReadCurrentDir(), CalibrationProgramName);
 
-  Chn1Frequency = 1000.0;
-  Chn2Frequency = 1000.0;
-  Chn1Intensity = 0;
-  Chn2Intensity = 0;
-
-  // Through the fields' handlers, which send the level and frequency commands.
+  // Through the fields' handlers, which set the channels' levels and frequencies and send them;
+  // each field's text differs from its start text, so every handler runs.
   Edit2.SetText("0");
   Edit4.SetText("0");
   Edit1.SetText("1000");
@@ -84,7 +74,7 @@ void TZidodORE::FormClose() {
   CheckBox2.SetChecked(false);
   Timer1.SetEnabled(false);
   Timer1.SetInterval(0);
-  DisplayMode = NothingDisplayed;
+  DisplayMode = DisplayedResult::Nothing;
   QV_Close();
 }
 

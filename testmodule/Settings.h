@@ -13,11 +13,6 @@ inline constexpr int StartUpPauseMs = 100;
 // How often "Record Continuously" records.
 inline constexpr int RecordTimerIntervalMs = 1000;
 
-// What DisplayMode says the repaint redraws.
-inline constexpr std::int16_t NothingDisplayed = 0;
-inline constexpr std::int16_t RecordingDisplayed = 1;
-inline constexpr std::int16_t SweepResultDisplayed = 2;
-
 // The choices of TimePlotMode and DistortionMode.
 inline constexpr std::int16_t StandardTimePlot = 0;
 inline constexpr std::int16_t CompressedTimePlot = 1;

@@ -9,17 +9,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/System.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Settings.h"
 #include "testmodule/ToneOutput.h"
-#include "testmodule/display/SweepPlot.h"
 
 namespace {
-
-constexpr std::int16_t NoChannel = 0;
-constexpr std::int16_t Channel1 = 1;
-constexpr std::int16_t Channel2 = 2;
 
 // Holds SweepInProgress for the sweep's run, however it ends.
 class SweepScope {
@@ -55,10 +51,10 @@ void TZidodORE::Button4Click() {
 
 void RunSweep() {
   TZidodORE& form = *ZidodORE;
-  SweepChannel = NoChannel;
-  if (form.CheckBox2.Checked()) SweepChannel = Channel2;
-  if (form.CheckBox1.Checked()) SweepChannel = Channel1;
-  if (SweepChannel == NoChannel) {
+  SweepChannel = OutputChannel::None;
+  if (form.CheckBox2.Checked()) SweepChannel = OutputChannel::Two;
+  if (form.CheckBox1.Checked()) SweepChannel = OutputChannel::One;
+  if (SweepChannel == OutputChannel::None) {
     ShowMessage(NoSweepChannelMessage);
     return;
   }
@@ -100,6 +96,7 @@ void RunSweep() {
   SweepRunning = false;
   channel.onBox.SetChecked(false);
   ClearClientArea();
+  DisplayMode = DisplayedResult::SweepResult;
   DrawSweepPlot();
   UpdateCaptions();
   form.RecordCont.SetEnabled(true);
@@ -112,5 +109,5 @@ void ClearClientArea() {
   TZidodORE& form = *ZidodORE;
   form.Canvas().Brush.color = form.Color();
   form.Canvas().FillRect({0, 0, form.ClientWidth(), form.ClientHeight()});
-  DisplayMode = NothingDisplayed;
+  DisplayMode = DisplayedResult::Nothing;
 }

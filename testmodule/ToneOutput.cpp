@@ -4,14 +4,13 @@
 #include <string>
 
 #include "conversions/Conversions.h"
-#include "device/DspFunctions.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 
 namespace {
 
-constexpr std::int16_t Channel1 = 1;
-constexpr std::int16_t Channel2 = 2;
+constexpr OutputChannel Channel1 = OutputChannel::One;
+constexpr OutputChannel Channel2 = OutputChannel::Two;
 
 }  // namespace
 
@@ -23,7 +22,7 @@ void SendToneCommand() {
   SendToneAmplitudes(TxArray, amplitude1, amplitude2);
 }
 
-void ShowChannelIndicator(std::int16_t channel, bool on) {
+void ShowChannelIndicator(OutputChannel channel, bool on) {
   TZidodORE& form = *ZidodORE;
   TSpeedButton& onIndicator = channel == Channel1 ? form.SpeedButton3 : form.SpeedButton4;
   TSpeedButton& offIndicator = channel == Channel1 ? form.SpeedButton1 : form.SpeedButton2;
@@ -36,19 +35,13 @@ std::string_view PresetFrequency(std::int16_t& presetIndex) {
   return PresetFrequencies[static_cast<std::size_t>(presetIndex - 1)];
 }
 
-ToneChannel ToneChannelOf(TZidodORE& form, std::int16_t channel) {
+ToneChannel ToneChannelOf(TZidodORE& form, OutputChannel channel) {
   if (channel == Channel1) {
-    return {Channel1,        Channel1FrequencyFunction,
-            form.Edit1,      form.Edit2,
-            form.ScrollBar1, form.CheckBox1,
-            Chn1Frequency,   Chn1Intensity,
-            Chn1On,          Chn1PresetIndex};
+    return {Channel1,      form.Edit1,    form.Edit2, form.ScrollBar1, form.CheckBox1,
+            Chn1Frequency, Chn1Intensity, Chn1On,     Chn1PresetIndex};
   }
-  return {Channel2,        Channel2FrequencyFunction,
-          form.Edit3,      form.Edit4,
-          form.ScrollBar2, form.CheckBox2,
-          Chn2Frequency,   Chn2Intensity,
-          Chn2On,          Chn2PresetIndex};
+  return {Channel2,      form.Edit3,    form.Edit4, form.ScrollBar2, form.CheckBox2,
+          Chn2Frequency, Chn2Intensity, Chn2On,     Chn2PresetIndex};
 }
 
 void FrequencyFieldChanged(const ToneChannel& channel) {
@@ -56,7 +49,7 @@ void FrequencyFieldChanged(const ToneChannel& channel) {
   channel.frequency = reading.value;
   const std::optional<std::int32_t> hertz = FrequencyToSend(reading);
   if (!hertz) return;
-  SendFrequencyCommand(TxArray, channel.frequencyFunction, *hertz);
+  SendFrequencyCommand(TxArray, FrequencyFunction(channel.output), *hertz);
   SendToneCommand();
 }
 
@@ -82,14 +75,14 @@ void OutputButtonPressed(const ToneChannel& channel) {
   channel.on = true;
   channel.onBox.SetChecked(true);
   SendToneCommand();
-  ShowChannelIndicator(channel.number, true);
+  ShowChannelIndicator(channel.output, true);
 }
 
 void OutputButtonReleased(const ToneChannel& channel) {
   channel.on = false;
   channel.onBox.SetChecked(false);
   SendToneCommand();
-  ShowChannelIndicator(channel.number, false);
+  ShowChannelIndicator(channel.output, false);
 }
 
 void OnBoxClicked(const ToneChannel& channel) {

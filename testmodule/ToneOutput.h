@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device/Channel.h"
 #include "device/ToneCommands.h"
 
 class TCheckBox;
@@ -24,9 +25,9 @@ inline constexpr std::array<std::string_view, 11> PresetFrequencies = {
 // indicator whether its amplitude is above 0.
 void SendToneCommand();
 
-// Channel 1, or any other number for channel 2: shows its on indicator and hides its off
-// indicator when on is true, the reverse otherwise.
-void ShowChannelIndicator(std::int16_t channel, bool on);
+// Channel 1, or any other for channel 2: shows its on indicator and hides its off indicator when
+// on is true, the reverse otherwise.
+void ShowChannelIndicator(OutputChannel channel, bool on);
 
 // Brings a preset index that has left positions 1 to 11 back to 1 and gives that preset.
 std::string_view PresetFrequency(std::int16_t& presetIndex);
@@ -34,8 +35,7 @@ std::string_view PresetFrequency(std::int16_t& presetIndex);
 // One channel's controls, state and frequency command, so that both channels share one set of
 // handlers.
 struct ToneChannel {
-  std::int16_t number;
-  std::int32_t frequencyFunction;
+  OutputChannel output;
   TEdit& frequencyField;
   TEdit& levelField;
   TScrollBar& levelBar;
@@ -45,7 +45,8 @@ struct ToneChannel {
   bool& on;
   std::int16_t& presetIndex;
 };
-ToneChannel ToneChannelOf(TZidodORE& form, std::int16_t channel);
+// Channel 1's, or channel 2's for any other.
+ToneChannel ToneChannelOf(TZidodORE& form, OutputChannel channel);
 
 void FrequencyFieldChanged(const ToneChannel& channel);
 void LevelFieldChanged(const ToneChannel& channel);

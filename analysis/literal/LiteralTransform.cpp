@@ -69,7 +69,8 @@ void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
   for (int k = 0; k < n; ++k)
     spectrum[k] = std::sqrt(samples[k] * samples[k] + spectrum[k] * spectrum[k]);
   for (int k = 0; k <= HighestBin; ++k) {
-    const double x = spectrum[k] * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor;
+    const double x =
+        spectrum[k] * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands;
     const double r = x / SpectrumMicSensitivity / ReferencePressure;
     spectrum[k] = (r < FloorRatio ? FloorLevel : 20 * Log10(r)) + LevelOffset;
   }

@@ -9,8 +9,7 @@
 
 namespace {
 
-// The spectrum's x scale divides by this, and its bars and readouts rest on this level.
-constexpr double BinsPerPixelAtZoom1 = 10.0;
+// The spectrum's bars and readouts rest on this level.
 constexpr int BinXOffset = 10;
 constexpr double BarTopLevel = 100.0;
 constexpr double LowestBarY = 99.0;
@@ -26,20 +25,18 @@ constexpr double MicrosecondsPerSecond = 1000000.0;
 constexpr double StandardWindowMicroseconds = 5000.0;
 constexpr double CompressedWindowMicroseconds = 50000.0;
 
-// A whole-numbered real as a canvas coordinate: itself within the canvas's reach, where lines
-// keep their course exactly, and the edge of that reach beyond it; NaN as 0.
+}  // namespace
+
 std::int64_t CanvasCoordinate(double whole) {
   if (std::isnan(whole)) return 0;
   constexpr auto limit = static_cast<double>(TCanvas::LineCoordinateLimit);
   return static_cast<std::int64_t>(std::clamp(whole, -limit, limit));
 }
 
-}  // namespace
-
 std::int64_t SpectrumBinX(int bin, int startBin, int zoom) {
   const std::int64_t product = (std::int64_t{bin} - startBin) * zoom;
   return static_cast<std::int64_t>(
-             RoundHalfEven(static_cast<double>(product) / BinsPerPixelAtZoom1)) +
+             RoundHalfEven(static_cast<double>(product) / SpectrumBinsPerPixel)) +
          BinXOffset;
 }
 
@@ -52,12 +49,12 @@ std::int64_t SpectrumBarY(double level) {
   return CanvasCoordinate(y <= LowestBarY ? y : LowestBarY);
 }
 
-int DistortionTickX(int bin) { return RoundToInt(bin / BinsPerPixelAtZoom1) + BinXOffset; }
+int DistortionTickX(int bin) { return RoundToInt(bin / SpectrumBinsPerPixel) + BinXOffset; }
 
 int LabelInterval(int zoom) { return RoundToInt(LabelBinsAtZoom1 / zoom); }
 
 std::int32_t BinUnderCursor(int x, int zoom, int startBin) {
-  return RoundToInt((static_cast<double>(x) - StartBinColumn) * BinsPerPixelAtZoom1 / zoom +
+  return RoundToInt((static_cast<double>(x) - StartBinColumn) * SpectrumBinsPerPixel / zoom +
                     startBin);
 }
 

@@ -9,6 +9,13 @@
 
 #include "analysis/Constants.h"
 
+// A whole-numbered real as a canvas coordinate: itself within the canvas's reach, where lines
+// keep their course exactly, and the edge of that reach beyond it (infinities too); NaN as 0.
+std::int64_t CanvasCoordinate(double whole);
+
+// The frequency labels and the sweep's axis are in kHz.
+inline constexpr double HertzPerKiloHertz = 1000.0;
+
 // --- The spectrum plot ---------------------------------------------------------------------------
 
 // The plot's origin; the box runs from SpectrumX0 + SpectrumBoxLeft to SpectrumX0 +
@@ -47,6 +54,9 @@ inline constexpr int MinorTickBins = 50;
 // Distortion ticks run from SpectrumY0 + 1 to one short of SpectrumY0 + 3.
 inline constexpr int DistortionTickTop = 1;
 inline constexpr int DistortionTickBottom = 3;
+
+// Unzoomed, the spectrum shows this many bins per pixel column; zoom z shows z times fewer.
+inline constexpr double SpectrumBinsPerPixel = 10.0;
 
 // Bin bin of a plot starting at startBin with zoom `zoom` sits at column SpectrumX0 +
 // SpectrumBinX: round((bin - startBin) * zoom / 10) + 10, the product in integers, the division

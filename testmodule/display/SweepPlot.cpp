@@ -1,51 +1,34 @@
 #include "testmodule/display/SweepPlot.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "analysis/ReadoutText.h"
 #include "conversions/Conversions.h"
-#include "platform/Canvas.h"
-#include "testmodule/ProgramState.h"
-#include "testmodule/QuorvaTest1.h"
-#include "testmodule/Settings.h"
 #include "testmodule/display/Lines.h"
+#include "testmodule/display/PlotFrame.h"
+#include "testmodule/display/PlotGeometry.h"
 
 namespace {
 
-// The spectrum plot's unzoomed scale is one pixel per this many bins.
-constexpr double BinsPerPixel = 10.0;
-constexpr double HertzPerKHz = 1000.0;
 // The grid has ten divisions; each is worth a tenth of the full scale.
 constexpr double GridDivisions = 10.0;
 
-std::int64_t CanvasCoordinate(double pixels) {
-  constexpr auto limit = static_cast<double>(TCanvas::LineCoordinateLimit);
-  return static_cast<std::int64_t>(std::clamp(RoundHalfEven(pixels), -limit, limit));
-}
+constexpr PlotFrame Frame{SweepFrameLeft, SweepFrameTop,   SweepFrameRight, SweepFrameBottom,
+                          SweepGridLeft,  SweepFrameRight, SweepGridLines,  SweepGridSpacing};
 
-void DrawFrameAndGrid(TCanvas& canvas) {
-  canvas.Pen.color = clRed;
-  DrawLine(canvas, SweepFrameLeft, SweepFrameTop, SweepFrameRight, SweepFrameTop);
-  DrawLine(canvas, SweepFrameLeft, SweepFrameBottom, SweepFrameRight, SweepFrameBottom);
-  DrawLine(canvas, SweepFrameLeft, SweepFrameTop, SweepFrameLeft, SweepFrameBottom);
-  DrawLine(canvas, SweepFrameRight, SweepFrameTop, SweepFrameRight, SweepFrameBottom);
-  for (int k = 0; k < SweepGridLines; ++k) {
-    const int y = SweepFrameTop + SweepGridSpacing * k;
-    DrawLine(canvas, SweepGridLeft, y, SweepFrameRight, y);
-  }
-}
+// A length in pixels, rounded halves to even, as a canvas coordinate.
+std::int64_t RoundedCoordinate(double pixels) { return CanvasCoordinate(RoundHalfEven(pixels)); }
 
 void DrawFrequencyAxis(TCanvas& canvas, double xScale) {
   canvas.Pen.color = clBlack;
   for (int k = 0; k <= SweepAxisKHz; ++k) {
-    const std::int64_t x = SweepPlotX(k * HertzPerKHz, xScale);
+    const std::int64_t x = SweepPlotX(k * HertzPerKiloHertz, xScale);
     DrawLine(canvas, x, SweepFrameBottom, x, SweepMinorTickBottom);
   }
   for (int k = 0; k * SweepMajorTickKHz <= SweepAxisKHz; ++k) {
     const int kHz = SweepMajorTickKHz * k;
-    const std::int64_t x = SweepPlotX(kHz * HertzPerKHz, xScale);
+    const std::int64_t x = SweepPlotX(kHz * HertzPerKiloHertz, xScale);
     DrawLine(canvas, x, SweepFrameBottom, x, SweepMajorTickBottom);
     canvas.TextOut(static_cast<int>(x) - SweepTickLabelOffset, SweepTickLabelTop, IntToStr(kHz));
   }
@@ -64,7 +47,9 @@ void DrawResponse(TCanvas& canvas, const std::vector<SweepPlotPoint>& points, do
 
 }  // namespace
 
-double SweepPlotXScale(double binWidth) { return HertzPerKHz / BinsPerPixel / binWidth; }
+double SweepPlotXScale(double binWidth) {
+  return HertzPerKiloHertz / SpectrumBinsPerPixel / binWidth;
+}
 
 double SweepFullScale(const analysis::SweepResultTable& results, double resultPlotScale) {
   double fullScale = 0.0;
@@ -81,12 +66,12 @@ std::string SweepPlotHeader(double fullScale) {
 }
 
 std::int64_t SweepPlotX(double frequency, double xScale) {
-  return SweepGridLeft + CanvasCoordinate(frequency / HertzPerKHz * xScale);
+  return SweepGridLeft + RoundedCoordinate(frequency / HertzPerKiloHertz * xScale);
 }
 
 std::optional<std::int64_t> SweepPlotY(double level, double fullScale) {
   if (!(fullScale > 0) || std::isnan(level)) return std::nullopt;
-  return SweepFrameBottom - CanvasCoordinate(std::trunc(level) * SweepPlotHeight / fullScale);
+  return SweepFrameBottom - RoundedCoordinate(std::trunc(level) * SweepPlotHeight / fullScale);
 }
 
 std::vector<SweepPlotPoint> SweepPlotPoints(const analysis::SweepResultTable& results,
@@ -102,17 +87,13 @@ std::vector<SweepPlotPoint> SweepPlotPoints(const analysis::SweepResultTable& re
   return points;
 }
 
-void DrawSweepPlot() {
-  TZidodORE& form = *ZidodORE;
-  for (TControl* navigation : form.NavigationControls()) navigation->Hide();
-  const double xScale = SweepPlotXScale(BinWidth);
-  const double fullScale = SweepFullScale(SweepResults, ResultPlotScale);
+void DrawSweepPlot(TCanvas& canvas, const SweepPlotData& plot) {
+  const double xScale = SweepPlotXScale(plot.binWidth);
+  const double fullScale = SweepFullScale(plot.results, plot.resultPlotScale);
 
-  TCanvas& canvas = form.Canvas();
-  canvas.Brush.color = form.Color();
+  canvas.Brush.color = plot.background;
   canvas.TextOut(SweepHeaderLeft, SweepHeaderTop, SweepPlotHeader(fullScale));
-  DrawFrameAndGrid(canvas);
+  DrawFrameAndGrid(canvas, Frame);
   DrawFrequencyAxis(canvas, xScale);
-  DrawResponse(canvas, SweepPlotPoints(SweepResults, xScale, fullScale), xScale);
-  DisplayMode = SweepResultDisplayed;
+  DrawResponse(canvas, SweepPlotPoints(plot.results, xScale, fullScale), xScale);
 }

@@ -1,6 +1,7 @@
 // The sweep's result plot: the level read at each frequency as a blue line with a drop line at
 // every point, in a red frame and grid, under a header with the full scale and the dB per
-// division. Its geometry is pure functions of the results, in client pixels.
+// division. Its geometry is pure functions of the results, in client pixels; the plot is a
+// function of the canvas and of what it is given.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "analysis/Sweep.h"
+#include "platform/Canvas.h"
 
 // Frame and grid.
 inline constexpr int SweepFrameLeft = 10;
@@ -75,6 +77,15 @@ struct SweepPlotPoint {
 std::vector<SweepPlotPoint> SweepPlotPoints(const analysis::SweepResultTable& results,
                                             double xScale, double fullScale);
 
-// Draws the result plot of SweepResults on the main form without erasing first, hides the
-// navigation controls of the recording display and sets DisplayMode to 2.
-void DrawSweepPlot();
+struct SweepPlotData {
+  const analysis::SweepResultTable& results;
+  // The spectrum's bin width, which sets the frequency axis's scale.
+  double binWidth;
+  // ResultPlotScale: the full scale when above 0, otherwise the largest reading.
+  double resultPlotScale;
+  // The colour the texts stand on.
+  TColor background;
+};
+
+// Draws the result plot without erasing first.
+void DrawSweepPlot(TCanvas& canvas, const SweepPlotData& plot);

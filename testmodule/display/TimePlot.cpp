@@ -3,32 +3,23 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/TimeSignal.h"
 #include "conversions/Conversions.h"
-#include "testmodule/ProgramState.h"
-#include "testmodule/QuorvaTest1.h"
-#include "testmodule/Settings.h"
 #include "testmodule/display/Lines.h"
 #include "testmodule/display/PlotGeometry.h"
 
-void ClearLowerArea() {
-  TZidodORE& form = *ZidodORE;
-  TCanvas& canvas = form.Canvas();
-  canvas.Brush.color = form.Color();
-  canvas.FillRect({0, TimeFrameTop, form.ClientWidth(), form.ClientHeight()});
+void ClearLowerArea(TCanvas& canvas, TColor background) {
+  canvas.Brush.color = background;
+  canvas.FillRect({0, TimeFrameTop, canvas.Width(), canvas.Height()});
 }
 
-void DrawTimePlot() {
-  TZidodORE& form = *ZidodORE;
-  TCanvas& canvas = form.Canvas();
-  ClearLowerArea();
+void DrawTimePlot(TCanvas& canvas, const TimePlotData& plot) {
+  ClearLowerArea(canvas, plot.background);
 
-  const bool compressed = TimePlotMode == CompressedTimePlot;
-  TimeAmp = analysis::TimeSignalPeak(RecordedSamples);
-  const double peak = TimePlotScalePeak(TimeAmp);
-  const double offset = TimePlotOffset(RecordedSamples, compressed);
+  const TimeView& view = plot.view;
+  const double peak = TimePlotScalePeak(plot.peak);
+  const double offset = TimePlotOffset(plot.samples, view.compressed);
 
-  canvas.Brush.color = form.Color();
+  canvas.Brush.color = plot.background;
   canvas.Pen.color = clRed;
   DrawLine(canvas, TimeFrameLeft, TimeFrameBottom, TimeFrameRight, TimeFrameBottom);
   DrawLine(canvas, TimeFrameLeft, TimeFrameTop, TimeFrameRight, TimeFrameTop);
@@ -38,20 +29,20 @@ void DrawTimePlot() {
 
   canvas.Pen.color = clBlack;
   canvas.MoveTo(TimePenStartX, TimeZeroLine);
-  const int start = form.TimeBar.Position();
-  const int points = compressed ? CompressedPointCount(start) : TimePlotPoints;
-  const int step = compressed ? CompressedSampleStep : 1;
+  const int start = view.startSample;
+  const int points = view.compressed ? CompressedPointCount(start) : TimePlotPoints;
+  const int step = view.compressed ? CompressedSampleStep : 1;
   // Points past the last sample or the right edge are skipped without moving the pen.
   for (int i = 1; i <= points; ++i) {
-    const std::int64_t x = TimePlotX(i, TimeZoom);
+    const std::int64_t x = TimePlotX(i, view.zoom);
     const std::int64_t k = start + std::int64_t{step} * i;
     if (k <= LastPlottedSample && x < TimePointXBelow)
-      canvas.LineTo(TimeX0 + x, TimeY0 + TimeSampleY(RecordedSamples[static_cast<std::size_t>(k)],
-                                                     offset, peak, compressed));
+      canvas.LineTo(TimeX0 + x, TimeY0 + TimeSampleY(plot.samples[static_cast<std::size_t>(k)],
+                                                     offset, peak, view.compressed));
   }
 
   canvas.TextOut(TimeCaptionLeft, TimeCaptionTop,
-                 "Start Time: " + IntToStr(StartTimeMicroseconds(start, SampleRate)) +
+                 "Start Time: " + IntToStr(StartTimeMicroseconds(start, plot.sampleRate)) +
                      "us Time Domain Window: " +
-                     IntToStr(TimeWindowMicroseconds(TimeZoom, compressed)) + " us");
+                     IntToStr(TimeWindowMicroseconds(view.zoom, view.compressed)) + " us");
 }

@@ -24,7 +24,7 @@ constexpr double Pi = std::numbers::pi;
 
 // The level a normalized bin magnitude m reads.
 double LevelOf(double m) {
-  return 20 * std::log10(m * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor /
+  return 20 * std::log10(m * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands /
                          SpectrumMicSensitivity / ReferencePressure) +
          LevelOffset;
 }

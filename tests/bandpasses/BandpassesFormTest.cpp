@@ -275,12 +275,10 @@ TEST_F(BandpassesStart, LoadsTheProgramFromTheWorkingDirectory) {
   const std::string path = std::filesystem::canonical(dir).string() + "/QV_BandPasses.out";
 
   EXPECT_EQ(ShowIn(dir), std::vector<std::string>{InitializeCall(path)});
-  EXPECT_EQ(ExecDir, std::filesystem::canonical(dir).string());
 }
 
 TEST_F(BandpassesStart, AtTheRootThePathHasADoubledSeparator) {
   EXPECT_EQ(ShowIn("/"), std::vector<std::string>{"QV_Initialize 19 //QV_BandPasses.out"});
-  EXPECT_EQ(ExecDir, "/");
 }
 
 TEST_F(BandpassesStart, APathLongerThan255BytesIsCut) {

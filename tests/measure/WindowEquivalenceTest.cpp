@@ -93,7 +93,7 @@ TEST_P(ToneAgainstTheWindow, GivesTheWindowsTrafficReadoutsAndSpectrum) {
   form.BinBar.SetPosition(*bin);
   ClearCalls();
 
-  const ToneChannel channel = ToneChannelOf(form, c.channel);
+  const ToneChannel channel = ToneChannelOf(form, static_cast<OutputChannel>(c.channel));
   channel.frequencyField.SetText(c.frequency);
   channel.levelField.SetText(IntToStr(c.level));
   channel.onBox.SetChecked(true);
@@ -205,7 +205,7 @@ TEST_P(SweepAgainstTheWindow, GivesTheWindowsTrafficLevelsAndTable) {
   if (c.microphone == 2) form.RadioButton2.SetChecked(true);
   ClearCalls();
 
-  const ToneChannel channel = ToneChannelOf(form, c.channel);
+  const ToneChannel channel = ToneChannelOf(form, static_cast<OutputChannel>(c.channel));
   channel.levelField.SetText(IntToStr(c.level));
   channel.onBox.SetChecked(true);
   form.Button4.Click();

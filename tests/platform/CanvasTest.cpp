@@ -1,6 +1,14 @@
 // The drawing rules, checked on the canvas's pixels.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QWidget>
+#include <QtTest/QTest>
+
 #include "platform/Forms.h"
 
 namespace {
@@ -97,4 +105,84 @@ TEST(Canvas, RefreshErasesToTheFormColourRunsPaintAndClearsTheJournal) {
   s.Refresh();
   EXPECT_EQ(c.Pixel(100, 70), clBtnFace);
   EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{1, 2, "new"}}));
+}
+
+TEST(Canvas, TellsItsOwnerOfAChangeOnceUntilThePictureIsShown) {
+  int told = 0;
+  TCanvas c(40, 30, {"System", 13}, [&told] { ++told; });
+  EXPECT_EQ(told, 0) << "a new canvas has shown nothing yet to change";
+  c.MoveTo(0, 0);
+  c.LineTo(30, 20);
+  c.LineTo(0, 20);
+  c.FillRect({1, 1, 5, 5});
+  c.TextOut(2, 2, "x");
+  EXPECT_EQ(told, 1);
+  c.Shown();
+  EXPECT_EQ(told, 1) << "showing is no change";
+  c.Erase(clRed);
+  c.LineTo(5, 5);
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(c.Width(), 40);
+  EXPECT_EQ(c.Height(), 30);
+}
+
+TEST(Canvas, ACanvasWithoutAnOwnerDraws) {
+  TCanvas c(10, 10, {"System", 13});
+  c.MoveTo(0, 5);
+  c.LineTo(10, 5);
+  EXPECT_EQ(c.Pixel(9, 5), clBlack);
+  EXPECT_EQ(c.Pixel(9, 4), clWhite);
+}
+
+namespace {
+
+constexpr int PaintTimeoutMs = 5000;
+constexpr int PaintPollMs = 20;
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(Canvas, DrawingOutsideAPaintReachesTheScreenInOnePaint) {
+  Sheet s;
+  s.ShowForm();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(s.Widget()));
+  QCoreApplication::processEvents();
+  PaintCounter counter;
+  s.ClientWidget()->installEventFilter(&counter);
+  TCanvas& c = s.Canvas();
+  c.Pen.color = clBlue;
+  for (int y = 0; y < 60; y += 2) {
+    c.MoveTo(0, y);
+    c.LineTo(100, y);
+  }
+  const auto waitForPaints = [&counter](int paints) {
+    for (int waited = 0; counter.paints < paints && waited < PaintTimeoutMs; waited += PaintPollMs)
+      QTest::qWait(PaintPollMs);
+    // Time for any further paint to arrive, so that it is counted.
+    QTest::qWait(PaintPollMs);
+  };
+  waitForPaints(1);
+  EXPECT_EQ(counter.paints, 1);
+  const QImage shown = s.ClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixelColor(50, 58), QColor(0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(50, 59), QColor(240, 240, 240));
+
+  // Shown (the grab painted it too), the next drawing is told again.
+  const int paintsBefore = counter.paints;
+  c.MoveTo(0, 61);
+  c.LineTo(100, 61);
+  waitForPaints(paintsBefore + 1);
+  EXPECT_EQ(counter.paints, paintsBefore + 1);
+  s.ClientWidget()->removeEventFilter(&counter);
 }

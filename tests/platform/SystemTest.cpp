@@ -85,20 +85,20 @@ TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesAndSpecialFilesDoNot)
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
 }
 
-TEST(GetCurrentDir, IsTheWorkingDirectoryWithoutTrailingSeparatorExceptAtTheRoot) {
+TEST(ReadCurrentDir, IsTheWorkingDirectoryWithoutTrailingSeparatorExceptAtTheRoot) {
   TempFolder folder("quorva_system");
   std::filesystem::current_path(folder.Root());
-  EXPECT_EQ(GetCurrentDir(), std::filesystem::current_path().string());
-  EXPECT_NE(GetCurrentDir().back(), PathDelimiter);
+  EXPECT_EQ(ReadCurrentDir().path, std::filesystem::current_path().string());
+  EXPECT_NE(ReadCurrentDir().path.back(), PathDelimiter);
   // "/", or on Windows the drive's root such as "C:\".
   const std::filesystem::path root = folder.Root().root_path();
   std::filesystem::current_path(root);
-  EXPECT_EQ(GetCurrentDir(), root.string());
-  EXPECT_EQ(GetCurrentDir().back(), PathDelimiter);
+  EXPECT_EQ(ReadCurrentDir().path, root.string());
+  EXPECT_EQ(ReadCurrentDir().path.back(), PathDelimiter);
   EXPECT_TRUE(ReadCurrentDir().failure.empty());
 }
 
-TEST(GetCurrentDir, GivesTheOperatingSystemsBytesWhateverTheyEncode) {
+TEST(ReadCurrentDir, GivesTheOperatingSystemsBytesWhateverTheyEncode) {
   TempFolder folder("quorva_system");
   struct NameCase {
     std::filesystem::path name;
@@ -122,13 +122,13 @@ TEST(GetCurrentDir, GivesTheOperatingSystemsBytesWhateverTheyEncode) {
     const std::filesystem::path dir = folder.Root() / c.name / c.name;
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    EXPECT_EQ(GetCurrentDir(), root + PathDelimiter + c.bytes + PathDelimiter + c.bytes);
+    EXPECT_EQ(ReadCurrentDir().path, root + PathDelimiter + c.bytes + PathDelimiter + c.bytes);
   }
 }
 
 #if !defined(_WIN32)
 // Windows does not let a process's working directory be removed.
-TEST(GetCurrentDir, NamesTheCauseWhenTheFolderIsGone) {
+TEST(ReadCurrentDir, NamesTheCauseWhenTheFolderIsGone) {
   TempFolder folder("quorva_system");
   const std::filesystem::path gone = folder.Root() / "gone";
   std::filesystem::create_directory(gone);
@@ -137,7 +137,6 @@ TEST(GetCurrentDir, NamesTheCauseWhenTheFolderIsGone) {
   const CurrentDirectory dir = ReadCurrentDir();
   EXPECT_EQ(dir.path, "");
   EXPECT_NE(dir.failure, "");
-  EXPECT_EQ(GetCurrentDir(), "");
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testmodule/ProgramState.h"
+#include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/TestModuleFixture.h"
@@ -217,7 +218,8 @@ class Repaint : public Navigation {
 TEST_F(Repaint, DrawsNothingBeforeARecording) {
   RecordedSamples.fill(1000.0);
   Spectrum.fill(50.0);
-  for (const std::int16_t mode : {NothingDisplayed, std::int16_t{3}, std::int16_t{-1}}) {
+  for (const DisplayedResult mode :
+       {DisplayedResult::Nothing, DisplayedResult{3}, DisplayedResult{-1}}) {
     DisplayMode = mode;
     form_->Refresh();
     for (int y = 0; y < form_->ClientHeight(); ++y)
@@ -229,7 +231,7 @@ TEST_F(Repaint, DrawsNothingBeforeARecording) {
 
 TEST_F(Repaint, ARecordingDrawsTheTimePlotThenTheSpectrumWithTheNewPeak) {
   Record();
-  EXPECT_EQ(DisplayMode, RecordingDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::Recording);
   EXPECT_TRUE(form_->TimeBar.Visible());
   // The time plot's caption comes first; the summary line reads the peak it has just stored.
   const std::vector<std::string> drawn = Texts();
@@ -237,8 +239,8 @@ TEST_F(Repaint, ARecordingDrawsTheTimePlotThenTheSpectrumWithTheNewPeak) {
   EXPECT_EQ(drawn[0], "Start Time: 0us Time Domain Window: 5000 us");
   EXPECT_EQ(drawn[1].substr(0, 10), "Max. Freq:");
 
-  // A repaint with another record in RecordedSamples computes its peak before the readout.
-  RecordedSamples.fill(0.0);
+  // A repaint after another record was kept reads that record's peak.
+  KeepRecordedSamples(SignalArray{});
   form_->Refresh();
   const std::vector<std::string> repainted = Texts();
   ASSERT_GE(repainted.size(), 2u);
@@ -249,7 +251,7 @@ TEST_F(Repaint, ARecordingDrawsTheTimePlotThenTheSpectrumWithTheNewPeak) {
 TEST_F(Repaint, RecordContinuouslyDrawsThroughTheTimer) {
   form_->RecordCont.SetChecked(true);
   form_->Timer1Timer();
-  EXPECT_EQ(DisplayMode, RecordingDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::Recording);
   EXPECT_FALSE(Texts().empty());
   EXPECT_EQ(form_->Canvas().Pixel(10, 240), clRed) << "the time plot's frame";
 }

@@ -78,7 +78,7 @@ TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
   EXPECT_EQ(Calls(calls.begin(), calls.begin() + 2), expectedStart);
   EXPECT_EQ(clock_.Pauses().back(), RecordPauseMs);
   EXPECT_EQ(clock_.Pauses().size(), 2u) << "the start-up's pause, then the recording's";
-  EXPECT_EQ(DisplayMode, RecordingDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::Recording);
   if (c.pairCount == 0) {
     EXPECT_EQ(messages_.Messages(), std::vector<std::string>{ReadErrorMessage});
     EXPECT_EQ(calls.size(), 2u) << "no words are fetched";
@@ -152,7 +152,7 @@ TEST_F(Recording, AFailedRecordingLeavesThePreviousOne) {
   EXPECT_EQ(AnalysisData, analysis);
   EXPECT_EQ(Spectrum, spectrum);
   EXPECT_EQ(TimeAmp, timeAmp);
-  EXPECT_EQ(DisplayMode, RecordingDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::Recording);
 }
 
 TEST_F(Recording, KeepsTheSamplesAsRecordedWhileTheTransformOverwritesAnalysisData) {

@@ -36,8 +36,9 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
 
   Start();
 
-  const Calls before = Joined(
-      {{InitializeCall(GetCurrentDir() + "/" + CalibrationProgramName)}, StartUpFieldCalls()});
+  const Calls before =
+      Joined({{InitializeCall(ReadCurrentDir().path + "/" + CalibrationProgramName)},
+              StartUpFieldCalls()});
   EXPECT_EQ(CallsMade(), Joined({before, StartUpFinalCalls()}));
   EXPECT_EQ(pauses, (std::vector<std::pair<int, std::size_t>>{{StartUpPauseMs, before.size()}}));
   EXPECT_TRUE(messages_.Messages().empty());
@@ -45,7 +46,7 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
 }
 
 TEST_F(TestModuleForm, StartUpLeavesTheSettingsAtTheirStartValues) {
-  DisplayMode = RecordingDisplayed;
+  DisplayMode = DisplayedResult::Recording;
   SweepRunning = true;
   SpecZoom = 4;
 
@@ -62,8 +63,7 @@ TEST_F(TestModuleForm, StartUpLeavesTheSettingsAtTheirStartValues) {
   EXPECT_EQ(SpecZoom, 1);
   EXPECT_EQ(TimeZoom, 1);
   EXPECT_EQ(ResultPlotScale, NormalizedResultScale);
-  EXPECT_EQ(DisplayMode, NothingDisplayed);
-  EXPECT_EQ(ExecDir, GetCurrentDir());
+  EXPECT_EQ(DisplayMode, DisplayedResult::Nothing);
   EXPECT_EQ(Chn1Frequency, 1000.0);
   EXPECT_EQ(Chn2Frequency, 1000.0);
   EXPECT_EQ(Chn1Intensity, 0);
@@ -125,7 +125,6 @@ TEST_P(StartedIn, OpensTheCalibrationProgramOfTheWorkingDirectoryAndShowsNoMessa
   const std::string folder = std::filesystem::current_path().string();
   // The separator is added also after a root, which gives two in a row.
   EXPECT_EQ(CallsMade().front(), InitializeCall(folder + "/" + CalibrationProgramName));
-  EXPECT_EQ(ExecDir, folder);
   EXPECT_TRUE(messages_.Messages().empty());
   // The rest of the start-up goes on as with the program file.
   EXPECT_EQ(CallsMade().size(), 1 + StartUpFieldCalls().size() + StartUpFinalCalls().size());
@@ -162,7 +161,7 @@ class Closing : public StartedForm, public testing::WithParamInterface<CloseCase
     form_->Edit4.SetText("90");
     form_->CheckBox1.SetChecked(GetParam().channel1On);
     form_->CheckBox2.SetChecked(GetParam().channel2On);
-    DisplayMode = RecordingDisplayed;
+    DisplayMode = DisplayedResult::Recording;
     ClearCalls();
   }
   void ExpectClosed() {
@@ -172,7 +171,7 @@ class Closing : public StartedForm, public testing::WithParamInterface<CloseCase
     EXPECT_FALSE(Chn1On || Chn2On);
     EXPECT_FALSE(form_->Timer1.Enabled());
     EXPECT_EQ(form_->Timer1.Interval(), 0);
-    EXPECT_EQ(DisplayMode, NothingDisplayed);
+    EXPECT_EQ(DisplayMode, DisplayedResult::Nothing);
     EXPECT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::None);
   }
 };

@@ -65,7 +65,7 @@ class SpectrumPlot : public StartedForm {
     form_->BinBar.SetPosition(measuredBin);
     form_->StartBar.SetPosition(startBin);
     SpecZoom = zoom;
-    DisplayMode = RecordingDisplayed;
+    DisplayMode = DisplayedResult::Recording;
     form_->Refresh();
   }
   // The first row of a column, from the top, with `colour`; 141 if none.
@@ -193,15 +193,10 @@ TEST_F(SpectrumPlot, TextsStandWhereTheRulesPutThem) {
   const SpectralMaximum maximum = ReadSpectralMaximum();
   const std::optional<DistortionAnalysis> distortion = ReadDistortion({});
   ASSERT_TRUE(distortion.has_value());
-  const std::vector<TTextJournalEntry> expected = {{15, 25, maximum.Line},
-                                                   {15, 5, distortion->Line},
-                                                   {440, 32, "100dB"},
-                                                   {440, 52, "80 "},
-                                                   {440, 72, "60 SPL"},
-                                                   {440, 92, "40 "},
-                                                   {440, 112, "20 "},
-                                                   {440, 132, "0 "},
-                                                   {450, 148, "KHz"}};
+  const std::vector<TTextJournalEntry> expected = {
+      {15, 25, maximum.Line}, {15, 5, distortion->Line}, {440, 32, "100dB"},
+      {440, 52, "80 "},       {440, 72, "60 SPL"},       {440, 92, "40 "},
+      {440, 112, "20 "},      {440, 132, "0 "},          {450, 148, "KHz"}};
   const std::vector<TTextJournalEntry>& journal = Canvas().TextJournal();
   // The readouts, level labels and "KHz" in this order, after the time plot's caption.
   std::vector<TTextJournalEntry> plotTexts;

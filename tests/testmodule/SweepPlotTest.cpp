@@ -14,6 +14,7 @@
 
 #include "analysis/Sweep.h"
 #include "platform/Canvas.h"
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/Settings.h"
 #include "testmodule/Sweep.h"
@@ -126,6 +127,7 @@ class SweepPlotDrawing : public StartedForm {
     SweepResults = results;
     ResultPlotScale = resultPlotScale;
     ClearClientArea();
+    DisplayMode = DisplayedResult::SweepResult;
     DrawSweepPlot();
   }
   TColor At(int x, int y) { return form_->Canvas().Pixel(x, y); }
@@ -190,7 +192,6 @@ TEST_F(SweepPlotDrawing, AbsoluteAfterAFullSweep) {
   EXPECT_EQ(At(XOf(10000), 150), clBlue);
   EXPECT_EQ(At(XOf(10000), 198), clBlue);
   EXPECT_EQ(BluePixels(XOf(10000) + 1), 0) << "the line ends at the last point";
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
 }
 
 TEST_F(SweepPlotDrawing, NormalizedTheLargestLevelTouchesTheTopLine) {
@@ -234,7 +235,6 @@ TEST_F(SweepPlotDrawing, NormalizedWithoutALevelAbove0DrawsTheFrameAndNoPoints) 
   EXPECT_EQ(Header(), "Max:   Spec.Amp:   0.00dB   Vert.Div:    0.00dB");
   ExpectFrameAxisAndTexts(0);
   EXPECT_EQ(BluePixels(), 0);
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
 }
 
 TEST_F(SweepPlotDrawing, HidesTheNavigationControlsAndErasesNothingItself) {
@@ -269,7 +269,7 @@ TEST_F(SweepPlotDrawing, EveryRepaintInMode2DrawsThePlotAgainWithTheScaleThenCho
   EXPECT_EQ(Header(), SweepPlotHeader(100));
   EXPECT_EQ(At(XOf(750), 56), clBlue) << "80 dB at y = 200 - 144";
   EXPECT_NE(At(XOf(750), 55), clBlue);
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
 }
 
 TEST_F(SweepPlotDrawing, ClearingTheClientAreaFillsItWithTheFormsColour) {
@@ -278,7 +278,7 @@ TEST_F(SweepPlotDrawing, ClearingTheClientAreaFillsItWithTheFormsColour) {
   EXPECT_EQ(At(XOf(500), 100), clBtnFace);
   EXPECT_EQ(At(10, 100), clBtnFace);
   EXPECT_EQ(At(564, 540), clBtnFace);
-  EXPECT_EQ(DisplayMode, NothingDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::Nothing);
 }
 
 }  // namespace

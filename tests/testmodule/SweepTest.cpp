@@ -177,7 +177,7 @@ class Sweep : public TestModuleForm {
   }
   // The channel's level and check box, and which microphone is plotted; the calls cleared.
   void Prepare(std::int16_t channel, const std::string& level, bool plotMic2 = false) {
-    const ToneChannel tone = ToneChannelOf(*form_, channel);
+    const ToneChannel tone = ToneChannelOf(*form_, static_cast<OutputChannel>(channel));
     tone.levelField.SetText(level);
     tone.onBox.SetChecked(true);
     (plotMic2 ? form_->RadioButton2 : form_->RadioButton1).SetChecked(true);
@@ -211,14 +211,14 @@ class Sweep : public TestModuleForm {
 TEST(SweepState, StartsZeroAsWhenTheProgramLoads) {
   SweepResults[0] = {0.0, std::nullopt};
   SweepResults[300] = {10000.0, 90.0};
-  SweepChannel = 2;
+  SweepChannel = OutputChannel::Two;
   SweepIntensity = 80;
   SweepInProgress = true;
   RecordingFailed = true;
   ResetProgramState();
   for (const analysis::SweepEntry& entry : SweepResults)
     EXPECT_EQ(entry, (analysis::SweepEntry{0.0, 0.0})) << "every field 0, with a reading";
-  EXPECT_EQ(SweepChannel, 0);
+  EXPECT_EQ(SweepChannel, OutputChannel::None);
   EXPECT_EQ(SweepIntensity, 0);
   EXPECT_FALSE(SweepInProgress);
   EXPECT_FALSE(RecordingFailed);
@@ -240,7 +240,7 @@ class WholeSweep : public Sweep, public testing::WithParamInterface<WholeSweepCa
 TEST_P(WholeSweep, ElevenFrequenciesInOrderEachRecordedAndReadOnItsBin) {
   const WholeSweepCase& c = GetParam();
   Prepare(c.channel, c.level, c.plotMic2);
-  const std::int16_t level = ToneChannelOf(*form_, c.channel).intensity;
+  const std::int16_t level = ToneChannelOf(*form_, static_cast<OutputChannel>(c.channel)).intensity;
   const std::int32_t amplitude = LevelToAmplitude(level);
   pauses_.During(BeforeRecording(2), [&] {
     EXPECT_TRUE(SweepRunning);
@@ -257,7 +257,7 @@ TEST_P(WholeSweep, ElevenFrequenciesInOrderEachRecordedAndReadOnItsBin) {
                                  StepCalls(c.channel, amplitude, 1, Steps), ToneCalls(0, 0)}));
   EXPECT_EQ(pauses_.Pauses(), StepPauses(Steps));
   EXPECT_TRUE(MessagesShown().empty());
-  EXPECT_EQ(SweepChannel, c.channel);
+  EXPECT_EQ(SweepChannel, static_cast<OutputChannel>(c.channel));
   EXPECT_EQ(SweepIntensity, level);
   EXPECT_EQ(SweepCount, Steps);
   EXPECT_EQ(Entry(0).Frequency, 0.0);
@@ -280,7 +280,7 @@ TEST_P(WholeSweep, ElevenFrequenciesInOrderEachRecordedAndReadOnItsBin) {
   ExpectIdle();
   EXPECT_FALSE(form_->CheckBox1.Checked() || form_->CheckBox2.Checked());
   EXPECT_EQ(quorva_sim::ToneAmplitudes(), (std::array<std::int32_t, 2>{0, 0}));
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
   EXPECT_FALSE(form_->StartBar.Visible() || form_->TimeBar.Visible() || form_->Button8.Visible());
 }
 
@@ -312,7 +312,7 @@ TEST_F(Sweep, WithBothBoxesCheckedChannel1IsSweptAndChannel2SwitchedOff) {
   Prepare(1, "70");
   form_->Button4.Click();
   const Calls calls = CallsMade();
-  EXPECT_EQ(SweepChannel, 1);
+  EXPECT_EQ(SweepChannel, OutputChannel::One);
   EXPECT_EQ(SweepIntensity, 70);
   EXPECT_EQ(calls, Joined({ToneCalls(0, 10000), ToneCalls(0, 0), ToneCalls(1000, 0),
                            StepCalls(1, 1000, 1, Steps), ToneCalls(0, 0)}));
@@ -331,7 +331,7 @@ TEST_F(Sweep, WithNeitherBoxCheckedOnlyTheMessageIsShown) {
   EXPECT_TRUE(pauses_.Pauses().empty());
   EXPECT_TRUE(SweepResults == before);
   EXPECT_EQ(SweepCount, 0);
-  EXPECT_EQ(SweepChannel, 0);
+  EXPECT_EQ(SweepChannel, OutputChannel::None);
   EXPECT_TRUE(form_->RecordCont.Checked());
   EXPECT_TRUE(form_->RecordCont.Enabled());
   EXPECT_EQ(form_->Button4.Caption(), "Multifrequency");
@@ -372,7 +372,7 @@ TEST_F(Sweep, StopDuringStep3EndsAfterItsResultAndFinalPause) {
     EXPECT_EQ(form_->Button4.Caption(), "Multifrequency");
     EXPECT_TRUE(form_->RecordCont.Enabled());
     EXPECT_TRUE(Entry(3).Level.has_value()) << "step 3 stored its result before its pause";
-    plotted = DisplayMode == SweepResultDisplayed;
+    plotted = DisplayMode == DisplayedResult::SweepResult;
   });
 
   form_->Button4.Click();
@@ -387,7 +387,7 @@ TEST_F(Sweep, StopDuringStep3EndsAfterItsResultAndFinalPause) {
   }
   ExpectEmptyFrom(4);
   ExpectIdle();
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
 }
 
 // A click made while the button read "Stop..." is a stop request or nothing, never a start: the
@@ -418,7 +418,7 @@ TEST_P(StopClicks, NeverStartASweep) {
   // A sweep started after the end would find the swept channel switched off, and say so.
   EXPECT_TRUE(MessagesShown().empty());
   ExpectIdle();
-  EXPECT_EQ(DisplayMode, SweepResultDisplayed);
+  EXPECT_EQ(DisplayMode, DisplayedResult::SweepResult);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -488,7 +488,7 @@ TEST_P(ClosedDuringSweep, EndsTheSweepAtOnceWithTheToneOffBeforeTheDeviceCloses)
   EXPECT_EQ(pauses_.Pauses(), (std::vector<int>{SweepPauseMs, RecordPauseMs, SweepPauseMs,
                                                 SweepPauseMs, RecordPauseMs}))
       << "no pause after the close";
-  EXPECT_EQ(DisplayMode, NothingDisplayed) << "nothing recorded or drawn after the close";
+  EXPECT_EQ(DisplayMode, DisplayedResult::Nothing) << "nothing recorded or drawn after the close";
   for (const TTextJournalEntry& text : form_->Canvas().TextJournal())
     EXPECT_NE(text.text.rfind("Max:", 0), 0u) << "no result plot after the close";
   EXPECT_FALSE(SweepRunning);

@@ -14,9 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "testmodule/Plots.h"
 #include "testmodule/ProgramState.h"
+#include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
-#include "testmodule/display/TimePlot.h"
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/TestModuleFixture.h"
 
@@ -109,8 +110,9 @@ class TimePlot : public StartedForm, public testing::WithParamInterface<TimeCase
 
 TEST_P(TimePlot, DrawsTheFrameThePointsOfItsModeAndTheCaption) {
   const TimeCase& c = GetParam();
-  for (int k = 1; k < static_cast<int>(RecordedSamples.size()); ++k)
-    RecordedSamples[k] = c.sample(k);
+  SignalArray samples{};
+  for (int k = 1; k < static_cast<int>(samples.size()); ++k) samples[k] = c.sample(k);
+  KeepRecordedSamples(samples);
   TimePlotMode = c.mode;
   TimeZoom = c.zoom;
   form_->TimeBar.SetPosition(c.start);
@@ -124,8 +126,9 @@ TEST_P(TimePlot, DrawsTheFrameThePointsOfItsModeAndTheCaption) {
   EXPECT_EQ(FirstDifference(form_->Canvas().Image(), expected), std::nullopt);
   EXPECT_EQ(form_->Canvas().TextJournal().back(), (TTextJournalEntry{25, 295, c.caption}));
 
+  // The peak of the kept record, the plot's full scale.
   double peak = 0.0;
-  for (int k = 1; k <= 819; ++k) peak = std::max(peak, std::fabs(RecordedSamples[k]));
+  for (int k = 1; k <= 819; ++k) peak = std::max(peak, std::fabs(samples[k]));
   EXPECT_EQ(TimeAmp, peak);
 }
 
@@ -155,8 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartedForm, TimePlotOfZeroesThenFarSamplesShowsTheirLinesAcrossTheWholeArea) {
-  for (int k = 1; k < static_cast<int>(RecordedSamples.size()); ++k)
-    RecordedSamples[k] = ZeroThenFarOutside(k);
+  SignalArray samples{};
+  for (int k = 1; k < static_cast<int>(samples.size()); ++k) samples[k] = ZeroThenFarOutside(k);
+  KeepRecordedSamples(samples);
   TimeZoom = 2;
   form_->TimeBar.SetPosition(819);
   DrawTimePlot();

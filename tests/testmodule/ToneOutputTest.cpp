@@ -40,7 +40,7 @@ class LevelAmplitude : public StartedForm,
 
 TEST_P(LevelAmplitude, ChannelThatIsOnSendsTheLevelsAmplitude) {
   const auto [channel, c] = GetParam();
-  const ToneChannel tone = ToneChannelOf(*form_, channel);
+  const ToneChannel tone = ToneChannelOf(*form_, static_cast<OutputChannel>(channel));
   tone.onBox.SetChecked(true);
   tone.levelField.SetText("55");
   ClearCalls();
