@@ -57,8 +57,7 @@ void ApplyHannWindow(std::int16_t n, SignalArray& data) {
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
   std::fill_n(spectrum.begin(), TransformLength, 0.0);
   ApplyHannWindow(TransformLength, samples);
-  BitReverseOrder(samples, spectrum, TransformLength);
-  ButterflyStages(samples, spectrum, TransformLength);
+  Transform(samples, spectrum, TransformLength);
   TakeMagnitudes(samples.data(), spectrum.data(), TransformLength);
   for (int k = 0; k <= HighestBin; ++k) spectrum[k] = BinMagnitudeToDbSpl(spectrum[k]);
 }

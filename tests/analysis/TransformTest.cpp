@@ -174,6 +174,7 @@ TEST(Transform, RefusesALengthThatIsNotAPowerOfTwoWithinTheArrays) {
   for (const int n : {0, -8, 3, 6144, 16384}) {
     EXPECT_THROW(BitReverseOrder(re, im, n), std::invalid_argument) << n;
     EXPECT_THROW(ButterflyStages(re, im, n), std::invalid_argument) << n;
+    EXPECT_THROW(Transform(re, im, n), std::invalid_argument) << n;
   }
 }
 
@@ -249,6 +250,23 @@ TEST(Transform, GivesTheBitsOfTheLiteralOrderForEveryLength) {
     SignalArray expectedIm = im;
     BitReverseOrder(re, im, n);
     ButterflyStages(re, im, n);
+    LiteralBitReverseOrder(expectedRe, expectedIm, n);
+    LiteralButterflyStages(expectedRe, expectedIm, n);
+    ExpectSameBits(re, expectedRe, "real parts");
+    ExpectSameBits(im, expectedIm, "imaginary parts");
+  }
+}
+
+TEST(Transform, InOneCallGivesTheBitsOfTheLiteralOrderForEveryLength) {
+  for (int n = 1; n <= TransformLength; n *= 2) {
+    SCOPED_TRACE(n);
+    SignalArray re;
+    SignalArray im;
+    FillWithNoise(re, 0, SignalSlots, 2 * n, 1.0e4);
+    FillWithNoise(im, 0, SignalSlots, 2 * n + 1, 1.0e4);
+    SignalArray expectedRe = re;
+    SignalArray expectedIm = im;
+    Transform(re, im, n);
     LiteralBitReverseOrder(expectedRe, expectedIm, n);
     LiteralButterflyStages(expectedRe, expectedIm, n);
     ExpectSameBits(re, expectedRe, "real parts");
