@@ -200,6 +200,22 @@ TEST(HannWindow, MatchesTheCosineTakenInPlaceForEveryLength) {
   }
 }
 
+TEST(HannWindow, MatchesTheCosineTakenInPlaceForEveryPowerOfTwoAndBetween) {
+  // Every length the transform takes, from the longest down, each followed by a length beside
+  // it, which has no table.
+  for (int n = TransformLength; n >= 1; n /= 2) {
+    for (const int length : {n, n + 3}) {
+      SCOPED_TRACE(length);
+      SignalArray data;
+      FillWithNoise(data, 0, SignalSlots, length, 1.0e5);
+      SignalArray expected = data;
+      ApplyHannWindow(static_cast<std::int16_t>(length), data);
+      LiteralHannWindow(length, expected);
+      ExpectSameBits(data, expected, "window");
+    }
+  }
+}
+
 // The direct sum (1 / n) * sum of x[j] e^(-2 pi i k j / n), in long double.
 std::vector<std::complex<long double>> DirectTransform(const SignalArray& re, const SignalArray& im,
                                                        int n) {
