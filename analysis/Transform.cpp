@@ -382,15 +382,14 @@ WITH_WIDE_VECTORS void RunTransform(double* re, double* im, int n) {
   LaterStages(re, im, n, nullptr);
 }
 
-// The transform works on whole powers of two that fit the arrays.
+}  // namespace
+
 void RequireTransformLength(int n) {
   if (n < 1 || n > TransformLength || !std::has_single_bit(static_cast<unsigned>(n)))
     throw std::invalid_argument("A transform of " + std::to_string(n) +
                                 " elements is not a power of two up to " +
                                 std::to_string(TransformLength));
 }
-
-}  // namespace
 
 void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
   RequireTransformLength(n);

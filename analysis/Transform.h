@@ -11,6 +11,9 @@ namespace analysis {
 // TransformLength; any other n throws std::invalid_argument. Slots from n on are left alone.
 void Transform(SignalArray& re, SignalArray& im, int n);
 
+// Throws std::invalid_argument unless n is a power of two from 1 to TransformLength.
+void RequireTransformLength(int n);
+
 // The transform's two steps, in this order: the same bits as Transform, in two visits of the
 // data where Transform merges the first stages into the permutation.
 void BitReverseOrder(SignalArray& re, SignalArray& im, int n);

@@ -46,22 +46,23 @@ WITH_WIDE_VECTORS void WeighSamples(double* data, const double* numerators, int 
   for (int k = 0; k < n; ++k) data[k] = data[k] * numerators[k] / 2;
 }
 
-// The bins whose levels are taken on lanes; the rest of the levels one at a time.
-constexpr int LaneLevelBins = (HighestBin + 1) / LaneCount * LaneCount;
-static_assert(TransformLength % LaneCount == 0);
-
-// |X[k]| into im[k], and for bins 0 to HighestBin its level in dB SPL.
-WITH_WIDE_VECTORS void TakeLevels(const double* re, double* im) {
-  for (int k = 0; k < TransformLength; k += LaneCount) {
+// |X[k]| into im[k] for slots 0 to n - 1, and for bins 0 to n / 2 its level in dB SPL: on lanes
+// where a whole set of them is either, one at a time elsewhere.
+WITH_WIDE_VECTORS void TakeLevels(const double* re, double* im, int n) {
+  const int highestBin = n / 2;
+  const int laneLevelBins = (highestBin + 1) / LaneCount * LaneCount;
+  const int laneSlots = n / LaneCount * LaneCount;
+  for (int k = 0; k < laneSlots; k += LaneCount) {
     DoubleLanes r, i;
     LoadLanes(r, re + k);
     LoadLanes(i, im + k);
     DoubleLanes magnitude = r * r + i * i;
     SquareRootLanes(magnitude);
-    if (k < LaneLevelBins) BinMagnitudesToDbSpl(magnitude, magnitude);
+    if (k < laneLevelBins) BinMagnitudesToDbSpl(magnitude, magnitude);
     StoreLanes(im + k, magnitude);
   }
-  for (int k = LaneLevelBins; k <= HighestBin; ++k) im[k] = BinMagnitudeToDbSpl(im[k]);
+  for (int k = laneSlots; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+  for (int k = laneLevelBins; k <= highestBin; ++k) im[k] = BinMagnitudeToDbSpl(im[k]);
 }
 
 }  // namespace
@@ -79,10 +80,15 @@ void ApplyHannWindow(std::int16_t n, SignalArray& data) {
 }
 
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
-  std::fill_n(spectrum.begin(), TransformLength, 0.0);
-  ApplyHannWindow(TransformLength, samples);
-  Transform(samples, spectrum, TransformLength);
-  TakeLevels(samples.data(), spectrum.data());
+  ComputeLevelSpectrum(samples, spectrum, TransformLength);
+}
+
+void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n) {
+  RequireTransformLength(n);
+  std::fill_n(spectrum.begin(), n, 0.0);
+  ApplyHannWindow(static_cast<std::int16_t>(n), samples);
+  Transform(samples, spectrum, n);
+  TakeLevels(samples.data(), spectrum.data(), n);
 }
 
 }  // namespace analysis
