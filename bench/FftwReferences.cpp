@@ -54,6 +54,26 @@ Side FftwSplitTransform::AsSide(const SignalArray& input) {
           [this] { fftw_execute(plan_); }};
 }
 
+FftwComplexTransform::FftwComplexTransform(int n)
+    : n_(n),
+      data_(fftw_alloc_complex(n)),
+      plan_(fftw_plan_dft_1d(n, data_, data_, FFTW_FORWARD, FFTW_PATIENT)) {}
+
+FftwComplexTransform::~FftwComplexTransform() {
+  fftw_destroy_plan(plan_);
+  fftw_free(data_);
+}
+
+Side FftwComplexTransform::AsSide(const SignalArray& input) {
+  return {[this, &input] {
+            for (int k = 0; k < n_; ++k) {
+              data_[k][0] = input[k];
+              data_[k][1] = 0.0;
+            }
+          },
+          [this] { fftw_execute(plan_); }};
+}
+
 Side DivisionByLength(SignalArray& re, SignalArray& im, int n, const SignalArray& input) {
   return {[&re, &im, &input, n] {
             std::copy_n(input.begin(), n, re.begin());

@@ -29,6 +29,25 @@ class FftwSplitTransform {
   fftw_plan plan_;
 };
 
+// FFTW's in-place complex transform of n points on one array of interleaved real and imaginary
+// parts (fftw_plan_dft_1d), the form its vector code takes: measured beside, for the record.
+class FftwComplexTransform {
+ public:
+  explicit FftwComplexTransform(int n = analysis::TransformLength);
+  ~FftwComplexTransform();
+  FftwComplexTransform(const FftwComplexTransform&) = delete;
+  FftwComplexTransform& operator=(const FftwComplexTransform&) = delete;
+
+  // Restores `input` as the real parts, zero imaginary parts; transforms. `input` must outlive
+  // the side.
+  Side AsSide(const analysis::SignalArray& input);
+
+ private:
+  int n_;
+  fftw_complex* data_;
+  fftw_plan plan_;
+};
+
 // The division by n that the program's transform does and FFTW's does not, on the same arrays:
 // a multiplication by 1 / n, exact for a power of two.
 Side DivisionByLength(analysis::SignalArray& re, analysis::SignalArray& im, int n,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -109,9 +110,10 @@ void RatioReporter::Finalize() {
     if (comparison.goal > 0.0)
       std::printf("   goal <= %.1f: %s", comparison.goal,
                   ratio->second <= comparison.goal ? "met" : "NOT MET");
-    if (const auto limit = counters.find(comparison.limit + RatioSuffix);
-        !comparison.limit.empty() && limit != counters.end())
-      std::printf("   (%.2f of the limit %s)", limit->second, comparison.limit.c_str());
+    for (const auto& [counter, value] : counters)
+      if (counter != RatioCounter)
+        std::printf("   (%.2f of %s)", value,
+                    counter.substr(0, counter.size() - std::strlen(RatioSuffix)).c_str());
     std::printf("\n");
   }
 }

@@ -37,20 +37,14 @@ void Interleaved(benchmark::State& state, const Side& measured, const NamedSides
 // A side alone, a block per iteration; reports MedianMicroseconds.
 void Alone(benchmark::State& state, const Side& side, int blockIterations);
 
-// What a measured benchmark is compared with, its goal (0: none) and the side measured beside
-// it as the limit (empty: none).
+// What a measured benchmark is compared with, and its goal (0: none).
 struct Comparison {
-  Comparison() = default;
-  Comparison(std::string reference, double goal, std::string limit = {})
-      : reference(std::move(reference)), goal(goal), limit(std::move(limit)) {}
-
   std::string reference;
-  double goal = 0.0;
-  std::string limit;
+  double goal;
 };
 
 // Prints the runs as usual, then each comparison's median block ratio (the median over the
-// repetitions, when there are several), its goal, and its ratio to the limit.
+// repetitions, when there are several), its goal, and its ratios to the sides measured beside.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(std::map<std::string, Comparison> comparisons);

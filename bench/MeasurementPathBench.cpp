@@ -7,9 +7,10 @@
 //    level arithmetic with the C library's log10;
 //  - both at every length from 256 to 8192 points, to show how the cost grows;
 //  - the whole path from the recorded words to the analysis results.
-// Beside each pair, FFTW's real-input transform of the same length: the limit of a transform
-// that, like the program's, keeps the order of arithmetic of the complex radix-2 one cannot
-// reach. The transform's arrays are placed on page boundaries and off them, since strided walks
+// Beside each pair, FFTW's real-input transform of the same length: the limit, which a transform
+// that keeps the order of arithmetic of the complex radix-2 one cannot reach; beside the
+// transform also FFTW's complex transform on one array of interleaved parts, the form its vector
+// code takes. The transform's arrays are placed on page boundaries and off them, since strided walks
 // over page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration
 // first restores the input, outside the measured interval. A compared pair runs interleaved, in
 // short blocks of each side in turn within one benchmark, so that load drifting over the run
@@ -210,6 +211,7 @@ const std::string FftwSplit = "FftwSplitInPlace";
 const std::string Division = "DivisionByN";
 const std::string FftwWindow = "FftwWindowToLevels";
 const std::string FftwReal = "FftwRealInput";
+const std::string FftwInterleaved = "FftwInterleavedInPlace";
 
 // The FFTW objects of the references, planned when a benchmark first needs them (planning takes
 // seconds) and kept for the run. Split transforms are planned on the arrays they run on.
@@ -236,20 +238,25 @@ struct ComparedSides {
 };
 
 // FFTW's transform on the same split arrays with the division by N, as the program's transform
-// does both; FFTW's real-input transform beside.
+// does both; `withBesides`, FFTW's real-input transform (the limit) and its complex transform on
+// interleaved parts beside.
 ComparedSides TransformSides(SignalArray& re, SignalArray& im, int n,
                              const std::function<void(SignalArray&, SignalArray&, int)>& transform,
-                             bool withLimit) {
+                             bool withBesides) {
   ComparedSides sides{TransformSide(re, im, n, transform),
                       {{FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples())},
                        {Division, DivisionByLength(re, im, n, RecordedSamples())}},
                       {}};
-  if (withLimit)
+  if (withBesides) {
     sides.besides.emplace_back(FftwReal,
                                LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
+    sides.besides.emplace_back(FftwInterleaved,
+                               LengthPlan<FftwComplexTransform>(n).AsSide(RecordedSamples()));
+  }
   return sides;
 }
 
+// FFTW's window to levels; `withLimit`, FFTW's real-input transform beside.
 ComparedSides WindowToLevelsSides(SignalArray& samples, SignalArray& spectrum, int n,
                                   const std::function<void(SignalArray&, SignalArray&)>& levels,
                                   bool withLimit) {
@@ -269,9 +276,8 @@ constexpr int Rounds = 200;
 std::map<std::string, Comparison> RegisterAll() {
   std::map<std::string, Comparison> comparisons;
   const auto compare = [&comparisons](const std::string& name, const std::string& references,
-                                      double goal, bool withLimit,
-                                      std::function<ComparedSides()> makeSides) {
-    comparisons[name] = {references, goal, withLimit ? FftwReal : ""};
+                                      double goal, std::function<ComparedSides()> makeSides) {
+    comparisons[name] = {references, goal};
     benchmark::RegisterBenchmark(name.c_str(),
                                  [makeSides](benchmark::State& state) {
                                    const ComparedSides sides = makeSides();
@@ -287,18 +293,18 @@ std::map<std::string, Comparison> RegisterAll() {
 
   const std::vector<Placement> placements = Placements();
   for (const Placement& p : placements) {
-    compare("Transform/" + p.name, transformReferences, TransformGoal, true,
+    compare("Transform/" + p.name, transformReferences, TransformGoal,
             [p] { return TransformSides(*p.re, *p.im, TransformLength, Transform, true); });
-    compare("WindowToLevels/" + p.name, FftwWindow, WindowToLevelsGoal, true, [p, levelSpectrum] {
+    compare("WindowToLevels/" + p.name, FftwWindow, WindowToLevelsGoal, [p, levelSpectrum] {
       return WindowToLevelsSides(*p.re, *p.im, TransformLength, levelSpectrum, true);
     });
   }
   // What the order of the walk buys: the literal order on the same arrays.
   const Placement offset = placements[1];
-  compare("TransformLiteralOrder/" + offset.name, transformReferences, 0, false, [offset] {
+  compare("TransformLiteralOrder/" + offset.name, transformReferences, 0, [offset] {
     return TransformSides(*offset.re, *offset.im, TransformLength, LiteralTransform, false);
   });
-  compare("WindowToLevelsLiteralOrder/" + offset.name, FftwWindow, 0, false, [offset] {
+  compare("WindowToLevelsLiteralOrder/" + offset.name, FftwWindow, 0, [offset] {
     return WindowToLevelsSides(*offset.re, *offset.im, TransformLength, LiteralLevelSpectrum,
                                false);
   });
@@ -306,9 +312,9 @@ std::map<std::string, Comparison> RegisterAll() {
   // How the cost grows with the length.
   for (int n = ShortestRecordedLength; n <= TransformLength; n *= 2) {
     const std::string length = "/Length:" + std::to_string(n);
-    compare("Transform" + length, transformReferences, 0, true,
+    compare("Transform" + length, transformReferences, 0,
             [offset, n] { return TransformSides(*offset.re, *offset.im, n, Transform, true); });
-    compare("WindowToLevels" + length, FftwWindow, 0, true, [offset, n] {
+    compare("WindowToLevels" + length, FftwWindow, 0, [offset, n] {
       return WindowToLevelsSides(
           *offset.re, *offset.im, n,
           [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
