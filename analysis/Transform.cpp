@@ -54,8 +54,6 @@ LANES_INLINE void Load(double& x, const double* p) { x = *p; }
 LANES_INLINE void Load(DoubleLanes& x, const double* p) { LoadLanes(x, p); }
 LANES_INLINE void Store(double* p, const double& x) { *p = x; }
 LANES_INLINE void Store(double* p, const DoubleLanes& x) { StoreLanes(p, x); }
-LANES_INLINE void Splat(double& x, double value) { x = value; }
-LANES_INLINE void Splat(DoubleLanes& x, double value) { SplatLanes(x, value); }
 template <typename V>
 constexpr int Width = sizeof(V) / sizeof(double);
 
@@ -184,9 +182,9 @@ LANES_INLINE void StagesInPairs(double* re, double* im, int length, int first, i
   }
 }
 
-// Stages up to this many elements apart run block by block over stretches of BlockLength
-// elements, which with both arrays fit the first-level cache; only the later stages go over the
-// whole array.
+// The stages whose butterflies span at most BlockLength elements run block by block over
+// stretches of that many elements (32 KiB of the two arrays), which stay in the first-level
+// cache; only the later stages go over the whole array.
 constexpr int BlockLength = 2048;
 constexpr int BlockStages = std::countr_zero(static_cast<unsigned>(BlockLength));
 
