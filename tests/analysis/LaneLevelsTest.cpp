@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,8 @@ struct DeviceRecording {
   std::array<quorva_sim::ChannelTone, quorva_sim::ChannelCount> tones;
   std::uint64_t seed;
 };
+
+void PrintTo(const DeviceRecording& recording, std::ostream* out) { *out << recording.name; }
 
 class DeviceRecordingTest : public testing::TestWithParam<DeviceRecording> {};
 
