@@ -3,14 +3,21 @@
 // nothing is fused), so code written on lanes gives the same bits as the same code on doubles.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #if defined(__GNUC__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The compiler's own vector type: two SSE2 registers by default, one AVX register in code built
 // for AVX2 (WITH_WIDE_VECTORS).
 using DoubleLanes = double __attribute__((vector_size(4 * sizeof(double))));
+// Lanes of 64-bit integers beside them, for the bits of their doubles.
+using LongLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
 
 #if defined(__x86_64__) && defined(__ELF__)
 // Builds the function for AVX2 and for the baseline, chosen at load time by the processor.
@@ -40,6 +47,19 @@ LANES_INLINE void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& 
   r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// The correctly rounded square root of each lane, by the processor's instruction.
+LANES_INLINE void SquareRootLanes(DoubleLanes& x) {
+#if defined(__SSE2__)
+  const __m128d low = _mm_sqrt_pd(__builtin_shufflevector(x, x, 0, 1));
+  const __m128d high = _mm_sqrt_pd(__builtin_shufflevector(x, x, 2, 3));
+  x = __builtin_shufflevector(low, high, 0, 1, 2, 3);
+#else
+  // Built with -fno-math-errno, the builtin is the instruction alone.
+  x = DoubleLanes{__builtin_sqrt(x[0]), __builtin_sqrt(x[1]), __builtin_sqrt(x[2]),
+                  __builtin_sqrt(x[3])};
+#endif
+}
+
 #else
 
 struct DoubleLanes {
@@ -61,6 +81,10 @@ inline DoubleLanes operator*(const DoubleLanes& a, const DoubleLanes& b) {
 #define LANES_INLINE inline
 
 inline void SplatLanes(DoubleLanes& x, double value) { x = {{value, value, value, value}}; }
+
+inline void SquareRootLanes(DoubleLanes& x) {
+  for (double& lane : x.lane) lane = std::sqrt(lane);
+}
 
 inline void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2, DoubleLanes& r3) {
   DoubleLanes* rows[4] = {&r0, &r1, &r2, &r3};

@@ -1,9 +1,9 @@
 #include "analysis/ReproducibleMath.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
+
+#include "analysis/LogarithmSteps.h"
 
 namespace analysis {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 // Horner's scheme over coefficients c[0] + c[1] z + c[2] z^2 + ...
 template <int N>
 double Polynomial(const double (&c)[N], double z) {
-  double sum = c[N - 1];
-  for (int i = N - 2; i >= 0; --i) sum = c[i] + z * sum;
+  double sum;
+  logsteps::Polynomial(sum, c, z);
   return sum;
 }
 
@@ -80,49 +80,27 @@ Reduced ReduceByHalfPi(double x) {
   return {static_cast<int>(((whole % 4) + 4) % 4), head, tail};
 }
 
-// x = 2^e (1 + f) with 1 + f in [sqrt(1/2), sqrt(2)), and ln(1 + f) as hi + lo, where hi has
-// its low 32 bits cleared so that products of it with the constants below stay exact enough.
+// x = 2^e (1 + f) with 1 + f in [sqrt(1/2), sqrt(2)), and ln(1 + f).
 struct LogParts {
   int e;
-  double hi;
-  double lo;
+  logsteps::LogOfReduced<double> log;
 };
-
-// The Taylor coefficients of (ln(1 + f) - 2 s) / s^3 in z = s^2, s = f / (2 + f), beyond 2 s:
-// 2/3, 2/5, ...; with |s| below 0.172 the terms left out lie below 2^-60 of the whole.
-constexpr double LogCoefficients[] = {2.0 / 3,  2.0 / 5,  2.0 / 7,  2.0 / 9,  2.0 / 11,
-                                      2.0 / 13, 2.0 / 15, 2.0 / 17, 2.0 / 19, 2.0 / 21};
-constexpr double SqrtHalf = 0x1.6a09e667f3bcdp-1;
-
-double ClearLowWord(double x) {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0xffffffff00000000u);
-}
 
 LogParts SplitLog(double x) {
   int e = 0;
   double m = std::frexp(x, &e);  // m in [1/2, 1)
-  if (m < SqrtHalf) {
+  if (m < logsteps::SqrtHalf) {
     m *= 2;
     --e;
   }
-  const double f = m - 1.0;
-  const double s = f / (2.0 + f);
-  const double z = s * s;
-  const double r = z * Polynomial(LogCoefficients, z);
-  // ln(1 + f) = f - f^2 / 2 + s (f^2 / 2 + r).
-  const double halfSquare = 0.5 * f * f;
-  const double hi = ClearLowWord(f - halfSquare);
-  const double lo = (f - hi) - halfSquare + s * (halfSquare + r);
-  return {e, hi, lo};
+  LogParts parts{e, {}};
+  logsteps::LogOnePlus(parts.log, m - 1.0);
+  return parts;
 }
 
-// ln 2, log10 2 and 1 / ln 10 as a head with trailing zeros and a tail.
+// ln 2 as a head with trailing zeros and a tail.
 constexpr double Ln2Hi = 0x1.62e42feep-1;
 constexpr double Ln2Lo = 0x1.a39ef35793c76p-33;
-constexpr double Log10Of2Hi = 0x1.34413509f6p-2;
-constexpr double Log10Of2Lo = 0x1.9fef311f12b36p-42;
-constexpr double InverseLn10Hi = 0x1.bcb7b152p-2;
-constexpr double InverseLn10Lo = 0x1.b9438ca9aadd5p-36;
 constexpr double InverseLn2 = 0x1.71547652b82fep+0;
 
 // The Taylor coefficients of (e^r - 1 - r) / r^2: for |r| up to ln 2 / 2 the terms left out lie
@@ -177,19 +155,15 @@ double Sine(double x) {
 double NaturalLog(double x) {
   if (IsSpecialLogArgument(x)) return SpecialLog(x);
   const LogParts p = SplitLog(x);
-  return p.e * Ln2Hi + ((p.e * Ln2Lo + p.lo) + p.hi);
+  return p.e * Ln2Hi + ((p.e * Ln2Lo + p.log.lo) + p.log.hi);
 }
 
 double Log10(double x) {
   if (IsSpecialLogArgument(x)) return SpecialLog(x);
   const LogParts p = SplitLog(x);
-  const double e = p.e;
-  const double head = e * Log10Of2Hi;
-  const double hiPart = p.hi * InverseLn10Hi;
-  double lo = e * Log10Of2Lo + (p.lo + p.hi) * InverseLn10Lo + p.lo * InverseLn10Hi;
-  const double sum = head + hiPart;
-  lo += (head - sum) + hiPart;
-  return sum + lo;
+  double result;
+  logsteps::Log10OfParts(result, static_cast<double>(p.e), p.log);
+  return result;
 }
 
 double Exponential(double x) {

@@ -1,8 +1,8 @@
 #include "analysis/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -10,7 +10,6 @@
 
 #include "analysis/DoubleLanes.h"
 #include "analysis/ReproducibleMath.h"
-#include "conversions/Conversions.h"
 
 namespace analysis {
 namespace {
@@ -19,41 +18,37 @@ namespace {
 // 2 * half, with the J-th twiddle factor U_J of the stage for the J-th pair of every block. All
 // butterflies of a stage touch disjoint elements, so any visiting order gives the same results as
 // long as every butterfly gets the same U_J, which always comes from the one recurrence
-// U := U * W, run in its own order from U = 1. The factors are taken a run of TwiddleRun at a
-// time and each run is applied to all blocks before the recurrence goes on, so every element is
-// visited once per stage, a stretch of neighbours at a time, instead of once per factor. A run
-// long enough to span several cache lines per visit also keeps blocks that lie a multiple of
-// 4 KiB apart (and so in one cache set) from crowding one set in the same moment. A run is held
-// in small local arrays (1 KiB per recurrence), the only storage besides the two arrays.
-constexpr int TwiddleRun = 64;
+// U := U * W, W = cos(pi / half) - i sin(pi / half), run in its own order from U = 1. The factors
+// of a stage depend on its half alone, not on the length of the transform, so each stage's are
+// computed once, by that recurrence, and kept.
 
-// The twiddle recurrence of one stage: W = cos(pi / half) - i sin(pi / half), U from 1.
-class TwiddleRecurrence {
- public:
-  explicit TwiddleRecurrence(int half)
-      : wr_(Cosine(std::numbers::pi / half)), wi_(-Sine(std::numbers::pi / half)) {}
-
-  // The current U; then U := U * W.
-  LANES_INLINE void Next(double& re, double& im) {
-    re = ur_;
-    im = ui_;
-    const double nextRe = ur_ * wr_ - ui_ * wi_;
-    ui_ = ur_ * wi_ + ui_ * wr_;
-    ur_ = nextRe;
-  }
-
-  void Skip(int count) {
-    double re;
-    double im;
-    for (int c = 0; c < count; ++c) Next(re, im);
-  }
-
- private:
-  double wr_;
-  double wi_;
-  double ur_ = 1.0;
-  double ui_ = 0.0;
+// U_J of the stage with `half` lies at index half + J: every half up to TransformLength / 2 fits
+// one array of TransformLength entries.
+struct TwiddleTable {
+  std::array<double, TransformLength> re;
+  std::array<double, TransformLength> im;
 };
+
+const TwiddleTable& Twiddles() {
+  static const TwiddleTable table = [] {
+    TwiddleTable t{};
+    for (int half = 1; half < TransformLength; half *= 2) {
+      const double wr = Cosine(std::numbers::pi / half);
+      const double wi = -Sine(std::numbers::pi / half);
+      double ur = 1.0;
+      double ui = 0.0;
+      for (int j = 0; j < half; ++j) {
+        t.re[half + j] = ur;
+        t.im[half + j] = ui;
+        const double nextRe = ur * wr - ui * wi;
+        ui = ur * wi + ui * wr;
+        ur = nextRe;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
 
 LANES_INLINE void Load(double& x, const double* p) { x = *p; }
 LANES_INLINE void Load(DoubleLanes& x, const double* p) { LoadLanes(x, p); }
@@ -73,177 +68,125 @@ LANES_INLINE void Butterfly(V& ar, V& ai, V& br, V& bi, const V& ur, const V& ui
   ai = ai + ti;
 }
 
-// One stage, Width<V> butterflies at a time.
+// The division by n of the last stage: a multiplication by its reciprocal, which for a power of
+// two is exactly the division. Stages before the last store their results as they are.
 template <typename V>
-LANES_INLINE void RadixTwoStage(double* re, double* im, int n, int half) {
-  const int run = std::min(TwiddleRun, half);
-  TwiddleRecurrence twiddle(half);
-  for (int j = 0; j < half; j += run) {
-    double ur[TwiddleRun];
-    double ui[TwiddleRun];
-    for (int c = 0; c < run; ++c) twiddle.Next(ur[c], ui[c]);
-    for (int block = j; block < n; block += 2 * half) {
-      for (int c = 0; c < run; c += Width<V>) {
-        const int a = block + c;
-        const int b = a + half;
-        V ar, ai, br, bi, wr, wi;
-        Load(ar, re + a);
-        Load(ai, im + a);
-        Load(br, re + b);
-        Load(bi, im + b);
-        Load(wr, ur + c);
-        Load(wi, ui + c);
-        Butterfly(ar, ai, br, bi, wr, wi);
-        Store(re + a, ar);
-        Store(im + a, ai);
-        Store(re + b, br);
-        Store(im + b, bi);
-      }
+struct Unscaled {
+  LANES_INLINE void operator()(V&) const {}
+};
+template <typename V>
+struct Scaled {
+  V reciprocal;
+  LANES_INLINE void operator()(V& x) const { x = x * reciprocal; }
+};
+
+template <typename Finish, typename... V>
+LANES_INLINE void FinishAll(const Finish& finish, V&... x) {
+  (finish(x), ...);
+}
+
+// The stage with `half` on elements [0, length) of re and im, Width<V> butterflies at a time.
+template <typename V, typename Finish>
+LANES_INLINE void RadixTwoStage(double* re, double* im, int length, int half,
+                                const Finish& finish) {
+  const double* wr = Twiddles().re.data() + half;
+  const double* wi = Twiddles().im.data() + half;
+  for (int block = 0; block < length; block += 2 * half) {
+    for (int j = 0; j < half; j += Width<V>) {
+      const int a = block + j;
+      const int b = a + half;
+      V ar, ai, br, bi, ur, ui;
+      Load(ar, re + a);
+      Load(ai, im + a);
+      Load(br, re + b);
+      Load(bi, im + b);
+      Load(ur, wr + j);
+      Load(ui, wi + j);
+      Butterfly(ar, ai, br, bi, ur, ui);
+      FinishAll(finish, ar, ai, br, bi);
+      Store(re + a, ar);
+      Store(im + a, ai);
+      Store(re + b, br);
+      Store(im + b, bi);
     }
   }
 }
 
 // The stage with `half` and the next one, in one visit of each group of the four elements
 // a, b = a + half, c = a + 2 half, d = c + half: the first stage's butterflies (a, b) and (c, d)
-// with its U_J, then the next stage's (a, c) with its U_J and (b, d) with its U_(J + half). The
-// next stage's recurrence is therefore followed from two places, the second one half a stage
-// ahead, reached by running the recurrence that far first. The three recurrences advance side by
-// side, so that their latencies overlap.
-template <typename V>
-LANES_INLINE void PairOfStages(double* re, double* im, int n, int half) {
-  const int run = std::min(TwiddleRun, half);
-  TwiddleRecurrence first(half);
-  TwiddleRecurrence second(2 * half);
-  TwiddleRecurrence secondAhead = second;
-  secondAhead.Skip(half);
-  for (int j = 0; j < half; j += run) {
-    double u1r[TwiddleRun], u1i[TwiddleRun];
-    double u2r[TwiddleRun], u2i[TwiddleRun];
-    double u3r[TwiddleRun], u3i[TwiddleRun];
-    for (int c = 0; c < run; ++c) {
-      first.Next(u1r[c], u1i[c]);
-      second.Next(u2r[c], u2i[c]);
-      secondAhead.Next(u3r[c], u3i[c]);
-    }
-    for (int block = j; block < n; block += 4 * half) {
-      for (int c = 0; c < run; c += Width<V>) {
-        const int a = block + c;
-        const int b = a + half;
-        const int cc = b + half;
-        const int d = cc + half;
-        V ar, ai, br, bi, cr, ci, dr, di, w1r, w1i, w2r, w2i, w3r, w3i;
-        Load(ar, re + a);
-        Load(ai, im + a);
-        Load(br, re + b);
-        Load(bi, im + b);
-        Load(cr, re + cc);
-        Load(ci, im + cc);
-        Load(dr, re + d);
-        Load(di, im + d);
-        Load(w1r, u1r + c);
-        Load(w1i, u1i + c);
-        Load(w2r, u2r + c);
-        Load(w2i, u2i + c);
-        Load(w3r, u3r + c);
-        Load(w3i, u3i + c);
-        Butterfly(ar, ai, br, bi, w1r, w1i);
-        Butterfly(cr, ci, dr, di, w1r, w1i);
-        Butterfly(ar, ai, cr, ci, w2r, w2i);
-        Butterfly(br, bi, dr, di, w3r, w3i);
-        Store(re + a, ar);
-        Store(im + a, ai);
-        Store(re + b, br);
-        Store(im + b, bi);
-        Store(re + cc, cr);
-        Store(im + cc, ci);
-        Store(re + d, dr);
-        Store(im + d, di);
-      }
+// with its U_J, then the next stage's (a, c) with its U_J and (b, d) with its U_(J + half).
+template <typename V, typename Finish>
+LANES_INLINE void PairOfStages(double* re, double* im, int length, int half, const Finish& finish) {
+  const double* w1r = Twiddles().re.data() + half;
+  const double* w1i = Twiddles().im.data() + half;
+  const double* w2r = Twiddles().re.data() + 2 * half;
+  const double* w2i = Twiddles().im.data() + 2 * half;
+  for (int block = 0; block < length; block += 4 * half) {
+    for (int j = 0; j < half; j += Width<V>) {
+      const int a = block + j;
+      const int b = a + half;
+      const int c = b + half;
+      const int d = c + half;
+      V ar, ai, br, bi, cr, ci, dr, di, ur, ui;
+      Load(ar, re + a);
+      Load(ai, im + a);
+      Load(br, re + b);
+      Load(bi, im + b);
+      Load(cr, re + c);
+      Load(ci, im + c);
+      Load(dr, re + d);
+      Load(di, im + d);
+      Load(ur, w1r + j);
+      Load(ui, w1i + j);
+      Butterfly(ar, ai, br, bi, ur, ui);
+      Butterfly(cr, ci, dr, di, ur, ui);
+      Load(ur, w2r + j);
+      Load(ui, w2i + j);
+      Butterfly(ar, ai, cr, ci, ur, ui);
+      Load(ur, w2r + half + j);
+      Load(ui, w2i + half + j);
+      Butterfly(br, bi, dr, di, ur, ui);
+      FinishAll(finish, ar, ai, br, bi, cr, ci, dr, di);
+      Store(re + a, ar);
+      Store(im + a, ai);
+      Store(re + b, br);
+      Store(im + b, bi);
+      Store(re + c, cr);
+      Store(im + c, ci);
+      Store(re + d, dr);
+      Store(im + d, di);
     }
   }
 }
 
-// Stages 1 and 2 work on groups of four neighbours, too narrow for lanes of neighbours; four
-// groups are turned on their side instead, so that each lane holds one group, worked as
-// PairOfStages works a group.
-static_assert(LaneCount == 4, "a group of the first two stages fills one set of lanes");
-constexpr int FirstPairGroups = 4;
-
-LANES_INLINE void FirstPairOfStagesAcrossGroups(double* re, double* im, int n) {
-  TwiddleRecurrence first(1);
-  TwiddleRecurrence second(2);
-  double u1r, u1i, u2r, u2i, u3r, u3i;
-  first.Next(u1r, u1i);
-  second.Next(u2r, u2i);
-  second.Next(u3r, u3i);
-  DoubleLanes w1r, w1i, w2r, w2i, w3r, w3i;
-  SplatLanes(w1r, u1r);
-  SplatLanes(w1i, u1i);
-  SplatLanes(w2r, u2r);
-  SplatLanes(w2i, u2i);
-  SplatLanes(w3r, u3r);
-  SplatLanes(w3i, u3i);
-  for (int base = 0; base < n; base += FirstPairGroups * LaneCount) {
-    DoubleLanes ar, br, cr, dr, ai, bi, ci, di;
-    LoadLanes(ar, re + base);
-    LoadLanes(br, re + base + LaneCount);
-    LoadLanes(cr, re + base + 2 * LaneCount);
-    LoadLanes(dr, re + base + 3 * LaneCount);
-    LoadLanes(ai, im + base);
-    LoadLanes(bi, im + base + LaneCount);
-    LoadLanes(ci, im + base + 2 * LaneCount);
-    LoadLanes(di, im + base + 3 * LaneCount);
-    TransposeLanes(ar, br, cr, dr);
-    TransposeLanes(ai, bi, ci, di);
-    Butterfly(ar, ai, br, bi, w1r, w1i);
-    Butterfly(cr, ci, dr, di, w1r, w1i);
-    Butterfly(ar, ai, cr, ci, w2r, w2i);
-    Butterfly(br, bi, dr, di, w3r, w3i);
-    TransposeLanes(ar, br, cr, dr);
-    TransposeLanes(ai, bi, ci, di);
-    StoreLanes(re + base, ar);
-    StoreLanes(re + base + LaneCount, br);
-    StoreLanes(re + base + 2 * LaneCount, cr);
-    StoreLanes(re + base + 3 * LaneCount, dr);
-    StoreLanes(im + base, ai);
-    StoreLanes(im + base + LaneCount, bi);
-    StoreLanes(im + base + 2 * LaneCount, ci);
-    StoreLanes(im + base + 3 * LaneCount, di);
-  }
-}
-
-// The first two stages across groups, then the rest two at a time, in one visit of the data per
-// pair; with an odd number of stages left, the first of them goes alone, so that the last two
-// stages, whose twiddle recurrences are the longest, share a visit. Then the division by n.
-WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
-  const int stages = RoundToInt(std::log(n) / std::log(2.0));
-  int s = 1;
-  if (n >= FirstPairGroups * LaneCount) {
-    FirstPairOfStagesAcrossGroups(re, im, n);
-    s = 3;
-  }
-  if ((stages - s + 1) % 2 == 1) {
-    const int half = 1 << (s - 1);
-    if (half < LaneCount)
-      RadixTwoStage<double>(re, im, n, half);
+// Stages `first` to `last` on elements [0, length), two at a time in one visit of the data; with
+// an odd number of stages the first goes alone, so that the last two share a visit. `finish`
+// applies to the last visit alone.
+template <typename V, typename Finish>
+LANES_INLINE void StagesInPairs(double* re, double* im, int length, int first, int last,
+                                const Finish& finish) {
+  int s = first;
+  const auto half = [&s] { return 1 << (s - 1); };
+  if ((last - first + 1) % 2 == 1) {
+    if (s == last)
+      RadixTwoStage<V>(re, im, length, half(), finish);
     else
-      RadixTwoStage<DoubleLanes>(re, im, n, half);
+      RadixTwoStage<V>(re, im, length, half(), Unscaled<V>{});
     ++s;
   }
-  for (; s < stages; s += 2) {
-    const int half = 1 << (s - 1);
-    if (half < LaneCount)
-      PairOfStages<double>(re, im, n, half);
+  for (; s < last; s += 2) {
+    if (s + 1 == last)
+      PairOfStages<V>(re, im, length, half(), finish);
     else
-      PairOfStages<DoubleLanes>(re, im, n, half);
-  }
-  // n is a power of two, so multiplying by its reciprocal is exactly the division by n.
-  const double reciprocal = 1.0 / n;
-  for (int k = 0; k < n; ++k) {
-    re[k] = re[k] * reciprocal;
-    im[k] = im[k] * reciprocal;
+      PairOfStages<V>(re, im, length, half(), Unscaled<V>{});
   }
 }
+
+// The stages whose butterflies span at most BlockLength elements run block by block over
+// stretches of that many elements (32 KiB of the two arrays), which stay in the first-level
+// cache; only the later stages go over the whole array.
+constexpr int BlockLength = 2048;
+constexpr int BlockStages = std::countr_zero(static_cast<unsigned>(BlockLength));
 
 // The bit-reversal permutation swaps element p with element rev(p), its index with the bits in
 // reverse order. With p written as the top two bits h, middle bits m and bottom two bits l, rev(p)
@@ -251,37 +194,84 @@ WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
 // neighbours, n / 4 apart) trades places with the tile of rev m, each turned on its side with
 // rows and lanes 1 and 2 exchanged. Tiles move four neighbours at a time instead of one element
 // at a time to a far place.
+//
+// The first two stages combine elements whose places after the permutation differ in their
+// bottom two bits alone: the four rows of one lane of a tile before it moves. The transform does
+// them on each tile while it is in the registers, each lane a group of four.
 constexpr int TileRows = 4;
+static_assert(LaneCount == TileRows, "a tile's lanes and rows are one set of lanes");
 
-// Loads a tile's rows of one array.
-LANES_INLINE void LoadTile(const double* a, int rowStride, int tile,
-                           DoubleLanes (&rows)[TileRows]) {
-  for (int r = 0; r < TileRows; ++r) LoadLanes(rows[r], a + r * rowStride + tile * LaneCount);
+// A tile's four rows of one array, named for the bottom two bits of their places after the
+// permutation: row 0 takes place 0, row 2 place 1, row 1 place 2, row 3 place 3 (rev h).
+struct Tile {
+  DoubleLanes place0, place1, place2, place3;
+};
+
+LANES_INLINE void LoadTile(const double* a, int rowStride, int tile, Tile& rows) {
+  const double* p = a + tile * LaneCount;
+  LoadLanes(rows.place0, p);
+  LoadLanes(rows.place2, p + rowStride);
+  LoadLanes(rows.place1, p + 2 * rowStride);
+  LoadLanes(rows.place3, p + 3 * rowStride);
 }
 
-// Stores a tile's rows, read from another tile, in the place they take after the permutation.
-LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile,
-                                  DoubleLanes (&rows)[TileRows]) {
-  // Rows taken in the order 0, 2, 1, 3 and turned on their side come out as the new rows 0, 1,
-  // 2, 3 in the variables of rows 0, 1, 2, 3.
-  TransposeLanes(rows[0], rows[2], rows[1], rows[3]);
-  for (int r = 0; r < TileRows; ++r) StoreLanes(a + r * rowStride + tile * LaneCount, rows[r]);
+// Stores a tile's rows, read from another tile, in the place they take after the permutation:
+// turned on their side, the variable of place q holds lane q, which goes to row rev q.
+LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile, Tile& rows) {
+  TransposeLanes(rows.place0, rows.place1, rows.place2, rows.place3);
+  double* p = a + tile * LaneCount;
+  StoreLanes(p, rows.place0);
+  StoreLanes(p + rowStride, rows.place2);
+  StoreLanes(p + 2 * rowStride, rows.place1);
+  StoreLanes(p + 3 * rowStride, rows.place3);
 }
 
-WITH_WIDE_VECTORS void BitReverseTiles(double* re, double* im, int n) {
+// Stages 1 and 2 on four groups of four elements, lane g of the four places holding group g.
+class FirstPairOfStages {
+ public:
+  FirstPairOfStages() {
+    const TwiddleTable& t = Twiddles();
+    SplatLanes(w1r_, t.re[1]);
+    SplatLanes(w1i_, t.im[1]);
+    SplatLanes(w2r_, t.re[2]);
+    SplatLanes(w2i_, t.im[2]);
+    SplatLanes(w3r_, t.re[3]);
+    SplatLanes(w3i_, t.im[3]);
+  }
+
+  LANES_INLINE void operator()(Tile& re, Tile& im) const {
+    Butterfly(re.place0, im.place0, re.place1, im.place1, w1r_, w1i_);
+    Butterfly(re.place2, im.place2, re.place3, im.place3, w1r_, w1i_);
+    Butterfly(re.place0, im.place0, re.place2, im.place2, w2r_, w2i_);
+    Butterfly(re.place1, im.place1, re.place3, im.place3, w3r_, w3i_);
+  }
+
+ private:
+  DoubleLanes w1r_, w1i_, w2r_, w2i_, w3r_, w3i_;
+};
+
+struct NoTileWork {
+  LANES_INLINE void operator()(Tile&, Tile&) const {}
+};
+
+// The permutation for n of 16 or more, with `work` done on each tile while it is loaded.
+template <typename TileWork>
+LANES_INLINE void BitReverseTiles(double* re, double* im, int n, const TileWork& work) {
   const int rowStride = n / TileRows;
   const int tiles = rowStride / LaneCount;
   int partner = 0;
   for (int tile = 0; tile < tiles; ++tile) {
     if (tile <= partner) {
-      DoubleLanes tileRe[TileRows], tileIm[TileRows], partnerRe[TileRows], partnerIm[TileRows];
+      Tile tileRe, tileIm, partnerRe, partnerIm;
       LoadTile(re, rowStride, tile, tileRe);
       LoadTile(im, rowStride, tile, tileIm);
       LoadTile(re, rowStride, partner, partnerRe);
       LoadTile(im, rowStride, partner, partnerIm);
+      work(partnerRe, partnerIm);
       StoreTurnedTile(re, rowStride, tile, partnerRe);
       StoreTurnedTile(im, rowStride, tile, partnerIm);
       if (partner != tile) {
+        work(tileRe, tileIm);
         StoreTurnedTile(re, rowStride, partner, tileRe);
         StoreTurnedTile(im, rowStride, partner, tileIm);
       }
@@ -292,24 +282,75 @@ WITH_WIDE_VECTORS void BitReverseTiles(double* re, double* im, int n) {
   }
 }
 
-// The transform works on whole powers of two that fit the arrays.
-void RequireTransformLength(int n) {
-  if (n < 1 || n > TransformLength || !std::has_single_bit(static_cast<unsigned>(n)))
-    throw std::invalid_argument("A transform of " + std::to_string(n) +
-                                " elements is not a power of two up to " +
-                                std::to_string(TransformLength));
+// Sixteen neighbours as four groups of four, turned on their side so that lane g of the four
+// places holds group g; and back.
+LANES_INLINE void LoadGroups(const double* p, Tile& rows) {
+  LoadLanes(rows.place0, p);
+  LoadLanes(rows.place1, p + LaneCount);
+  LoadLanes(rows.place2, p + 2 * LaneCount);
+  LoadLanes(rows.place3, p + 3 * LaneCount);
+  TransposeLanes(rows.place0, rows.place1, rows.place2, rows.place3);
+}
+LANES_INLINE void StoreGroups(double* p, Tile& rows) {
+  TransposeLanes(rows.place0, rows.place1, rows.place2, rows.place3);
+  StoreLanes(p, rows.place0);
+  StoreLanes(p + LaneCount, rows.place1);
+  StoreLanes(p + 2 * LaneCount, rows.place2);
+  StoreLanes(p + 3 * LaneCount, rows.place3);
 }
 
-}  // namespace
-
-void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
-  RequireTransformLength(n);
-  if (n >= TileRows * LaneCount) {
-    BitReverseTiles(re.data(), im.data(), n);
-    return;
+// Stages 1 and 2 on elements [0, length) already in their places, four groups at a time.
+LANES_INLINE void FirstPairOfStagesAcrossGroups(double* re, double* im, int length,
+                                                const FirstPairOfStages& firstPair) {
+  for (int base = 0; base < length; base += TileRows * LaneCount) {
+    Tile rowsRe, rowsIm;
+    LoadGroups(re + base, rowsRe);
+    LoadGroups(im + base, rowsIm);
+    firstPair(rowsRe, rowsIm);
+    StoreGroups(re + base, rowsRe);
+    StoreGroups(im + base, rowsIm);
   }
-  // Too few elements for a tile: element by element, counted from 1 as the classic formulation
-  // counts them (element e is slot e - 1).
+}
+
+// The smallest length done on lanes: one tile.
+constexpr int LanesLength = TileRows * LaneCount;
+
+// Stages 3 to the last, for n of LanesLength or more whose first two stages are done: those
+// within a block block by block, the rest over the whole array; the division by n in the last.
+// With `firstPair` the first two stages are done too, block by block.
+LANES_INLINE void LaterStages(double* re, double* im, int n, const FirstPairOfStages* firstPair) {
+  const int stages = std::countr_zero(static_cast<unsigned>(n));
+  const int blockLength = std::min(n, BlockLength);
+  const int blockStages = std::min(stages, BlockStages);
+  DoubleLanes reciprocal;
+  SplatLanes(reciprocal, 1.0 / n);
+  const Scaled<DoubleLanes> scaled{reciprocal};
+  for (int block = 0; block < n; block += blockLength) {
+    if (firstPair) FirstPairOfStagesAcrossGroups(re + block, im + block, blockLength, *firstPair);
+    if (blockStages == stages)
+      StagesInPairs<DoubleLanes>(re + block, im + block, blockLength, 3, blockStages, scaled);
+    else
+      StagesInPairs<DoubleLanes>(re + block, im + block, blockLength, 3, blockStages,
+                                 Unscaled<DoubleLanes>{});
+  }
+  if (blockStages < stages) StagesInPairs<DoubleLanes>(re, im, n, blockStages + 1, stages, scaled);
+}
+
+// Fewer elements than a tile: every stage one butterfly at a time, then the division by n.
+void ShortStages(double* re, double* im, int n) {
+  const int stages = std::countr_zero(static_cast<unsigned>(n));
+  for (int s = 1; s <= stages; ++s)
+    RadixTwoStage<double>(re, im, n, 1 << (s - 1), Unscaled<double>{});
+  const double reciprocal = 1.0 / n;
+  for (int k = 0; k < n; ++k) {
+    re[k] = re[k] * reciprocal;
+    im[k] = im[k] * reciprocal;
+  }
+}
+
+// Too few elements for a tile: element by element, counted from 1 as the classic formulation
+// counts them (element e is slot e - 1).
+void ShortBitReverse(double* re, double* im, int n) {
   int j = 1;
   for (int i = 1; i < n; ++i) {
     if (i < j) {
@@ -325,9 +366,53 @@ void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
   }
 }
 
+WITH_WIDE_VECTORS void RunBitReverse(double* re, double* im, int n) {
+  BitReverseTiles(re, im, n, NoTileWork{});
+}
+
+WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
+  const FirstPairOfStages firstPair;
+  LaterStages(re, im, n, &firstPair);
+}
+
+WITH_WIDE_VECTORS void RunTransform(double* re, double* im, int n) {
+  BitReverseTiles(re, im, n, FirstPairOfStages{});
+  LaterStages(re, im, n, nullptr);
+}
+
+}  // namespace
+
+void RequireTransformLength(int n) {
+  if (n < 1 || n > TransformLength || !std::has_single_bit(static_cast<unsigned>(n)))
+    throw std::invalid_argument("A transform of " + std::to_string(n) +
+                                " elements is not a power of two up to " +
+                                std::to_string(TransformLength));
+}
+
+void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
+  RequireTransformLength(n);
+  if (n >= LanesLength)
+    RunBitReverse(re.data(), im.data(), n);
+  else
+    ShortBitReverse(re.data(), im.data(), n);
+}
+
 void ButterflyStages(SignalArray& re, SignalArray& im, int n) {
   RequireTransformLength(n);
-  RunButterflyStages(re.data(), im.data(), n);
+  if (n >= LanesLength)
+    RunButterflyStages(re.data(), im.data(), n);
+  else
+    ShortStages(re.data(), im.data(), n);
+}
+
+void Transform(SignalArray& re, SignalArray& im, int n) {
+  RequireTransformLength(n);
+  if (n >= LanesLength) {
+    RunTransform(re.data(), im.data(), n);
+    return;
+  }
+  ShortBitReverse(re.data(), im.data(), n);
+  ShortStages(re.data(), im.data(), n);
 }
 
 }  // namespace analysis

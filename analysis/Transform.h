@@ -1,14 +1,21 @@
-// The forward transform of the level spectrum, in its two steps. The level spectrum
-// (WindowedLevels.h) is what the programs use; the steps are open to the tests and benchmarks.
+// The forward transform of the level spectrum. The level spectrum (WindowedLevels.h) is what the
+// programs use; the transform and its two steps are open to the tests and benchmarks.
 #pragma once
 
 #include "analysis/Constants.h"
 
 namespace analysis {
 
-// The two steps, in this order, of the forward transform of slots 0 to n - 1 of (re, im),
-// divided by n: X[k] = (1 / n) * sum of x[j] * e^(-2 pi i k j / n). n is a power of two from 1 to
-// TransformLength; any other n throws std::invalid_argument.
+// The forward transform of slots 0 to n - 1 of (re, im), in place, divided by n:
+// X[k] = (1 / n) * sum of x[j] * e^(-2 pi i k j / n). n is a power of two from 1 to
+// TransformLength; any other n throws std::invalid_argument. Slots from n on are left alone.
+void Transform(SignalArray& re, SignalArray& im, int n);
+
+// Throws std::invalid_argument unless n is a power of two from 1 to TransformLength.
+void RequireTransformLength(int n);
+
+// The transform's two steps, in this order: the same bits as Transform, in two visits of the
+// data where Transform merges the first stages into the permutation.
 void BitReverseOrder(SignalArray& re, SignalArray& im, int n);
 void ButterflyStages(SignalArray& re, SignalArray& im, int n);
 

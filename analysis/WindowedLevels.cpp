@@ -1,6 +1,8 @@
 #include "analysis/WindowedLevels.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneLevels.h"
 #include "analysis/ReproducibleMath.h"
 #include "analysis/Transform.h"
 
@@ -20,24 +23,46 @@ namespace {
 // in place.
 double HannNumerator(int k, int n) { return 1.0 - Cosine(2.0 * std::numbers::pi * (k - 1) / n); }
 
-// The numerators of the transform's own length, computed once (the first caller builds them,
-// safely across threads).
-const std::vector<double>& TransformHannNumerators() {
-  static const std::vector<double> numerators = [] {
-    std::vector<double> table(TransformLength);
-    for (int k = 0; k < TransformLength; ++k) table[k] = HannNumerator(k, TransformLength);
-    return table;
+// The numerators of every power of two the transform takes, computed once (the first caller
+// builds them, safely across threads): table p serves length 2^p.
+constexpr int TabledLengths = std::countr_zero(static_cast<unsigned>(TransformLength)) + 1;
+
+// The table of length n, or none for a length that is not a tabled power of two.
+const std::vector<double>* TabledNumerators(int n) {
+  if (n > TransformLength || !std::has_single_bit(static_cast<unsigned>(n))) return nullptr;
+  static const std::array<std::vector<double>, TabledLengths> tables = [] {
+    std::array<std::vector<double>, TabledLengths> t;
+    for (int p = 0; p < TabledLengths; ++p) {
+      const int length = 1 << p;
+      t[p].resize(length);
+      for (int k = 0; k < length; ++k) t[p][k] = HannNumerator(k, length);
+    }
+    return t;
   }();
-  return numerators;
+  return &tables[std::countr_zero(static_cast<unsigned>(n))];
 }
 
 WITH_WIDE_VECTORS void WeighSamples(double* data, const double* numerators, int n) {
   for (int k = 0; k < n; ++k) data[k] = data[k] * numerators[k] / 2;
 }
 
-// |X[k]| into im[k].
-WITH_WIDE_VECTORS void TakeMagnitudes(const double* re, double* im, int n) {
-  for (int k = 0; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+// |X[k]| into im[k] for slots 0 to n - 1, and for bins 0 to n / 2 its level in dB SPL: on lanes
+// where a whole set of them is either, one at a time elsewhere.
+WITH_WIDE_VECTORS void TakeLevels(const double* re, double* im, int n) {
+  const int highestBin = n / 2;
+  const int laneLevelBins = (highestBin + 1) / LaneCount * LaneCount;
+  const int laneSlots = n / LaneCount * LaneCount;
+  for (int k = 0; k < laneSlots; k += LaneCount) {
+    DoubleLanes r, i;
+    LoadLanes(r, re + k);
+    LoadLanes(i, im + k);
+    DoubleLanes magnitude = r * r + i * i;
+    SquareRootLanes(magnitude);
+    if (k < laneLevelBins) BinMagnitudesToDbSpl(magnitude, magnitude);
+    StoreLanes(im + k, magnitude);
+  }
+  for (int k = laneSlots; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+  for (int k = laneLevelBins; k <= highestBin; ++k) im[k] = BinMagnitudeToDbSpl(im[k]);
 }
 
 }  // namespace
@@ -47,20 +72,23 @@ void ApplyHannWindow(std::int16_t n, SignalArray& data) {
   if (n > SignalSlots)
     throw std::out_of_range("A window of " + std::to_string(n) + " slots exceeds the " +
                             std::to_string(SignalSlots) + " of the array");
-  if (n == TransformLength) {
-    WeighSamples(data.data(), TransformHannNumerators().data(), n);
+  if (const std::vector<double>* numerators = TabledNumerators(n)) {
+    WeighSamples(data.data(), numerators->data(), n);
     return;
   }
   for (int k = 0; k < n; ++k) data[k] = data[k] * HannNumerator(k, n) / 2;
 }
 
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
-  std::fill_n(spectrum.begin(), TransformLength, 0.0);
-  ApplyHannWindow(TransformLength, samples);
-  BitReverseOrder(samples, spectrum, TransformLength);
-  ButterflyStages(samples, spectrum, TransformLength);
-  TakeMagnitudes(samples.data(), spectrum.data(), TransformLength);
-  for (int k = 0; k <= HighestBin; ++k) spectrum[k] = BinMagnitudeToDbSpl(spectrum[k]);
+  ComputeLevelSpectrum(samples, spectrum, TransformLength);
+}
+
+void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n) {
+  RequireTransformLength(n);
+  std::fill_n(spectrum.begin(), n, 0.0);
+  ApplyHannWindow(static_cast<std::int16_t>(n), samples);
+  Transform(samples, spectrum, n);
+  TakeLevels(samples.data(), spectrum.data(), n);
 }
 
 }  // namespace analysis

@@ -18,4 +18,9 @@ void ApplyHannWindow(std::int16_t n, SignalArray& data);
 // real parts. Slots from TransformLength on are neither read nor written.
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum);
 
+// The same for a transform of length n (Transform.h), with levels for bins 0 to n / 2 and slots
+// from n on left alone; ComputeLevelSpectrum above is the length TransformLength. Any other n
+// throws std::invalid_argument, with nothing changed.
+void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n);
+
 }  // namespace analysis

@@ -1,26 +1,72 @@
 #include "bench/FftwReferences.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "analysis/Decibels.h"
+#include "analysis/DoubleLanes.h"
 
-using analysis::HighestBin;
-using analysis::TransformLength;
+using analysis::SignalArray;
 
-FftwComplexTransform::FftwComplexTransform()
-    : data_(fftw_alloc_complex(TransformLength)),
-      plan_(fftw_plan_dft_1d(TransformLength, data_, data_, FFTW_FORWARD, FFTW_PATIENT)) {}
+namespace {
+
+// One transform of n points, contiguous.
+fftw_iodim Contiguous(int n) { return {n, 1, 1}; }
+
+// Both arrays times 1 / n, on the widest lanes, as the program's transform would do it alone.
+WITH_WIDE_VECTORS void DivideByLength(double* re, double* im, int n) {
+  const double scale = 1.0 / n;
+  DoubleLanes reciprocal;
+  SplatLanes(reciprocal, scale);
+  const int laneSlots = n / LaneCount * LaneCount;
+  for (int k = 0; k < laneSlots; k += LaneCount) {
+    DoubleLanes r, i;
+    LoadLanes(r, re + k);
+    LoadLanes(i, im + k);
+    StoreLanes(re + k, r * reciprocal);
+    StoreLanes(im + k, i * reciprocal);
+  }
+  for (int k = laneSlots; k < n; ++k) {
+    re[k] = re[k] * scale;
+    im[k] = im[k] * scale;
+  }
+}
+
+}  // namespace
+
+FftwSplitTransform::FftwSplitTransform(SignalArray& re, SignalArray& im, int n)
+    : re_(re), im_(im), n_(n) {
+  const fftw_iodim dimension = Contiguous(n);
+  // In place: the outputs are the inputs. The split form has no sign: it is the forward
+  // transform.
+  plan_ = fftw_plan_guru_split_dft(1, &dimension, 0, nullptr, re.data(), im.data(), re.data(),
+                                   im.data(), FFTW_PATIENT);
+}
+
+FftwSplitTransform::~FftwSplitTransform() { fftw_destroy_plan(plan_); }
+
+Side FftwSplitTransform::AsSide(const SignalArray& input) {
+  return {[this, &input] {
+            std::copy_n(input.begin(), n_, re_.begin());
+            std::fill_n(im_.begin(), n_, 0.0);
+          },
+          [this] { fftw_execute(plan_); }};
+}
+
+FftwComplexTransform::FftwComplexTransform(int n)
+    : n_(n),
+      data_(fftw_alloc_complex(n)),
+      plan_(fftw_plan_dft_1d(n, data_, data_, FFTW_FORWARD, FFTW_PATIENT)) {}
 
 FftwComplexTransform::~FftwComplexTransform() {
   fftw_destroy_plan(plan_);
   fftw_free(data_);
 }
 
-Side FftwComplexTransform::AsSide(const analysis::SignalArray& input) {
+Side FftwComplexTransform::AsSide(const SignalArray& input) {
   return {[this, &input] {
-            for (int k = 0; k < TransformLength; ++k) {
+            for (int k = 0; k < n_; ++k) {
               data_[k][0] = input[k];
               data_[k][1] = 0.0;
             }
@@ -28,14 +74,39 @@ Side FftwComplexTransform::AsSide(const analysis::SignalArray& input) {
           [this] { fftw_execute(plan_); }};
 }
 
-FftwWindowToLevels::FftwWindowToLevels()
-    : samples_(fftw_alloc_real(TransformLength)),
-      bins_(fftw_alloc_complex(HighestBin + 1)),
-      levels_(fftw_alloc_real(HighestBin + 1)),
-      plan_(fftw_plan_dft_r2c_1d(TransformLength, samples_, bins_, FFTW_PATIENT)),
-      numerators_(TransformLength) {
-  for (int k = 0; k < TransformLength; ++k)
-    numerators_[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / TransformLength);
+Side DivisionByLength(SignalArray& re, SignalArray& im, int n, const SignalArray& input) {
+  return {[&re, &im, &input, n] {
+            std::copy_n(input.begin(), n, re.begin());
+            std::copy_n(input.begin(), n, im.begin());
+          },
+          [&re, &im, n] { DivideByLength(re.data(), im.data(), n); }};
+}
+
+FftwRealTransform::FftwRealTransform(int n)
+    : n_(n),
+      samples_(fftw_alloc_real(n)),
+      bins_(fftw_alloc_complex(n / 2 + 1)),
+      plan_(fftw_plan_dft_r2c_1d(n, samples_, bins_, FFTW_PATIENT)) {}
+
+FftwRealTransform::~FftwRealTransform() {
+  fftw_destroy_plan(plan_);
+  fftw_free(bins_);
+  fftw_free(samples_);
+}
+
+Side FftwRealTransform::AsSide(const SignalArray& input) {
+  return {[this, &input] { std::copy_n(input.begin(), n_, samples_); },
+          [this] { fftw_execute(plan_); }};
+}
+
+FftwWindowToLevels::FftwWindowToLevels(int n)
+    : n_(n),
+      samples_(fftw_alloc_real(n)),
+      bins_(fftw_alloc_complex(n / 2 + 1)),
+      levels_(fftw_alloc_real(n / 2 + 1)),
+      plan_(fftw_plan_dft_r2c_1d(n, samples_, bins_, FFTW_PATIENT)),
+      numerators_(n) {
+  for (int k = 0; k < n; ++k) numerators_[k] = 1.0 - std::cos(2.0 * std::numbers::pi * (k - 1) / n);
 }
 
 FftwWindowToLevels::~FftwWindowToLevels() {
@@ -45,17 +116,20 @@ FftwWindowToLevels::~FftwWindowToLevels() {
   fftw_free(samples_);
 }
 
-Side FftwWindowToLevels::AsSide(const analysis::SignalArray& input) {
-  return {[this, &input] { std::memcpy(samples_, input.data(), TransformLength * sizeof(double)); },
+Side FftwWindowToLevels::AsSide(const SignalArray& input) {
+  using namespace analysis;
+  return {[this, &input] { std::copy_n(input.begin(), n_, samples_); },
           [this] {
-            for (int k = 0; k < TransformLength; ++k)
-              samples_[k] = samples_[k] * numerators_[k] / 2;
+            for (int k = 0; k < n_; ++k) samples_[k] = samples_[k] * numerators_[k] / 2;
             fftw_execute(plan_);
-            for (int k = 0; k <= HighestBin; ++k) {
-              const double re = bins_[k][0] / TransformLength;
-              const double im = bins_[k][1] / TransformLength;
-              levels_[k] = analysis::BinMagnitudeToDbSpl(std::sqrt(re * re + im * im));
+            for (int k = 0; k <= n_ / 2; ++k) {
+              const double re = bins_[k][0] / n_;
+              const double im = bins_[k][1] / n_;
+              const double x = std::sqrt(re * re + im * im) * MagnitudeFactor1 * MagnitudeFactor2 /
+                               MagnitudeDivisor;
+              const double r = x / SpectrumMicSensitivity / ReferencePressure;
+              levels_[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
             }
-            benchmark::DoNotOptimize(levels_[HighestBin]);
+            benchmark::DoNotOptimize(levels_[n_ / 2]);
           }};
 }

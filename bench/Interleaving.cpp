@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 const char* const MeasuredCounter = "MedianMicroseconds";
 const char* const RatioCounter = "MedianBlockRatio";
+const char* const RatioSuffix = "Ratio";
 constexpr double MicrosecondsPerSecond = 1e6;
 
 }  // namespace
@@ -30,10 +32,11 @@ double TimeBlock(const Side& side, int iterations) {
   return Median(seconds);
 }
 
-void Interleaved(benchmark::State& state, const Side& measured,
-                 const std::vector<std::pair<std::string, Side>>& references, int blockIterations) {
+void Interleaved(benchmark::State& state, const Side& measured, const NamedSides& references,
+                 int blockIterations, const NamedSides& besides) {
   std::vector<double> measuredTimes, ratios;
   std::vector<std::vector<double>> referenceTimes(references.size());
+  std::vector<std::vector<double>> besideTimes(besides.size()), besideRatios(besides.size());
   for (auto _ : state) {
     const double m = TimeBlock(measured, blockIterations);
     double sum = 0.0;
@@ -41,6 +44,11 @@ void Interleaved(benchmark::State& state, const Side& measured,
       const double t = TimeBlock(references[r].second, blockIterations);
       referenceTimes[r].push_back(t);
       sum += t;
+    }
+    for (std::size_t b = 0; b < besides.size(); ++b) {
+      const double t = TimeBlock(besides[b].second, blockIterations);
+      besideTimes[b].push_back(t);
+      besideRatios[b].push_back(m / t);
     }
     state.SetIterationTime(m);
     measuredTimes.push_back(m);
@@ -51,6 +59,11 @@ void Interleaved(benchmark::State& state, const Side& measured,
   for (std::size_t r = 0; r < references.size(); ++r)
     state.counters[references[r].first + "Microseconds"] =
         Median(referenceTimes[r]) * MicrosecondsPerSecond;
+  for (std::size_t b = 0; b < besides.size(); ++b) {
+    state.counters[besides[b].first + "Microseconds"] =
+        Median(besideTimes[b]) * MicrosecondsPerSecond;
+    state.counters[besides[b].first + RatioSuffix] = Median(besideRatios[b]);
+  }
   state.counters[RatioCounter] = Median(ratios);
 }
 
@@ -75,8 +88,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     const std::string& name = run.run_name.function_name;
     if (run.run_type != Run::RT_Iteration && !median) continue;
     if (!median && medians_.contains(name)) continue;
-    if (const auto ratio = run.counters.find(RatioCounter); ratio != run.counters.end())
-      (median ? medians_ : ratios_)[name] = ratio->second.value;
+    for (const auto& [counter, value] : run.counters)
+      if (counter.ends_with(RatioSuffix))
+        (median ? medians_ : ratios_)[name][counter] = value.value;
   }
 }
 
@@ -88,11 +102,18 @@ void RatioReporter::Finalize() {
     const auto m = medians_.find(name);
     const auto r = ratios_.find(name);
     if (m == medians_.end() && r == ratios_.end()) continue;
-    const double ratio = m != medians_.end() ? m->second : r->second;
-    std::printf("  %-40s / %-40s = %5.2f", name.c_str(), comparison.reference.c_str(), ratio);
+    const std::map<std::string, double>& counters = m != medians_.end() ? m->second : r->second;
+    const auto ratio = counters.find(RatioCounter);
+    if (ratio == counters.end()) continue;
+    std::printf("  %-34s / %-36s = %5.2f", name.c_str(), comparison.reference.c_str(),
+                ratio->second);
     if (comparison.goal > 0.0)
       std::printf("   goal <= %.1f: %s", comparison.goal,
-                  ratio <= comparison.goal ? "met" : "NOT MET");
+                  ratio->second <= comparison.goal ? "met" : "NOT MET");
+    for (const auto& [counter, value] : counters)
+      if (counter != RatioCounter)
+        std::printf("   (%.2f of %s)", value,
+                    counter.substr(0, counter.size() - std::strlen(RatioSuffix)).c_str());
     std::printf("\n");
   }
 }

@@ -24,12 +24,15 @@ double Median(std::vector<double> values);
 // The median time of one block of `iterations` runs of `side`, in seconds.
 double TimeBlock(const Side& side, int iterations);
 
-// Per benchmark iteration a block of `measured`, then one of each named reference; the ratio of
-// a round is the measured block's median over the sum of the references'. Reports the medians of
-// the blocks (MedianMicroseconds for the measured side, <name>Microseconds for each reference)
-// and the median ratio (MedianBlockRatio).
-void Interleaved(benchmark::State& state, const Side& measured,
-                 const std::vector<std::pair<std::string, Side>>& references, int blockIterations);
+// Per benchmark iteration a block of `measured`, then one of each named reference, then one of
+// each named side measured beside them; the ratio of a round is the measured block's median over
+// the sum of the references'. Reports the medians of the blocks (MedianMicroseconds for the
+// measured side, <name>Microseconds for each reference and each side beside), the median ratio
+// (MedianBlockRatio) and for each side beside the median of the measured block over its block
+// (<name>Ratio).
+using NamedSides = std::vector<std::pair<std::string, Side>>;
+void Interleaved(benchmark::State& state, const Side& measured, const NamedSides& references,
+                 int blockIterations, const NamedSides& besides = {});
 
 // A side alone, a block per iteration; reports MedianMicroseconds.
 void Alone(benchmark::State& state, const Side& side, int blockIterations);
@@ -41,7 +44,7 @@ struct Comparison {
 };
 
 // Prints the runs as usual, then each comparison's median block ratio (the median over the
-// repetitions, when there are several) and its goal.
+// repetitions, when there are several), its goal, and its ratios to the sides measured beside.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(std::map<std::string, Comparison> comparisons);
@@ -50,6 +53,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, Comparison> comparisons_;
-  std::map<std::string, double> ratios_;
-  std::map<std::string, double> medians_;
+  // The ratios by benchmark and counter, of single runs and of the medians over repetitions.
+  std::map<std::string, std::map<std::string, double>> ratios_;
+  std::map<std::string, std::map<std::string, double>> medians_;
 };

@@ -1,28 +1,35 @@
-// Speed of the measurement path, each beside its FFTW counterpart in the same run:
-//  - the transform (bit-reversal and butterflies) beside FFTW's in-place complex transform;
-//  - window to levels beside FFTW's real-to-complex transform with the same window and the same
-//    level arithmetic;
+// Speed of the measurement path on a recording of the simulated device's default model (a
+// 1000 Hz tone at 90 dB with the bench's responses, harmonics, offsets and noise, in quantised
+// words as the device gives them), each beside its FFTW counterpart in the same run:
+//  - the transform beside FFTW's in-place complex transform on the same split arrays, with the
+//    division by N the program's transform does;
+//  - window to levels beside FFTW's with the same window, its real-input transform and the same
+//    level arithmetic with the C library's log10;
+//  - both at every length from 256 to 8192 points, to show how the cost grows;
 //  - the whole path from the recorded words to the analysis results.
-// The transform's arrays are placed on page boundaries and off them, since strided walks over
-// page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration first
-// restores the input, outside the measured interval. A compared pair runs interleaved, in short
-// blocks of each side in turn within one benchmark, so that load drifting over the run falls on
-// both sides alike; the ratio is the median of the blocks' ratios. The end of the run prints the
-// ratios with their goals.
+// Beside each pair, FFTW's real-input transform of the same length: the limit, which a transform
+// that keeps the order of arithmetic of the complex radix-2 one cannot reach; beside the
+// transform also FFTW's complex transform on one array of interleaved parts, the form its vector
+// code takes. The transform's arrays are placed on page boundaries and off them, since strided walks
+// over page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration
+// first restores the input, outside the measured interval. A compared pair runs interleaved, in
+// short blocks of each side in turn within one benchmark, so that load drifting over the run
+// falls on both sides alike; the ratio is the median of the blocks' ratios. The end of the run
+// prints the ratios with their goals. No file is read: the program runs from any folder.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/Constants.h"
-#include "analysis/Decibels.h"
 #include "analysis/LevelAnalysis.h"
 #include "analysis/RecordedWords.h"
 #include "analysis/TimeSignal.h"
@@ -31,6 +38,9 @@
 #include "analysis/literal/LiteralTransform.h"
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
+#include "simulator/AcousticBench.h"
+#include "simulator/Calibration.h"
+#include "simulator/SimulatorControl.h"
 
 using namespace analysis;
 
@@ -38,24 +48,33 @@ namespace {
 
 constexpr std::size_t PageBytes = 4096;
 
-// A recording of the longest kind: 4096 pairs of words, microphone 2 first.
-constexpr int RecordedWords = 8192;
-constexpr std::int16_t RecordedPairs = RecordedWords / 2;
+// The tone the recording holds, as the test module's fields would give it.
+constexpr std::int32_t StimulusFrequencyHz = 1000;
 const std::string StimulusFrequencyText = "1000";
 
-// A tone with harmonics and an offset, as the device's words might carry it.
-double ToneSample(int k, double offset) {
-  const double t = k / 24000.0;
-  return offset + 4.0e4 * std::sin(2 * std::numbers::pi * 1000 * t) +
-         4.0e2 * std::sin(2 * std::numbers::pi * 2000 * t + 0.3) +
-         4.0e1 * std::sin(2 * std::numbers::pi * 3000 * t + 0.7);
+// One recording of the simulated device as the record handler reads it back: the words, then
+// split into the microphones, with the offsets removed and scaled.
+struct DeviceRecording {
+  std::int16_t pairs = quorva_sim::DefaultPairsPerRecording;
+  std::vector<std::int32_t> words;
+  SignalArray mic1{}, mic2{};
+};
+
+const DeviceRecording& TheDeviceRecording() {
+  static const DeviceRecording recording = [] {
+    DeviceRecording r;
+    quorva_sim::AcousticBench bench(quorva_sim::Model::Default, quorva_sim::DefaultSeed);
+    const quorva_sim::ChannelTone tone{static_cast<std::int32_t>(quorva_sim::FullLevelAmplitude),
+                                       StimulusFrequencyHz};
+    bench.Record({tone, quorva_sim::ChannelTone{}}, r.pairs, r.words);
+    SplitRecording(r.words, r.pairs, r.mic1, r.mic2);
+    return r;
+  }();
+  return recording;
 }
 
-SignalArray RecordedSignal() {
-  SignalArray samples{};
-  for (int k = 0; k < TransformLength; ++k) samples[k] = RecordedSampleScale * ToneSample(k, 0.0);
-  return samples;
-}
+// The samples the transform and the level spectrum take: microphone 1's.
+const SignalArray& RecordedSamples() { return TheDeviceRecording().mic1; }
 
 // Two signal arrays in one page-aligned block: the first on a page boundary, the second
 // offsetBytes past the first page boundary after the end of the first.
@@ -83,42 +102,49 @@ class ArrayPair {
   SignalArray* second_;
 };
 
+// The program keeps its arrays in static storage, wherever the linker puts them.
+SignalArray ProgramAnalysisData;
+SignalArray ProgramSpectrum;
+
 // Where the arrays of a measurement lie.
 struct Placement {
-  const char* name;
-  std::size_t offsetBytes;
+  std::string name;
+  SignalArray* re;
+  SignalArray* im;
 };
-// Both arrays on page boundaries; the second one a few cache lines off one.
-constexpr Placement Placements[] = {{"PageAligned", 0}, {"Offset", 2048 + 3 * 64}};
+
+// Both arrays on page boundaries; the second one a few cache lines off one; the program's own.
+std::vector<Placement> Placements() {
+  static ArrayPair pageAligned(0);
+  static ArrayPair offset(2048 + 3 * 64);
+  return {{"PageAligned", &pageAligned.First(), &pageAligned.Second()},
+          {"Offset", &offset.First(), &offset.Second()},
+          {"ProgramArrays", &ProgramAnalysisData, &ProgramSpectrum}};
+}
 
 // Iterations per block: short enough that both sides of a pair see the same load, long enough
 // that a block's median is steady.
 constexpr int BlockIterations = 16;
 
-// The program keeps its arrays in static storage, wherever the linker puts them.
-SignalArray ProgramAnalysisData;
-SignalArray ProgramSpectrum;
-
-// The transform on `re` and `im`, from the recorded signal.
-Side TransformSide(SignalArray& re, SignalArray& im,
-                   void (*bitReverse)(SignalArray&, SignalArray&, int),
-                   void (*butterflies)(SignalArray&, SignalArray&, int)) {
-  const auto input = std::make_shared<SignalArray>(RecordedSignal());
-  return {[&re, &im, input] {
-            re = *input;
-            im.fill(0.0);
+// The transform of n points on `re` and `im`, from the recorded samples.
+Side TransformSide(SignalArray& re, SignalArray& im, int n,
+                   const std::function<void(SignalArray&, SignalArray&, int)>& transform) {
+  return {[&re, &im, n] {
+            std::copy_n(RecordedSamples().begin(), n, re.begin());
+            std::fill_n(im.begin(), n, 0.0);
           },
-          [&re, &im, bitReverse, butterflies] {
-            bitReverse(re, im, TransformLength);
-            butterflies(re, im, TransformLength);
-          }};
+          [&re, &im, n, transform] { transform(re, im, n); }};
 }
 
-// Window to levels on `samples` and `spectrum`, from the recorded signal.
+void LiteralTransform(SignalArray& re, SignalArray& im, int n) {
+  LiteralBitReverseOrder(re, im, n);
+  LiteralButterflyStages(re, im, n);
+}
+
+// Window to levels of n points on `samples` and `spectrum`, from the recorded samples.
 Side WindowToLevelsSide(SignalArray& samples, SignalArray& spectrum,
-                        void (*levelSpectrum)(SignalArray&, SignalArray&)) {
-  const auto input = std::make_shared<SignalArray>(RecordedSignal());
-  return {[&samples, input] { samples = *input; },
+                        const std::function<void(SignalArray&, SignalArray&)>& levelSpectrum) {
+  return {[&samples] { samples = RecordedSamples(); },
           [&samples, &spectrum, levelSpectrum] { levelSpectrum(samples, spectrum); }};
 }
 
@@ -128,7 +154,6 @@ constexpr ReadoutScale Scale{BinWidthHz, SpectrumMicSensitivity, TimeFullScaleVo
 
 // The arrays of one recording, in static storage as the program keeps them.
 struct Recording {
-  std::array<std::int32_t, RecordedWords> words{};
   SignalArray mic1{}, mic2{}, analysisData{}, recordedSamples{}, spectrum{}, sorted{};
 };
 Recording TheRecording;
@@ -138,15 +163,12 @@ Recording TheRecording;
 // and the spectral maximum, THD and TDC.
 void WholePath(benchmark::State& state) {
   Recording& r = TheRecording;
-  for (int p = 0; p < RecordedPairs; ++p) {
-    r.words[2 * p] = static_cast<std::int32_t>(std::lround(ToneSample(p, -1234.0) / 3));
-    r.words[2 * p + 1] = static_cast<std::int32_t>(std::lround(ToneSample(p, 5678.0)));
-  }
+  const DeviceRecording& device = TheDeviceRecording();
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
   Alone(state,
         {[] {},
          [&] {
-           SplitRecording(r.words, RecordedPairs, r.mic1, r.mic2);
+           SplitRecording(device.words, device.pairs, r.mic1, r.mic2);
            r.analysisData = r.mic1;
            r.recordedSamples = r.analysisData;
            const double timeAmp = TimeSignalPeak(r.recordedSamples);
@@ -162,11 +184,11 @@ void WholePath(benchmark::State& state) {
         BlockIterations);
 }
 
-// The analysis alone, on the level spectrum of the recorded signal: which part of the whole path
-// it takes.
+// The analysis alone, on the level spectrum of the recording: which part of the whole path it
+// takes.
 void Analysis(benchmark::State& state, DistortionKind kind) {
   Recording& r = TheRecording;
-  r.analysisData = RecordedSignal();
+  r.analysisData = RecordedSamples();
   ComputeLevelSpectrum(r.analysisData, r.spectrum);
   const DistortionTickSink ignoreTicks = [](std::int32_t bin) { benchmark::DoNotOptimize(bin); };
   Alone(state,
@@ -179,79 +201,128 @@ void Analysis(benchmark::State& state, DistortionKind kind) {
         BlockIterations);
 }
 
-constexpr double TransformGoal = 4.0;
-constexpr double WindowToLevelsGoal = 2.5;
+constexpr double TransformGoal = 1.5;
+constexpr double WindowToLevelsGoal = 1.5;
+// The lengths whose costs are put on record.
+constexpr int ShortestRecordedLength = 256;
+
+// The names of the references and of the limit, as the lines print them.
+const std::string FftwSplit = "FftwSplitInPlace";
+const std::string Division = "DivisionByN";
+const std::string FftwWindow = "FftwWindowToLevels";
+const std::string FftwReal = "FftwRealInput";
+const std::string FftwInterleaved = "FftwInterleavedInPlace";
+
+// The FFTW objects of the references, planned when a benchmark first needs them (planning takes
+// seconds) and kept for the run. Split transforms are planned on the arrays they run on.
+FftwSplitTransform& SplitPlan(SignalArray& re, SignalArray& im, int n) {
+  static std::map<std::tuple<SignalArray*, SignalArray*, int>, std::unique_ptr<FftwSplitTransform>>
+      plans;
+  auto& plan = plans[{&re, &im, n}];
+  if (!plan) plan = std::make_unique<FftwSplitTransform>(re, im, n);
+  return *plan;
+}
+template <typename Plan>
+Plan& LengthPlan(int n) {
+  static std::map<int, std::unique_ptr<Plan>> plans;
+  auto& plan = plans[n];
+  if (!plan) plan = std::make_unique<Plan>(n);
+  return *plan;
+}
+
+// The sides of a comparison, made when its benchmark runs.
+struct ComparedSides {
+  Side measured;
+  NamedSides references;
+  NamedSides besides;
+};
+
+// FFTW's transform on the same split arrays with the division by N, as the program's transform
+// does both; `withBesides`, FFTW's real-input transform (the limit) and its complex transform on
+// interleaved parts beside.
+ComparedSides TransformSides(SignalArray& re, SignalArray& im, int n,
+                             const std::function<void(SignalArray&, SignalArray&, int)>& transform,
+                             bool withBesides) {
+  ComparedSides sides{TransformSide(re, im, n, transform),
+                      {{FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples())},
+                       {Division, DivisionByLength(re, im, n, RecordedSamples())}},
+                      {}};
+  if (withBesides) {
+    sides.besides.emplace_back(FftwReal,
+                               LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
+    sides.besides.emplace_back(FftwInterleaved,
+                               LengthPlan<FftwComplexTransform>(n).AsSide(RecordedSamples()));
+  }
+  return sides;
+}
+
+// FFTW's window to levels; `withLimit`, FFTW's real-input transform beside.
+ComparedSides WindowToLevelsSides(SignalArray& samples, SignalArray& spectrum, int n,
+                                  const std::function<void(SignalArray&, SignalArray&)>& levels,
+                                  bool withLimit) {
+  ComparedSides sides{WindowToLevelsSide(samples, spectrum, levels),
+                      {{FftwWindow, LengthPlan<FftwWindowToLevels>(n).AsSide(RecordedSamples())}},
+                      {}};
+  if (withLimit)
+    sides.besides.emplace_back(FftwReal,
+                               LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
+  return sides;
+}
+
+// Rounds of interleaved blocks per benchmark run: enough for a steady median.
+constexpr int Rounds = 200;
 
 // Registers every benchmark and returns the compared pairs.
 std::map<std::string, Comparison> RegisterAll() {
   std::map<std::string, Comparison> comparisons;
-  const auto compare = [&comparisons](const std::string& name, const std::string& reference,
-                                      double goal, std::function<Side()> measured,
-                                      std::function<Side()> referenceSide) {
-    comparisons[name] = {reference, goal};
-    benchmark::RegisterBenchmark(
-        name.c_str(),
-        [measured, reference, referenceSide](benchmark::State& state) {
-          Interleaved(state, measured(), {{reference, referenceSide()}}, BlockIterations);
-        })
+  const auto compare = [&comparisons](const std::string& name, const std::string& references,
+                                      double goal, std::function<ComparedSides()> makeSides) {
+    comparisons[name] = {references, goal};
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [makeSides](benchmark::State& state) {
+                                   const ComparedSides sides = makeSides();
+                                   Interleaved(state, sides.measured, sides.references,
+                                               BlockIterations, sides.besides);
+                                 })
         ->UseManualTime()
+        ->Iterations(Rounds)
         ->Unit(benchmark::kMicrosecond);
   };
-  static std::vector<std::unique_ptr<ArrayPair>> pairs;
-  static FftwComplexTransform fftwComplex;
-  static FftwWindowToLevels fftwReal;
-  static const SignalArray input = RecordedSignal();
-  const auto fftwComplexSide = [] { return fftwComplex.AsSide(input); };
-  const auto fftwRealSide = [] { return fftwReal.AsSide(input); };
+  const std::string transformReferences = FftwSplit + " + " + Division;
+  const auto levelSpectrum = [](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x); };
 
-  for (const Placement& placement : Placements) {
-    pairs.push_back(std::make_unique<ArrayPair>(placement.offsetBytes));
-    ArrayPair& arrays = *pairs.back();
-    compare(
-        std::string("Transform/") + placement.name, "FftwComplexInPlace", TransformGoal,
-        [&arrays] {
-          return TransformSide(arrays.First(), arrays.Second(), BitReverseOrder, ButterflyStages);
-        },
-        fftwComplexSide);
-    compare(
-        std::string("TransformLiteralOrder/") + placement.name, "FftwComplexInPlace", 0,
-        [&arrays] {
-          return TransformSide(arrays.First(), arrays.Second(), LiteralBitReverseOrder,
-                               LiteralButterflyStages);
-        },
-        fftwComplexSide);
+  const std::vector<Placement> placements = Placements();
+  for (const Placement& p : placements) {
+    compare("Transform/" + p.name, transformReferences, TransformGoal,
+            [p] { return TransformSides(*p.re, *p.im, TransformLength, Transform, true); });
+    compare("WindowToLevels/" + p.name, FftwWindow, WindowToLevelsGoal, [p, levelSpectrum] {
+      return WindowToLevelsSides(*p.re, *p.im, TransformLength, levelSpectrum, true);
+    });
   }
-  compare(
-      "Transform/ProgramArrays", "FftwComplexInPlace", TransformGoal,
-      [] {
-        return TransformSide(ProgramAnalysisData, ProgramSpectrum, BitReverseOrder,
-                             ButterflyStages);
-      },
-      fftwComplexSide);
+  // What the order of the walk buys: the literal order on the same arrays.
+  const Placement offset = placements[1];
+  compare("TransformLiteralOrder/" + offset.name, transformReferences, 0, [offset] {
+    return TransformSides(*offset.re, *offset.im, TransformLength, LiteralTransform, false);
+  });
+  compare("WindowToLevelsLiteralOrder/" + offset.name, FftwWindow, 0, [offset] {
+    return WindowToLevelsSides(*offset.re, *offset.im, TransformLength, LiteralLevelSpectrum,
+                               false);
+  });
 
-  for (std::size_t p = 0; p < std::size(Placements); ++p) {
-    ArrayPair& arrays = *pairs[p];
-    const std::string name = Placements[p].name;
-    compare(
-        "WindowToLevels/" + name, "FftwWindowToLevels", WindowToLevelsGoal,
-        [&arrays] {
-          return WindowToLevelsSide(arrays.First(), arrays.Second(), ComputeLevelSpectrum);
-        },
-        fftwRealSide);
-    compare(
-        "WindowToLevelsLiteralOrder/" + name, "FftwWindowToLevels", 0,
-        [&arrays] {
-          return WindowToLevelsSide(arrays.First(), arrays.Second(), LiteralLevelSpectrum);
-        },
-        fftwRealSide);
+  // How the cost grows with the length.
+  for (int n = ShortestRecordedLength; n <= TransformLength; n *= 2) {
+    const std::string length = "/Length:" + std::to_string(n);
+    compare("Transform" + length, transformReferences, 0,
+            [offset, n] { return TransformSides(*offset.re, *offset.im, n, Transform, true); });
+    compare("WindowToLevels" + length, FftwWindow, 0, [offset, n] {
+      return WindowToLevelsSides(
+          *offset.re, *offset.im, n,
+          [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
+    });
   }
-  compare(
-      "WindowToLevels/ProgramArrays", "FftwWindowToLevels", WindowToLevelsGoal,
-      [] { return WindowToLevelsSide(ProgramAnalysisData, ProgramSpectrum, ComputeLevelSpectrum); },
-      fftwRealSide);
 
   const auto manual = [](benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+    b->UseManualTime()->Iterations(Rounds)->Unit(benchmark::kMicrosecond);
   };
   manual(benchmark::RegisterBenchmark("WholePath/RecordedWordsToAnalysis", WholePath));
   manual(

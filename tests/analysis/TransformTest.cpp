@@ -1,6 +1,7 @@
 // The windowed FFT and the level spectrum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "analysis/Constants.h"
+#include "analysis/ReproducibleMath.h"
 #include "analysis/Transform.h"
 #include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
@@ -174,6 +176,7 @@ TEST(Transform, RefusesALengthThatIsNotAPowerOfTwoWithinTheArrays) {
   for (const int n : {0, -8, 3, 6144, 16384}) {
     EXPECT_THROW(BitReverseOrder(re, im, n), std::invalid_argument) << n;
     EXPECT_THROW(ButterflyStages(re, im, n), std::invalid_argument) << n;
+    EXPECT_THROW(Transform(re, im, n), std::invalid_argument) << n;
   }
 }
 
@@ -196,6 +199,22 @@ TEST(HannWindow, MatchesTheCosineTakenInPlaceForEveryLength) {
     ApplyHannWindow(static_cast<std::int16_t>(n), data);
     LiteralHannWindow(n, expected);
     ExpectSameBits(data, expected, "window");
+  }
+}
+
+TEST(HannWindow, MatchesTheCosineTakenInPlaceForEveryPowerOfTwoAndBetween) {
+  // Every length the transform takes, from the longest down, each followed by a length beside
+  // it, which has no table.
+  for (int n = TransformLength; n >= 1; n /= 2) {
+    for (const int length : {n, n + 3}) {
+      SCOPED_TRACE(length);
+      SignalArray data;
+      FillWithNoise(data, 0, SignalSlots, length, 1.0e5);
+      SignalArray expected = data;
+      ApplyHannWindow(static_cast<std::int16_t>(length), data);
+      LiteralHannWindow(length, expected);
+      ExpectSameBits(data, expected, "window");
+    }
   }
 }
 
@@ -253,6 +272,62 @@ TEST(Transform, GivesTheBitsOfTheLiteralOrderForEveryLength) {
     LiteralButterflyStages(expectedRe, expectedIm, n);
     ExpectSameBits(re, expectedRe, "real parts");
     ExpectSameBits(im, expectedIm, "imaginary parts");
+  }
+}
+
+TEST(Transform, InOneCallGivesTheBitsOfTheLiteralOrderForEveryLength) {
+  for (int n = 1; n <= TransformLength; n *= 2) {
+    SCOPED_TRACE(n);
+    SignalArray re;
+    SignalArray im;
+    FillWithNoise(re, 0, SignalSlots, 2 * n, 1.0e4);
+    FillWithNoise(im, 0, SignalSlots, 2 * n + 1, 1.0e4);
+    SignalArray expectedRe = re;
+    SignalArray expectedIm = im;
+    Transform(re, im, n);
+    LiteralBitReverseOrder(expectedRe, expectedIm, n);
+    LiteralButterflyStages(expectedRe, expectedIm, n);
+    ExpectSameBits(re, expectedRe, "real parts");
+    ExpectSameBits(im, expectedIm, "imaginary parts");
+  }
+}
+
+TEST(LevelSpectrumOfLength, GivesTheBitsOfTheLiteralStepsForEveryLength) {
+  for (int n = 1; n <= TransformLength; n *= 2) {
+    SCOPED_TRACE(n);
+    SignalArray samples;
+    SignalArray spectrum;
+    FillWithNoise(samples, 0, SignalSlots, 3 * n, 3.0e7);
+    FillWithNoise(spectrum, 0, SignalSlots, 3 * n + 1, 50.0);
+    SignalArray expectedSamples = samples;
+    SignalArray expectedSpectrum = spectrum;
+    ComputeLevelSpectrum(samples, spectrum, n);
+    std::fill_n(expectedSpectrum.begin(), n, 0.0);
+    LiteralHannWindow(n, expectedSamples);
+    LiteralBitReverseOrder(expectedSamples, expectedSpectrum, n);
+    LiteralButterflyStages(expectedSamples, expectedSpectrum, n);
+    for (int k = 0; k < n; ++k) {
+      const double magnitude = std::sqrt(expectedSamples[k] * expectedSamples[k] +
+                                         expectedSpectrum[k] * expectedSpectrum[k]);
+      const double x = magnitude * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor;
+      const double r = x / SpectrumMicSensitivity / ReferencePressure;
+      expectedSpectrum[k] =
+          k > n / 2 ? magnitude : (r < FloorRatio ? FloorLevel : 20 * Log10(r)) + LevelOffset;
+    }
+    ExpectSameBits(samples, expectedSamples, "real parts");
+    ExpectSameBits(spectrum, expectedSpectrum, "spectrum");
+  }
+}
+
+TEST(LevelSpectrumOfLength, RefusesALengthTheTransformDoesNotTakeAndChangesNothing) {
+  for (const int n : {0, 3, 6144, 16384}) {
+    SignalArray samples;
+    FillWithNoise(samples, 0, SignalSlots, 9, 1.0);
+    SignalArray spectrum = samples;
+    const SignalArray before = samples;
+    EXPECT_THROW(ComputeLevelSpectrum(samples, spectrum, n), std::invalid_argument) << n;
+    ExpectSameBits(samples, before, "samples");
+    ExpectSameBits(spectrum, before, "spectrum");
   }
 }
 

@@ -1,0 +1,163 @@
+// The logarithm and the level conversion on lanes against the scalar functions, bit for bit: on
+// a dense sample of doubles, and through the level spectrum on recordings of the simulated
+// device's default model.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/Constants.h"
+#include "analysis/Decibels.h"
+#include "analysis/DoubleLanes.h"
+#include "analysis/LaneLevels.h"
+#include "analysis/RecordedWords.h"
+#include "analysis/ReproducibleMath.h"
+#include "analysis/WindowedLevels.h"
+#include "analysis/literal/LiteralTransform.h"
+#include "simulator/AcousticBench.h"
+#include "simulator/Calibration.h"
+
+using namespace analysis;
+
+namespace {
+
+// The lane functions on `x`, four at a time, built for the widest vectors as the level
+// spectrum's are. x.size() is a multiple of LaneCount.
+WITH_WIDE_VECTORS void Log10OfEach(const double* x, double* result, int count) {
+  for (int k = 0; k < count; k += LaneCount) {
+    DoubleLanes in, out;
+    LoadLanes(in, x + k);
+    Log10Lanes(out, in);
+    StoreLanes(result + k, out);
+  }
+}
+WITH_WIDE_VECTORS void LevelOfEach(const double* x, double* result, int count) {
+  for (int k = 0; k < count; k += LaneCount) {
+    DoubleLanes in, out;
+    LoadLanes(in, x + k);
+    BinMagnitudesToDbSpl(out, in);
+    StoreLanes(result + k, out);
+  }
+}
+
+// Counts the values whose lane result differs from the scalar one in any bit.
+void ExpectLanesMatch(const std::vector<double>& x, void (*lanes)(const double*, double*, int),
+                      double (*scalar)(double)) {
+  ASSERT_EQ(x.size() % LaneCount, 0u);
+  std::vector<double> got(x.size());
+  lanes(x.data(), got.data(), static_cast<int>(x.size()));
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const double expected = scalar(x[k]);
+    if (std::bit_cast<std::uint64_t>(got[k]) != std::bit_cast<std::uint64_t>(expected)) {
+      if (differing == 0)
+        ADD_FAILURE() << "first difference at " << std::hexfloat << x[k] << ": " << got[k]
+                      << " instead of " << expected;
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << x.size();
+}
+
+// Every binade of the normal numbers, each at its ends, around the mantissa where the reduction
+// doubles (sqrt(1/2)), and at random mantissas; a stretch of consecutive doubles from the
+// spectrum's floor ratio on; the special values, each among normal neighbours in its set of
+// lanes.
+std::vector<double> DenseSample() {
+  std::vector<double> x;
+  std::mt19937_64 random(17);
+  constexpr std::uint64_t MantissaMask = (std::uint64_t{1} << 52) - 1;
+  const std::uint64_t sqrtHalfMantissa =
+      std::bit_cast<std::uint64_t>(std::sqrt(0.5)) & MantissaMask;
+  for (std::uint64_t exponent = 1; exponent <= 2046; ++exponent) {
+    const std::uint64_t binade = exponent << 52;
+    for (std::uint64_t m : {std::uint64_t{0}, std::uint64_t{1}, MantissaMask - 1, MantissaMask})
+      x.push_back(std::bit_cast<double>(binade | m));
+    for (std::uint64_t d = 0; d < 8; ++d)
+      x.push_back(std::bit_cast<double>(binade | (sqrtHalfMantissa - 4 + d)));
+    for (int r = 0; r < 20; ++r)
+      x.push_back(std::bit_cast<double>(binade | (random() & MantissaMask)));
+  }
+  double next = FloorRatio;
+  for (int k = 0; k < (1 << 18); ++k) {
+    x.push_back(next);
+    next = std::nextafter(next, 1.0);
+  }
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  for (const double special :
+       {0.0, -0.0, -1.0, -inf, inf, std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min() / 2,
+        std::nextafter(std::numeric_limits<double>::min(), 0.0)}) {
+    for (int lane = 0; lane < LaneCount; ++lane)
+      for (int k = 0; k < LaneCount; ++k) x.push_back(k == lane ? special : 1.5 + k);
+  }
+  while (x.size() % LaneCount != 0) x.push_back(1.0);
+  return x;
+}
+
+TEST(LaneLevels, Log10OnLanesGivesTheScalarBitsOnADenseSample) {
+  ExpectLanesMatch(DenseSample(), Log10OfEach, Log10);
+}
+
+TEST(LaneLevels, LevelsOnLanesGiveTheScalarBitsOnADenseSample) {
+  // Magnitudes are the arguments here: the sample scaled onto the ratio's floor lies across it.
+  std::vector<double> magnitudes = DenseSample();
+  for (double& m : magnitudes) m *= 81.0;
+  ExpectLanesMatch(magnitudes, LevelOfEach, BinMagnitudeToDbSpl);
+}
+
+// Recordings of the simulated device's default model (responses, crosstalk, harmonics, offsets,
+// noise), in quantised words as it gives them.
+struct DeviceRecording {
+  const char* name;
+  std::array<quorva_sim::ChannelTone, quorva_sim::ChannelCount> tones;
+  std::uint64_t seed;
+};
+
+void PrintTo(const DeviceRecording& recording, std::ostream* out) { *out << recording.name; }
+
+class DeviceRecordingTest : public testing::TestWithParam<DeviceRecording> {};
+
+TEST_P(DeviceRecordingTest, LevelSpectrumGivesTheBitsOfTheLiteralOrder) {
+  constexpr std::int16_t Pairs = quorva_sim::DefaultPairsPerRecording;
+  quorva_sim::AcousticBench bench(quorva_sim::Model::Default, GetParam().seed);
+  std::vector<std::int32_t> words;
+  bench.Record(GetParam().tones, Pairs, words);
+  std::array<SignalArray, 2> microphones{};
+  SplitRecording(words, Pairs, microphones[0], microphones[1]);
+  for (SignalArray& samples : microphones) {
+    SignalArray expectedSamples = samples;
+    SignalArray spectrum{}, expectedSpectrum{};
+    ComputeLevelSpectrum(samples, spectrum);
+    LiteralLevelSpectrum(expectedSamples, expectedSpectrum);
+    int differing = 0;
+    int aboveFloor = 0;
+    for (int k = 0; k < SignalSlots; ++k) {
+      differing += std::bit_cast<std::uint64_t>(spectrum[k]) !=
+                   std::bit_cast<std::uint64_t>(expectedSpectrum[k]);
+      aboveFloor += k <= HighestBin && spectrum[k] > SpectrumFloorLevel;
+    }
+    EXPECT_EQ(differing, 0);
+    // The noise puts most bins above the floor, so most go through the logarithm.
+    EXPECT_GT(aboveFloor, HighestBin / 2);
+  }
+}
+
+constexpr auto FullLevel = static_cast<std::int32_t>(quorva_sim::FullLevelAmplitude);
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, DeviceRecordingTest,
+    testing::Values(DeviceRecording{"Tone1000HzAt90dBOnChannel1", {{{FullLevel, 1000}, {0, 0}}}, 1},
+                    DeviceRecording{"Tone250HzOnChannel2", {{{0, 0}, {FullLevel / 30, 250}}}, 2},
+                    DeviceRecording{"BothChannels", {{{FullLevel, 5000}, {FullLevel, 333}}}, 3},
+                    DeviceRecording{"NoiseAlone", {{{0, 0}, {0, 0}}}, 4}),
+    [](const testing::TestParamInfo<DeviceRecording>& info) { return info.param.name; });
+
+}  // namespace
