@@ -60,8 +60,8 @@ LANES_INLINE void Log10Lanes(DoubleLanes& result, const DoubleLanes& x) {
 
 // BinMagnitudeToDbSpl of each lane.
 LANES_INLINE void BinMagnitudesToDbSpl(DoubleLanes& levels, const DoubleLanes& magnitudes) {
-  const DoubleLanes r = magnitudes * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor /
-                        SpectrumMicSensitivity / ReferencePressure;
+  const DoubleLanes r = magnitudes * RootTwoToFourFigures * HannNoiseBandwidthBins /
+                        WordRangeInThousands / SpectrumMicSensitivity / ReferencePressure;
   const LongLanes floor = reinterpret_cast<LongLanes>(r < FloorRatio);
   DoubleLanes one, floorLevel;
   SplatLanes(one, 1.0);

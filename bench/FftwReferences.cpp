@@ -125,8 +125,8 @@ Side FftwWindowToLevels::AsSide(const SignalArray& input) {
             for (int k = 0; k <= n_ / 2; ++k) {
               const double re = bins_[k][0] / n_;
               const double im = bins_[k][1] / n_;
-              const double x = std::sqrt(re * re + im * im) * MagnitudeFactor1 * MagnitudeFactor2 /
-                               MagnitudeDivisor;
+              const double x = std::sqrt(re * re + im * im) * RootTwoToFourFigures *
+                               HannNoiseBandwidthBins / WordRangeInThousands;
               const double r = x / SpectrumMicSensitivity / ReferencePressure;
               levels_[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
             }

@@ -10,8 +10,8 @@
 // Beside each pair, FFTW's real-input transform of the same length: the limit, which a transform
 // that keeps the order of arithmetic of the complex radix-2 one cannot reach; beside the
 // transform also FFTW's complex transform on one array of interleaved parts, the form its vector
-// code takes. The transform's arrays are placed on page boundaries and off them, since strided walks
-// over page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration
+// code takes. The transform's arrays are placed on page boundaries and off them, since strided
+// walks over page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration
 // first restores the input, outside the measured interval. A compared pair runs interleaved, in
 // short blocks of each side in turn within one benchmark, so that load drifting over the run
 // falls on both sides alike; the ratio is the median of the blocks' ratios. The end of the run
@@ -63,7 +63,7 @@ struct DeviceRecording {
 const DeviceRecording& TheDeviceRecording() {
   static const DeviceRecording recording = [] {
     DeviceRecording r;
-    quorva_sim::AcousticBench bench(quorva_sim::Model::Default, quorva_sim::DefaultSeed);
+    quorva_sim::AcousticBench bench(quorva_sim::Config{});
     const quorva_sim::ChannelTone tone{static_cast<std::int32_t>(quorva_sim::FullLevelAmplitude),
                                        StimulusFrequencyHz};
     bench.Record({tone, quorva_sim::ChannelTone{}}, r.pairs, r.words);

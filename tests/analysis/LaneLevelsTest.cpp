@@ -127,7 +127,9 @@ class DeviceRecordingTest : public testing::TestWithParam<DeviceRecording> {};
 
 TEST_P(DeviceRecordingTest, LevelSpectrumGivesTheBitsOfTheLiteralOrder) {
   constexpr std::int16_t Pairs = quorva_sim::DefaultPairsPerRecording;
-  quorva_sim::AcousticBench bench(quorva_sim::Model::Default, GetParam().seed);
+  quorva_sim::Config config;
+  config.seed = GetParam().seed;
+  quorva_sim::AcousticBench bench(config);
   std::vector<std::int32_t> words;
   bench.Record(GetParam().tones, Pairs, words);
   std::array<SignalArray, 2> microphones{};

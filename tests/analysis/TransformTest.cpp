@@ -309,7 +309,8 @@ TEST(LevelSpectrumOfLength, GivesTheBitsOfTheLiteralStepsForEveryLength) {
     for (int k = 0; k < n; ++k) {
       const double magnitude = std::sqrt(expectedSamples[k] * expectedSamples[k] +
                                          expectedSpectrum[k] * expectedSpectrum[k]);
-      const double x = magnitude * MagnitudeFactor1 * MagnitudeFactor2 / MagnitudeDivisor;
+      const double x =
+          magnitude * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands;
       const double r = x / SpectrumMicSensitivity / ReferencePressure;
       expectedSpectrum[k] =
           k > n / 2 ? magnitude : (r < FloorRatio ? FloorLevel : 20 * Log10(r)) + LevelOffset;
