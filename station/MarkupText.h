@@ -1,0 +1,14 @@
+// Text for XML and HTML, in element content and in quoted attributes alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace station {
+
+// `text` with & < > " ' as character references, and every byte that is not part of valid UTF-8
+// or is a control character XML 1.0 forbids replaced by U+FFFD, so that any serial, name or
+// version text gives a well-formed document.
+std::string EscapeMarkup(std::string_view text);
+
+}  // namespace station

@@ -1,0 +1,20 @@
+// Output files opened safely: a regular file or a new one, never a FIFO, a device or a folder
+// (an open of a FIFO would wait for a reader, a device would take the report).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace station {
+
+class OutputFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes `text` to `path`, replacing a regular file's content or making a new file; throws
+// OutputFileError, naming the file, for anything else or a failed write.
+void WriteRegularOrNewFile(const std::string& path, std::string_view text);
+
+}  // namespace station
