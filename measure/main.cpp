@@ -15,6 +15,9 @@
 #include "measure/RecordingAnalysis.h"
 #include "measure/SweepMeasurement.h"
 #include "measure/ToneMeasurement.h"
+#if defined(QUORVA_STATION_COMMANDS)
+#include "measure/StationCommands.h"
+#endif
 
 namespace {
 
@@ -51,6 +54,10 @@ int Measure(const MeasureRequest& request) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#if defined(QUORVA_STATION_COMMANDS)
+  // The production test's commands have options and exit codes of their own.
+  if (IsStationCommand(arguments)) return RunStationCommand(arguments);
+#endif
   ParsedCommandLine parsed;
   try {
     parsed = ParseCommandLine(arguments);

@@ -7,6 +7,8 @@ namespace station {
 namespace {
 
 constexpr const char* Replacement = "\xEF\xBF\xBD";
+// Below it, the C0 control characters.
+constexpr unsigned char FirstPrintable = 0x20;
 
 // The length of the valid UTF-8 sequence at `text[i]`, or 0.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {
@@ -62,7 +64,7 @@ std::string EscapeMarkup(std::string_view text) {
         break;
       default: {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+        if (u < FirstPrintable && c != '\t' && c != '\n' && c != '\r') {
           out += Replacement;
           break;
         }
@@ -79,6 +81,18 @@ std::string EscapeMarkup(std::string_view text) {
     ++i;
   }
   return out;
+}
+
+bool IsPrintableText(std::string_view text) {
+  constexpr unsigned char Delete = 0x7F;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < FirstPrintable || c == Delete) return false;
+    const std::size_t length = Utf8Length(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace station

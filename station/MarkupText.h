@@ -11,4 +11,7 @@ namespace station {
 // version text gives a well-formed document.
 std::string EscapeMarkup(std::string_view text);
 
+// True when `text` is valid UTF-8 without control characters: a name a person typed.
+bool IsPrintableText(std::string_view text);
+
 }  // namespace station
