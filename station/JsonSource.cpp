@@ -159,6 +159,7 @@ class PositionRecorder {
   }
   bool Open(bool array) {
     // The bracket is the last byte read.
+    if (frames_.empty()) starts_[""] = read_ - 1;
     Element(read_ - 1);
     frames_.push_back({array, 0, {}, {}});
     return true;
@@ -203,7 +204,6 @@ JsonSource::JsonSource(std::string file, std::string text)
                                       : "not a JSON text");
   }
   root_ = json::parse(text_);
-  starts_[""] = 0;
 }
 
 SourcePosition JsonSource::PositionOf(std::size_t offset) const {

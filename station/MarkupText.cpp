@@ -62,9 +62,19 @@ std::string EscapeMarkup(std::string_view text) {
       case '\'':
         out += "&#39;";
         break;
+      // As references, so that an attribute keeps them: a parser turns them into blanks there.
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       default: {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < FirstPrintable && c != '\t' && c != '\n' && c != '\r') {
+        if (u < FirstPrintable) {
           out += Replacement;
           break;
         }
