@@ -53,10 +53,9 @@ class NoObserver : public station::RunObserver {
   void RunFinished(const station::RunResult&) override {}
 };
 
-// Refuses an output path that exists and is no regular file before anything is measured, so
-// that a run is not lost for a report that cannot be written.
+// Before anything is measured.
 void CheckOutputPath(const std::optional<std::string>& path) {
-  if (path) station::WriteRegularOrNewFile(*path, "");
+  if (path) station::CheckRegularOrNew(*path);
 }
 
 int RunPlanCommand(const RunRequest& request) {

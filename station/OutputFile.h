@@ -13,6 +13,10 @@ class OutputFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Throws OutputFileError unless `path` is a regular file or names none yet: checked before a
+// run, so that no unit is measured for a report that cannot be written.
+void CheckRegularOrNew(const std::string& path);
+
 // Writes `text` to `path`, replacing a regular file's content or making a new file; throws
 // OutputFileError, naming the file, for anything else or a failed write.
 void WriteRegularOrNewFile(const std::string& path, std::string_view text);
