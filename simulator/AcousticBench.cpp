@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "simulator/Calibration.h"
+#include "simulator/UnitFigures.h"
 
 namespace quorva_sim {
 namespace {
@@ -16,7 +17,6 @@ constexpr double NyquistHz = SampleRateHz / 2.0;
 // One sinusoid a microphone hears: a harmonic of a channel's generator, whose phase in ticks
 // steps by the harmonic's order times the generator's step.
 struct Component {
-  int channel = 0;
   double amplitudeWords = 0.0;
   std::int32_t tick = 0;
   std::int32_t ticksPerSample = 0;
@@ -62,6 +62,12 @@ std::int32_t MultipleOfTicks(int order, std::int32_t ticks) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(order) * ticks % SampleRateHz);
 }
 
+// The phase `samples` steps of `ticksPerSample` after `tick`.
+std::int32_t TicksAfter(std::int32_t tick, std::int32_t ticksPerSample, std::int32_t samples) {
+  return static_cast<std::int32_t>(
+      (tick + static_cast<std::int64_t>(samples) * ticksPerSample) % SampleRateHz);
+}
+
 double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
 // The converter saturates at the ends of the word range and rounds to the nearest word.
@@ -71,11 +77,24 @@ std::int32_t ToWord(double value) {
   return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lowest, highest)));
 }
 
-// The sinusoids `microphone` hears, each starting from its generator's phase `phaseTicks`.
+// The words of amplitude of a tone of `levelDbSpl` at its microphone.
+double WordAmplitudeOfLevel(double levelDbSpl) {
+  return WordAmplitudeAtFullLevel() * DbToGain(levelDbSpl - FullLevelDbSpl);
+}
+
+// The sinusoids `microphone` hears, each starting from its generator's phase `phaseTicks`, and
+// its calibrator's tone from the calibrator's phase, all through the microphone's sensitivity.
 std::vector<Component> ComponentsAtMicrophone(
     const ModelFigures& figures, int microphone, const std::array<ChannelTone, ChannelCount>& tones,
-    const std::array<std::int32_t, ChannelCount>& phaseTicks) {
+    const std::array<std::int32_t, ChannelCount>& phaseTicks,
+    const std::optional<Calibrator>& calibrator, std::int32_t calibratorTicks) {
   std::vector<Component> components;
+  if (figures.dead[microphone]) return components;
+  if (calibrator) {
+    components.push_back({.amplitudeWords = WordAmplitudeOfLevel(calibrator->levelDbSpl),
+                          .tick = calibratorTicks,
+                          .ticksPerSample = TicksPerSample(calibrator->frequencyHz)});
+  }
   for (int channel = 0; channel < ChannelCount; ++channel) {
     const std::optional<PathFigures>& path = figures.paths[channel][microphone];
     const ChannelTone& tone = tones[channel];
@@ -84,8 +103,7 @@ std::vector<Component> ComponentsAtMicrophone(
     const std::int32_t step = TicksPerSample(tone.frequencyHz);
     const double frequencyHz = SoundingFrequencyHz(step);
     auto add = [&](int order, double gain) {
-      components.push_back({.channel = channel,
-                            .amplitudeWords = amplitudeWords * gain,
+      components.push_back({.amplitudeWords = amplitudeWords * gain,
                             .tick = MultipleOfTicks(order, phaseTicks[channel]),
                             .ticksPerSample = MultipleOfTicks(order, step)});
     };
@@ -97,13 +115,15 @@ std::vector<Component> ComponentsAtMicrophone(
       add(harmonic.order, DbToGain(harmonic.levelDb) * PathGain(*path, harmonicHz));
     }
   }
+  const double sensitivity = DbToGain(figures.sensitivityDb[microphone]);
+  for (Component& component : components) component.amplitudeWords *= sensitivity;
   return components;
 }
 
 }  // namespace
 
-AcousticBench::AcousticBench(Model model, std::uint64_t seed)
-    : figures_(&FiguresOf(model)), noise_(seed) {}
+AcousticBench::AcousticBench(const Config& config)
+    : figures_(UnitFiguresOf(config)), calibrators_(config.calibrators), noise_(config.seed) {}
 
 void AcousticBench::RestartGenerators() { phaseTicks_.fill(0); }
 
@@ -112,11 +132,13 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
   const std::vector<double>& sine = SineByTick();
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
-  std::array<std::vector<Component>, MicrophoneCount> heard = {
-      ComponentsAtMicrophone(*figures_, 0, tones, phaseTicks_),
-      ComponentsAtMicrophone(*figures_, 1, tones, phaseTicks_)};
+  std::array<std::vector<Component>, MicrophoneCount> heard;
+  for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
+    heard[microphone] = ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_,
+                                               calibrators_[microphone], calibratorTicks_[microphone]);
+  }
   const double noiseRms =
-      figures_->noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_->noiseRmsDb) : 0.0;
+      figures_.noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_.noiseRmsDb) : 0.0;
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
 
@@ -125,7 +147,7 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
   for (std::int32_t pair = 0; pair < recorded; ++pair) {
     for (int slot = 0; slot < MicrophoneCount; ++slot) {
       const int microphone = microphoneOfSlot[slot];
-      double value = figures_->offsetWords[microphone];
+      double value = figures_.offsetWords[microphone];
       for (Component& component : heard[microphone]) {
         value += component.amplitudeWords * sine[static_cast<std::size_t>(component.tick)];
         component.tick += component.ticksPerSample;
@@ -135,10 +157,13 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
       words[2 * static_cast<std::size_t>(pair) + slot] = ToWord(value);
     }
   }
-  for (int channel = 0; channel < ChannelCount; ++channel) {
-    phaseTicks_[channel] = static_cast<std::int32_t>(
-        (phaseTicks_[channel] + static_cast<std::int64_t>(recorded) * step[channel]) %
-        SampleRateHz);
+  for (int channel = 0; channel < ChannelCount; ++channel)
+    phaseTicks_[channel] = TicksAfter(phaseTicks_[channel], step[channel], recorded);
+  for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
+    if (const std::optional<Calibrator>& calibrator = calibrators_[microphone]) {
+      calibratorTicks_[microphone] = TicksAfter(calibratorTicks_[microphone],
+                                                TicksPerSample(calibrator->frequencyHz), recorded);
+    }
   }
 }
 

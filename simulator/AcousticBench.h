@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "simulator/ModelFigures.h"
 #include "simulator/NoiseSource.h"
+#include "simulator/SimulatorControl.h"
 
 namespace quorva_sim {
 
@@ -18,9 +20,11 @@ struct ChannelTone {
 
 class AcousticBench {
  public:
-  AcousticBench(Model model, std::uint64_t seed);
+  // The unit `config` describes, with its calibrators at phase 0.
+  explicit AcousticBench(const Config& config);
 
-  // Both generators start again at phase 0, as when a program starts.
+  // Both generators start again at phase 0, as when a program starts; the calibrators, which
+  // are not the device's, run on.
   void RestartGenerators();
 
   // Records `pairs` sample pairs into `words`, interleaved microphone 2, microphone 1. The
@@ -29,10 +33,12 @@ class AcousticBench {
               std::vector<std::int32_t>& words);
 
  private:
-  const ModelFigures* figures_;
+  ModelFigures figures_;
   // Each generator's phase in 1/SampleRateHz of a cycle: whole-hertz tones step by whole ticks,
   // so the phase never drifts.
   std::array<std::int32_t, ChannelCount> phaseTicks_{};
+  std::array<std::optional<Calibrator>, MicrophoneCount> calibrators_;
+  std::array<std::int32_t, MicrophoneCount> calibratorTicks_{};
   NoiseSource noise_;
 };
 

@@ -73,7 +73,7 @@ void RunBandPassFunction(Device& device, std::int32_t code, std::span<const std:
 
 }  // namespace
 
-Device::Device(Config settings) : config(std::move(settings)), bench(config.model, config.seed) {
+Device::Device(Config settings) : config(std::move(settings)), bench(config) {
   config.pairsPerRecording = std::clamp(config.pairsPerRecording, 0, MaxPairsPerRecording);
 }
 

@@ -1,5 +1,6 @@
 #include "simulator/ModelFigures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorva_sim {
@@ -36,8 +37,16 @@ const ModelFigures& FiguresOf(Model model) {
   return model == Model::Ideal ? ideal : bench;
 }
 
+double ResonanceDb(const Resonance& resonance, double frequencyHz) {
+  const double octaves = std::log2(frequencyHz / resonance.centreHz) / resonance.widthOctaves;
+  return resonance.gainDb * std::exp2(-octaves * octaves);
+}
+
 double PathGain(const PathFigures& path, double frequencyHz) {
-  double gain = std::pow(10.0, path.gainDb / 20.0);
+  const double shapedHz = std::max(frequencyHz, LowestShapedHz);
+  double gainDb = path.gainDb + path.tiltDbPerOctave * std::log2(shapedHz / TiltPivotHz);
+  for (const Resonance& resonance : path.resonances) gainDb += ResonanceDb(resonance, shapedHz);
+  double gain = std::pow(10.0, gainDb / 20.0);
   if (path.highPassHz > 0.0) gain *= frequencyHz / std::hypot(frequencyHz, path.highPassHz);
   if (path.lowPassHz > 0.0) gain /= std::hypot(1.0, frequencyHz / path.lowPassHz);
   return gain;

@@ -24,12 +24,48 @@ enum class Model {
 
 enum class Program { None, Calibration, BandPass };
 
+inline constexpr int ChannelCount = 2;     // output channels 1 and 2, index 0 and 1
+inline constexpr int MicrophoneCount = 2;  // microphones 1 and 2, index 0 and 1
+
 inline constexpr std::int32_t DefaultPairsPerRecording = 4095;
 // The longest recording one QV_GetIntArray call can hand over.
 inline constexpr std::int32_t MaxPairsPerRecording =
     static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t) / 2);
 inline constexpr std::uint64_t DefaultSeed = 1;
 inline constexpr const char* DefaultVersionText = "QUORVADLL 1.0 (simulated device)";
+
+// A notch (gainDb < 0) or a peak (gainDb > 0) on a channel's path: at f Hz the path gains
+// gainDb * 2^(-(log2(f / centreHz) / widthOctaves)^2) dB.
+struct Resonance {
+  double centreHz = 0.0;
+  double gainDb = 0.0;
+  double widthOctaves = 0.0;
+  friend bool operator==(const Resonance&, const Resonance&) = default;
+};
+
+// What makes one output channel's paths (to every microphone) differ from the model's.
+struct ChannelFault {
+  double gainDb = 0.0;
+  std::vector<Resonance> resonances{};
+  // A second harmonic of this percentage of the fundamental, added to the model's own.
+  double addedSecondHarmonicPercent = 0.0;
+  friend bool operator==(const ChannelFault&, const ChannelFault&) = default;
+};
+
+// A sound calibrator on a microphone: a tone of its level and frequency, whether or not the
+// device plays one.
+struct Calibrator {
+  double levelDbSpl = 0.0;
+  std::int32_t frequencyHz = 0;
+  friend bool operator==(const Calibrator&, const Calibrator&) = default;
+};
+
+// The ranges of the fault and calibrator settings; a value outside its range is passed over.
+inline constexpr double MostFaultDb = 60.0;  // a path's gain, a resonance's, a microphone's offset
+inline constexpr double MostResonanceOctaves = 10.0;
+inline constexpr double MostAddedHarmonicPercent = 100.0;
+inline constexpr double MostUnitSpreadDb = 10.0;
+inline constexpr double MostCalibratorLevelDbSpl = 140.0;  // the converters saturate near 142
 
 struct Config {
   Model model = Model::Default;
@@ -42,6 +78,16 @@ struct Config {
   std::optional<std::string> versionText = std::string(DefaultVersionText);
   // File that gets one line per call; empty: none.
   std::string tracePath;
+  // The unit's faults, per output channel.
+  std::array<ChannelFault, ChannelCount> channelFaults{};
+  // A dead microphone records its noise floor and its offset only.
+  std::array<bool, MicrophoneCount> deadMicrophones{};
+  // The standard deviation of the unit-to-unit spread drawn from the seed, in dB; 0: none.
+  double unitSpreadDb = 0.0;
+  std::array<std::optional<Calibrator>, MicrophoneCount> calibrators{};
+  // Each microphone's sensitivity off its nominal one, in dB, for all it hears.
+  std::array<double, MicrophoneCount> microphoneOffsetDb{};
+  friend bool operator==(const Config&, const Config&) = default;
 };
 
 // The configuration the environment variables QUORVA_SIM_* describe; `lookup` gives a variable's

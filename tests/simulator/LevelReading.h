@@ -17,6 +17,10 @@ class LevelReading {
   // words: a recording, microphone 2 first in every pair; microphone: Microphone1 or Microphone2.
   LevelReading(std::span<const std::int32_t> words, int microphone);
   double LevelDbSpl(int bin) const;
+  // The level of a tone anywhere near `centreBin`: the power of the bins within `halfWidth` of
+  // it, over the power those bins hold of a tone on `centreBin` relative to that bin's, so that
+  // a tone between bins reads its whole level.
+  double BandLevelDbSpl(int centreBin, int halfWidth) const;
   // THD in percent over harmonics 2 to 21 whose bins lie below the top bin.
   double ThdPercent(int fundamentalBin) const;
 
