@@ -24,7 +24,7 @@ h1 { font-size: 22px; margin: 0 0 8px 0; }
 .pass { color: #106010; }
 .fail { color: #c00000; }
 table { border-collapse: collapse; margin: 8px 0 24px 0; }
-th, td { border: 1px solid #999; padding: 2px 8px; text-align: right; }
+th, td { border: 1px solid #999; padding: 2px 8px; text-align: right; white-space: nowrap; }
 th { background: #eee; }
 td.name, th.name { text-align: left; }
 tr.fail td { background: #ffd6d6; color: #c00000; font-weight: bold; }
