@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "station/MarkupText.h"
+#include "station/Mask.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& 
   MaskRequest request;
   help = given.options.contains("--help");
   if (help) return request;
-  if (given.positional.empty()) throw ArgumentError("mask needs the reports of good units");
+  if (given.positional.size() < station::FewestMaskUnits)
+    throw ArgumentError("mask needs the reports of at least two good units");
   for (const std::string& report : given.positional)
     request.reports.push_back(FileName("a report", report));
   for (const char* required : {"--k", "--floor", "--output"})

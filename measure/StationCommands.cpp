@@ -103,8 +103,6 @@ int MaskCommandRun(const MaskRequest& request) {
     const station::JsonSource source(report, station::ReadRegularFile(report));
     units.push_back(station::SweepLevelsOfReport(source, request.step));
   }
-  if (units.size() < station::FewestMaskUnits)
-    throw ArgumentError("mask needs the reports of at least two units");
   const station::ReferenceCurve curve = station::MakeMask(units, request.k, request.floorDb);
   station::WriteRegularOrNewFile(request.outputFile,
                                  station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n");
