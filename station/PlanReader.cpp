@@ -249,7 +249,12 @@ std::string ReadRegularFile(const std::string& file) {
 }
 
 Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges) {
-  const JsonSource source(file, ReadRegularFile(file));
+  return ParsePlanText(file, ReadRegularFile(file), ranges);
+}
+
+Plan ParsePlanText(const std::string& file, const std::string& text,
+                   const MeasurementRanges& ranges) {
+  const JsonSource source(file, text);
   Plan plan = PlanParser(source, ranges).Parse();
   plan.file = file;
   plan.text = source.Text();

@@ -30,6 +30,10 @@ inline constexpr std::int32_t DefaultPlanSettleMs = 1000;
 // folder. Throws PlanFileError when a file cannot be read, PlanError when its text is wrong.
 Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges);
 
+// Reads a plan from `text`, as if it were the file `file`; what ReadPlan does after reading it.
+Plan ParsePlanText(const std::string& file, const std::string& text,
+                   const MeasurementRanges& ranges);
+
 // The frequencies a tone or sweep step measures its levels at (none for a balance), and those
 // two steps have in common, in the first one's order.
 std::vector<double> StepFrequencies(const PlanStep& step);
