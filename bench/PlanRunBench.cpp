@@ -33,8 +33,7 @@ constexpr double OwnWorkGoalPercent = 5.0;
 constexpr int Runs = 5;
 
 // A sweep waits its settle time before each recording and after it.
-constexpr int PlanWaitsMs =
-    Tones * SettleMs + Sweeps * analysis::SweepSteps * 2 * SettleMs;
+constexpr int PlanWaitsMs = Tones * SettleMs + Sweeps * analysis::SweepSteps * 2 * SettleMs;
 constexpr int Recordings = Tones + Sweeps * analysis::SweepSteps;
 constexpr int WaitsMs = PlanWaitsMs + Recordings * RecordPauseMs;
 
@@ -49,14 +48,15 @@ std::string Mask() {
 std::string PlanText(const std::string& program) {
   const std::string settle = std::to_string(SettleMs);
   const auto tone = [&](int channel) {
-    return "{\"name\":\"tone " + std::to_string(channel) + "\",\"type\":\"tone\",\"channel\":" +
-           std::to_string(channel) + ",\"frequency_hz\":1000,\"level_db\":80,\"settle_ms\":" +
-           settle + ",\"limits\":{\"level_db_spl\":{\"lower\":70,\"upper\":90}}}";
+    return "{\"name\":\"tone " + std::to_string(channel) +
+           "\",\"type\":\"tone\",\"channel\":" + std::to_string(channel) +
+           ",\"frequency_hz\":1000,\"level_db\":80,\"settle_ms\":" + settle +
+           ",\"limits\":{\"level_db_spl\":{\"lower\":70,\"upper\":90}}}";
   };
   const auto sweep = [&](int channel) {
-    return "{\"name\":\"sweep " + std::to_string(channel) + "\",\"type\":\"sweep\",\"channel\":" +
-           std::to_string(channel) + ",\"level_db\":80,\"settle_ms\":" + settle +
-           ",\"limits\":{\"mask\":" + Mask() + "}}";
+    return "{\"name\":\"sweep " + std::to_string(channel) +
+           "\",\"type\":\"sweep\",\"channel\":" + std::to_string(channel) +
+           ",\"level_db\":80,\"settle_ms\":" + settle + ",\"limits\":{\"mask\":" + Mask() + "}}";
   };
   return "{\"name\":\"bench\",\"program\":\"" + program + "\",\"steps\":[" + tone(1) + "," +
          tone(2) + "," + sweep(1) + "," + sweep(2) + "]}";
@@ -83,11 +83,11 @@ std::vector<double> runSeconds;
 
 void PlanRun(benchmark::State& state) {
   const std::filesystem::path bin = ProgramFolder();
-  const std::filesystem::path plan =
-      std::filesystem::temp_directory_path() / ("quorva-plan-bench-" + std::to_string(getpid()) + ".json");
+  const std::filesystem::path plan = std::filesystem::temp_directory_path() /
+                                     ("quorva-plan-bench-" + std::to_string(getpid()) + ".json");
   std::ofstream(plan) << PlanText((bin / "Calib102.OUT").string());
-  const std::vector<std::string> command = {(bin / "quorva-measure").string(), "run",
-                                            plan.string(), "--serial", "BENCH"};
+  const std::vector<std::string> command = {(bin / "quorva-measure").string(), "run", plan.string(),
+                                            "--serial", "BENCH"};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int exitCode = RunProgram(command);

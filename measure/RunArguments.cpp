@@ -136,7 +136,8 @@ MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& 
   for (const std::string& report : given.positional)
     request.reports.push_back(FileName("a report", report));
   for (const char* required : {"--k", "--floor", "--output"})
-    if (!given.options.contains(required)) throw ArgumentError(std::string("mask needs ") + required);
+    if (!given.options.contains(required))
+      throw ArgumentError(std::string("mask needs ") + required);
   for (const auto& [name, value] : given.options) {
     if (name == "--k") request.k = ReadOptionNumber(name, value, 0, MostDeviations, "");
     if (name == "--floor") request.floorDb = ReadOptionNumber(name, value, 0, WidestFloorDb, " dB");

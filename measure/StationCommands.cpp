@@ -85,8 +85,7 @@ int RunPlanCommand(const RunRequest& request) {
                            {.stopOnFail = request.stopOnFail}, station::UtcNow);
     device.Close();
   }
-  if (request.junitFile) station::WriteRegularOrNewFile(*request.junitFile, station::JunitXml(run));
-  if (request.reportFile) station::WriteRegularOrNewFile(*request.reportFile, station::HtmlPage(run));
+  // Standard output first: a report file that cannot be written does not lose the result.
   if (request.format == OutputFormat::Json) {
     std::cout << station::RunReportText(run) << '\n';
   } else {
@@ -94,6 +93,9 @@ int RunPlanCommand(const RunRequest& request) {
   }
   std::cout.flush();
   if (!std::cout) return Fail(ExitDeviceFailure, "the report cannot be written");
+  if (request.junitFile) station::WriteRegularOrNewFile(*request.junitFile, station::JunitXml(run));
+  if (request.reportFile)
+    station::WriteRegularOrNewFile(*request.reportFile, station::HtmlPage(run));
   return run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed;
 }
 
@@ -112,7 +114,8 @@ int MaskCommandRun(const MaskRequest& request) {
 }  // namespace
 
 bool IsStationCommand(const std::vector<std::string>& arguments) {
-  return !arguments.empty() && (arguments.front() == RunCommand || arguments.front() == MaskCommand);
+  return !arguments.empty() &&
+         (arguments.front() == RunCommand || arguments.front() == MaskCommand);
 }
 
 int RunStationCommand(const std::vector<std::string>& arguments) {

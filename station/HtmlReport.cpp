@@ -69,10 +69,10 @@ void WritePoints(std::ostream& html, const StepResult& step) {
          << EscapeMarkup(QuantityUnit(point.quantity)) << ")</td><td>"
          << FigureText(point.frequencyHz) << "</td><td>" << FigureText(point.statistics.mean)
          << "</td><td>" << FigureText(point.limits.lower) << "</td><td>"
-         << FigureText(point.limits.upper) << "</td><td>" << FigureText(point.margin)
-         << "</td><td>" << point.statistics.count << "</td><td>"
-         << FigureText(point.statistics.standardDeviation) << "</td><td>"
-         << FigureText(point.standardDeviationLimit) << "</td><td>" << verdict << "</td></tr>\n";
+         << FigureText(point.limits.upper) << "</td><td>" << FigureText(point.margin) << "</td><td>"
+         << point.statistics.count << "</td><td>" << FigureText(point.statistics.standardDeviation)
+         << "</td><td>" << FigureText(point.standardDeviationLimit) << "</td><td>" << verdict
+         << "</td></tr>\n";
   }
   html << "</table>\n";
 }
@@ -109,9 +109,11 @@ void WritePlot(std::ostream& html, const StepResult& step) {
   // The mask as a band: along its upper limits, back along its lower ones.
   std::vector<std::pair<double, double>> band;
   for (const PointResult& p : step.points)
-    if (p.limits.upper) band.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, *p.limits.upper));
+    if (p.limits.upper)
+      band.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, *p.limits.upper));
   for (auto p = step.points.rbegin(); p != step.points.rend(); ++p)
-    if (p->limits.lower) band.emplace_back(PlotX(frame, p->frequencyHz), PlotY(frame, axis, *p->limits.lower));
+    if (p->limits.lower)
+      band.emplace_back(PlotX(frame, p->frequencyHz), PlotY(frame, axis, *p->limits.lower));
   if (!band.empty()) html << "<polygon class=\"mask\" points=\"" << Polyline(band) << "\"/>\n";
   std::vector<std::pair<double, double>> curve;
   for (const PointResult& p : step.points)
@@ -120,8 +122,8 @@ void WritePlot(std::ostream& html, const StepResult& step) {
   html << "<polyline class=\"curve\" points=\"" << Polyline(curve) << "\"/>\n";
   for (const PointResult& p : step.points) {
     if (!std::isfinite(p.statistics.mean)) continue;
-    html << "<circle class=\"point " << (p.verdict == Verdict::Pass ? "pass" : "fail")
-         << "\" cx=\"" << Number(PlotX(frame, p.frequencyHz)) << "\" cy=\""
+    html << "<circle class=\"point " << (p.verdict == Verdict::Pass ? "pass" : "fail") << "\" cx=\""
+         << Number(PlotX(frame, p.frequencyHz)) << "\" cy=\""
          << Number(PlotY(frame, axis, p.statistics.mean)) << "\" r=\"" << Number(PointRadius)
          << "\"><title>" << FigureText(p.frequencyHz) << " Hz: " << FigureText(p.statistics.mean)
          << " dB SPL " << VerdictText(p.verdict) << "</title></circle>\n";

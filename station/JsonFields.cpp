@@ -55,15 +55,15 @@ void JsonFields::Refuse(const json::json_pointer& at, const std::string& why) co
 
 void JsonFields::OnlyKnown(std::initializer_list<std::string_view> known) const {
   for (const auto& [key, value] : object_.items()) {
-    if (std::find(known.begin(), known.end(), key) == known.end())
-      Refuse(key, "unknown key");
+    if (std::find(known.begin(), known.end(), key) == known.end()) Refuse(key, "unknown key");
   }
 }
 
 bool JsonFields::Has(const std::string& key) const { return object_.contains(key); }
 
 const json& JsonFields::Required(const std::string& key) const {
-  if (!Has(key)) throw PlanError(source_.File(), source_.At(where_), KeyName(Where(key)), "missing");
+  if (!Has(key))
+    throw PlanError(source_.File(), source_.At(where_), KeyName(Where(key)), "missing");
   return object_.at(key);
 }
 
@@ -95,8 +95,7 @@ double JsonFields::Number(const std::string& key, const Range& range) const {
   return x;
 }
 
-std::optional<double> JsonFields::OptionalNumber(const std::string& key,
-                                                 const Range& range) const {
+std::optional<double> JsonFields::OptionalNumber(const std::string& key, const Range& range) const {
   if (!Has(key)) return std::nullopt;
   return Number(key, range);
 }

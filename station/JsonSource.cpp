@@ -12,8 +12,8 @@ namespace station {
 PlanError::PlanError(std::string file, SourcePosition position, std::string key,
                      const std::string& why)
     : std::runtime_error(file + ":" + std::to_string(position.line) + ":" +
-                         std::to_string(position.column) + ": " +
-                         (key.empty() ? "" : key + ": ") + why),
+                         std::to_string(position.column) + ": " + (key.empty() ? "" : key + ": ") +
+                         why),
       file_(std::move(file)),
       position_(position),
       key_(std::move(key)) {}
@@ -199,9 +199,9 @@ JsonSource::JsonSource(std::string file, std::string text)
     }
     // nlohmann counts the byte of the fault from 1.
     const std::size_t byte = recorder.Syntax() ? recorder.Syntax()->first : text_.size();
-    throw PlanError(file_, PositionOf(byte > 0 ? byte - 1 : 0), "",
-                    recorder.Syntax() ? SyntaxMessage(recorder.Syntax()->second)
-                                      : "not a JSON text");
+    throw PlanError(
+        file_, PositionOf(byte > 0 ? byte - 1 : 0), "",
+        recorder.Syntax() ? SyntaxMessage(recorder.Syntax()->second) : "not a JSON text");
   }
   root_ = json::parse(text_);
 }

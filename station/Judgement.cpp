@@ -27,7 +27,8 @@ std::optional<double> MarginOf(double value, const Limits& limits) {
   if (!std::isfinite(value) || (!limits.lower && !limits.upper)) return std::nullopt;
   std::optional<double> margin;
   if (limits.lower) margin = value - *limits.lower;
-  if (limits.upper) margin = margin ? std::min(*margin, *limits.upper - value) : *limits.upper - value;
+  if (limits.upper)
+    margin = margin ? std::min(*margin, *limits.upper - value) : *limits.upper - value;
   return margin;
 }
 
@@ -44,8 +45,8 @@ PointResult JudgePoint(Quantity quantity, double frequencyHz, std::vector<double
   const bool limited = limits.lower || limits.upper || standardDeviationLimit;
   const bool outside = point.margin && *point.margin < 0.0;
   // A deviation that is not finite (a reading of silence among others) fails its limit too.
-  const bool scattered = standardDeviationLimit &&
-                         !(point.statistics.standardDeviation <= *standardDeviationLimit);
+  const bool scattered =
+      standardDeviationLimit && !(point.statistics.standardDeviation <= *standardDeviationLimit);
   const bool unreadable = limited && !std::isfinite(point.statistics.mean);
   point.verdict = outside || scattered || unreadable ? Verdict::Fail : Verdict::Pass;
   return point;

@@ -32,9 +32,8 @@ std::string JunitXml(const RunResult& run) {
       << "<testsuites" << Attribute("name", id.planName) << Attribute("tests", tests)
       << Attribute("failures", failures) << ">\n"
       << "  <testsuite" << Attribute("name", id.planName + " " + id.serial)
-      << Attribute("tests", tests) << Attribute("failures", failures)
-      << Attribute("errors", "0") << Attribute("timestamp", id.startUtc)
-      << Attribute("hostname", id.station) << ">\n"
+      << Attribute("tests", tests) << Attribute("failures", failures) << Attribute("errors", "0")
+      << Attribute("timestamp", id.startUtc) << Attribute("hostname", id.station) << ">\n"
       << "    <properties>\n";
   const auto property = [&](const char* name, const std::string& value) {
     xml << "      <property" << Attribute("name", name) << Attribute("value", value) << "/>\n";
@@ -61,8 +60,8 @@ std::string JunitXml(const RunResult& run) {
     for (const PointResult& point : step.points) {
       if (point.verdict == Verdict::Pass) continue;
       const std::string message = FailureText(point);
-      xml << "      <failure" << Attribute("message", message) << Attribute("type", "limit")
-          << ">" << EscapeMarkup(message) << "</failure>\n";
+      xml << "      <failure" << Attribute("message", message) << Attribute("type", "limit") << ">"
+          << EscapeMarkup(message) << "</failure>\n";
     }
     xml << "    </testcase>\n";
   }

@@ -47,7 +47,7 @@ struct SweepStep {
 // The difference first - second of two earlier steps' levels at the frequencies both measured,
 // within plus or minus limitDb.
 struct BalanceStep {
-  std::int32_t first = 0;   // indexes into Plan::steps
+  std::int32_t first = 0;  // indexes into Plan::steps
   std::int32_t second = 0;
   double limitDb = 0.0;
 };
@@ -62,10 +62,10 @@ struct PlanStep {
 
 struct Plan {
   std::string name;
-  std::string file;        // as named on the command line
-  std::string text;        // the file's bytes
-  std::string sha256;      // of `text`, lowercase hex
-  std::string programFile; // the DSP program, resolved against the plan's folder
+  std::string file;         // as named on the command line
+  std::string text;         // the file's bytes
+  std::string sha256;       // of `text`, lowercase hex
+  std::string programFile;  // the DSP program, resolved against the plan's folder
   std::vector<PlanStep> steps;
 };
 

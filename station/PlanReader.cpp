@@ -74,8 +74,8 @@ class PlanParser {
                       "microphone", "distortion", "settle_ms", "limits"});
       parsed.settings = ParseTone(step);
     } else if (type == "sweep") {
-      step.OnlyKnown({"name", "type", "repeats", "channel", "level_db", "microphone",
-                      "settle_ms", "limits"});
+      step.OnlyKnown(
+          {"name", "type", "repeats", "channel", "level_db", "microphone", "settle_ms", "limits"});
       parsed.settings = ParseSweep(step);
     } else {
       step.OnlyKnown({"name", "type", "steps", "limit_db"});
@@ -113,8 +113,7 @@ class PlanParser {
   }
 
   std::optional<QuantityLimits> OptionalQuantityLimits(const JsonFields& limits,
-                                                       const std::string& key,
-                                                       bool lowerAllowed) {
+                                                       const std::string& key, bool lowerAllowed) {
     if (!limits.Has(key)) return std::nullopt;
     return ParseQuantityLimits(limits.Where(key), lowerAllowed);
   }
@@ -122,14 +121,13 @@ class PlanParser {
   ToneStep ParseTone(const JsonFields& step) {
     ToneStep tone;
     ParsePath(step, tone);
-    tone.frequencyHz = step.Number(
-        "frequency_hz", {ranges_.lowestFrequencyHz, ranges_.highestFrequencyHz, " Hz"});
+    tone.frequencyHz =
+        step.Number("frequency_hz", {ranges_.lowestFrequencyHz, ranges_.highestFrequencyHz, " Hz"});
     tone.levelDb = step.Whole("level_db", {static_cast<double>(ranges_.lowestToneLevelDb),
                                            static_cast<double>(ranges_.highestLevelDb), " dB"});
     if (step.Has("distortion"))
-      tone.distortion =
-          step.Choice("distortion", {"thd", "tdc"}) == "thd" ? DistortionMode::Thd
-                                                               : DistortionMode::Tdc;
+      tone.distortion = step.Choice("distortion", {"thd", "tdc"}) == "thd" ? DistortionMode::Thd
+                                                                           : DistortionMode::Tdc;
     step.Required("limits");
     const JsonFields limits(source_, step.Where("limits"));
     limits.OnlyKnown({"level_db_spl", "max_frequency_hz", "distortion_percent"});
@@ -182,9 +180,9 @@ class PlanParser {
       const CurvePoint& point = curve.points[i];
       const std::optional<double> around = tolerance ? tolerance : point.toleranceDb;
       if (!around)
-        reference.Refuse("tolerance_db",
-                         "missing, and the curve's point at " + NumberText(point.frequencyHz) +
-                             " Hz has no tolerance_db of its own");
+        reference.Refuse("tolerance_db", "missing, and the curve's point at " +
+                                             NumberText(point.frequencyHz) +
+                                             " Hz has no tolerance_db of its own");
       levels.push_back({point.levelDbSpl - *around, point.levelDbSpl + *around});
     }
     return levels;

@@ -36,12 +36,12 @@ void MeasureToneStep(const ToneStep& tone, std::int32_t repeats, Measurement& me
   for (std::int32_t r = 0; r < repeats; ++r) readings.push_back(measurement.Tone(tone));
   result.points.push_back(JudgeQuantity(Quantity::LevelDbSpl, tone.frequencyHz,
                                         Column(readings, &ToneReadings::levelDbSpl), tone.level));
-  result.points.push_back(
-      JudgeQuantity(Quantity::MaximumFrequencyHz, tone.frequencyHz,
-                    Column(readings, &ToneReadings::maximumFrequencyHz), tone.maximumFrequency));
-  result.points.push_back(
-      JudgeQuantity(Quantity::DistortionPercent, tone.frequencyHz,
-                    Column(readings, &ToneReadings::distortionPercent), tone.distortionPercent));
+  result.points.push_back(JudgeQuantity(Quantity::MaximumFrequencyHz, tone.frequencyHz,
+                                        Column(readings, &ToneReadings::maximumFrequencyHz),
+                                        tone.maximumFrequency));
+  result.points.push_back(JudgeQuantity(Quantity::DistortionPercent, tone.frequencyHz,
+                                        Column(readings, &ToneReadings::distortionPercent),
+                                        tone.distortionPercent));
   result.spectrum = readings.back().spectrum;
 }
 
@@ -61,15 +61,16 @@ void MeasureSweepStep(const SweepStep& sweep, std::int32_t repeats, Measurement&
 }
 
 const PointResult& LevelAt(const StepResult& step, double frequencyHz) {
-  const auto found = std::find_if(step.points.begin(), step.points.end(), [&](const PointResult& p) {
-    return p.quantity == Quantity::LevelDbSpl && p.frequencyHz == frequencyHz;
-  });
+  const auto found =
+      std::find_if(step.points.begin(), step.points.end(), [&](const PointResult& p) {
+        return p.quantity == Quantity::LevelDbSpl && p.frequencyHz == frequencyHz;
+      });
   if (found == step.points.end()) throw std::logic_error("a balance of a level not measured");
   return *found;
 }
 
-void JudgeBalance(const Plan& plan, const BalanceStep& balance,
-                  const std::vector<StepResult>& done, StepResult& result) {
+void JudgeBalance(const Plan& plan, const BalanceStep& balance, const std::vector<StepResult>& done,
+                  StepResult& result) {
   const StepResult& first = done.at(static_cast<std::size_t>(balance.first));
   const StepResult& second = done.at(static_cast<std::size_t>(balance.second));
   const Limits within{-balance.limitDb, balance.limitDb};

@@ -3,11 +3,10 @@
 // its limits.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "station/JsonFields.h"
 #include "station/JsonSource.h"

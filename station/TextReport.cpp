@@ -46,8 +46,7 @@ void WritePoint(std::ostream& out, const PointResult& point) {
       << RightAligned(FigureText(point.frequencyHz))
       << RightAligned(FigureText(point.statistics.mean))
       << RightAligned(FigureText(point.limits.lower))
-      << RightAligned(FigureText(point.limits.upper))
-      << RightAligned(FigureText(point.margin))
+      << RightAligned(FigureText(point.limits.upper)) << RightAligned(FigureText(point.margin))
       << RightAligned(IntToStr(point.statistics.count))
       << RightAligned(FigureText(point.statistics.standardDeviation))
       << RightAligned(FigureText(point.standardDeviationLimit)) << "  "

@@ -22,15 +22,17 @@ constexpr const char* Head = "{\"name\": \"p\", \"program\": \"PROGRAM\",\n";
 // A tone step; `extra` goes in front of its limits.
 std::string Tone(const std::string& extra = "", const std::string& limits = "{}") {
   return "{\"name\": \"t\", \"type\": \"tone\", \"channel\": 1, \"frequency_hz\": 1000,\n"
-         " \"level_db\": 80, \"settle_ms\": 0, " + extra + "\"limits\": " + limits + "}";
+         " \"level_db\": 80, \"settle_ms\": 0, " +
+         extra + "\"limits\": " + limits + "}";
 }
 
 std::string Mask(std::size_t count, std::size_t shifted = 99) {
   std::string mask;
   for (std::size_t i = 0; i < count; ++i) {
-    mask += std::string(i == 0 ? "" : ",\n  ") + "{" + (i == shifted ? "@" : "") +
-            "\"frequency_hz\": " + std::to_string(static_cast<int>(SweepHz[i == shifted ? i + 1 : i])) +
-            ", \"lower\": 70, \"upper\": 90}";
+    mask +=
+        std::string(i == 0 ? "" : ",\n  ") + "{" + (i == shifted ? "@" : "") +
+        "\"frequency_hz\": " + std::to_string(static_cast<int>(SweepHz[i == shifted ? i + 1 : i])) +
+        ", \"lower\": 70, \"upper\": 90}";
   }
   return "[" + mask + "]";
 }
@@ -41,7 +43,9 @@ std::string Sweep(const std::string& limits, bool mark = false) {
          std::string(mark ? "@" : "") + "\"limits\": " + limits + "}";
 }
 
-std::string Steps(const std::string& steps) { return Head + std::string("\"steps\": [") + steps + "]}"; }
+std::string Steps(const std::string& steps) {
+  return Head + std::string("\"steps\": [") + steps + "]}";
+}
 
 std::vector<MalformedPlan> Cases() {
   return {
@@ -74,7 +78,8 @@ std::vector<MalformedPlan> Cases() {
        "steps[0].level_db", "101 lies outside 0 to 100 dB"},
       {"a sweep at level 0",
        Steps("{\"name\": \"s\", \"type\": \"sweep\", \"channel\": 2, @\"level_db\": 0,\n"
-             " \"limits\": {\"mask\": " + Mask(11) + "}}"),
+             " \"limits\": {\"mask\": " +
+             Mask(11) + "}}"),
        "steps[0].level_db", "0 lies outside 1 to 100 dB"},
       {"a negative settle time",
        Steps("{\"name\": \"t\", \"type\": \"tone\", \"channel\": 1, \"frequency_hz\": 1000, "
@@ -88,11 +93,10 @@ std::vector<MalformedPlan> Cases() {
       {"no steps", std::string(Head) + "@\"steps\": []}", "steps", "an empty array"},
       {"steps not an array", std::string(Head) + "@\"steps\": {}}", "steps",
        "an array is needed, not an object"},
-      {"an unknown step type",
-       Steps("{\"name\": \"t\", @\"type\": \"noise\", \"channel\": 1}"), "steps[0].type",
-       "\"noise\" is none of \"tone\", \"sweep\", \"balance\""},
-      {"an unknown distortion", Steps(Tone("@\"distortion\": \"sinad\", ")),
-       "steps[0].distortion", "\"sinad\" is none of \"thd\", \"tdc\""},
+      {"an unknown step type", Steps("{\"name\": \"t\", @\"type\": \"noise\", \"channel\": 1}"),
+       "steps[0].type", "\"noise\" is none of \"tone\", \"sweep\", \"balance\""},
+      {"an unknown distortion", Steps(Tone("@\"distortion\": \"sinad\", ")), "steps[0].distortion",
+       "\"sinad\" is none of \"thd\", \"tdc\""},
       {"a lower distortion limit",
        Steps(Tone("", "{\"distortion_percent\": {@\"lower\": 1, \"upper\": 3}}")),
        "steps[0].limits.distortion_percent.lower", "unknown key"},
@@ -110,8 +114,10 @@ std::vector<MalformedPlan> Cases() {
        Steps(Sweep("{\"mask\": " + Mask(11) + ", \"reference\": {\"file\": \"c.json\"}}", true)),
        "steps[0].limits", "either mask or reference is needed, and not both"},
       {"a balance of a later step",
-       Steps(Tone() + ",\n{\"name\": \"b\", \"type\": \"balance\", \"steps\": [\"t\", @\"s\"], "
-                      "\"limit_db\": 1},\n" + Sweep("{\"mask\": " + Mask(11) + "}")),
+       Steps(Tone() +
+             ",\n{\"name\": \"b\", \"type\": \"balance\", \"steps\": [\"t\", @\"s\"], "
+             "\"limit_db\": 1},\n" +
+             Sweep("{\"mask\": " + Mask(11) + "}")),
        "steps[1].steps[1]", "\"s\" names no earlier step"},
       {"a repeat count of 0", Head + std::string("@\"repeats\": 0, \"steps\": [") + Tone() + "]}",
        "repeats", "0 lies outside 1 to 100"},
@@ -121,8 +127,8 @@ std::vector<MalformedPlan> Cases() {
        "invalid string"},
       // Columns count characters: the two-byte ü is one.
       {"a key after a name with an umlaut",
-       Steps(Tone().replace(Tone().find("\"t\""), 3, "\"Prüfung\", @\"x\": 1")),
-       "steps[0].x", "unknown key"},
+       Steps(Tone().replace(Tone().find("\"t\""), 3, "\"Prüfung\", @\"x\": 1")), "steps[0].x",
+       "unknown key"},
   };
 }
 
@@ -163,8 +169,8 @@ TEST(MalformedPlans, AreRefusedBeforeAnyDeviceCallWithFileLineColumnAndKey) {
     marks.push_back(Locate(text));
     files.push_back((folder.Path() / ("plan" + std::to_string(i) + ".json")).string());
     WriteText(files.back(), marks.back().text);
-    runs.push_back({{"run", QString::fromStdString(files.back()), "--serial", "U"},
-                    Unit("ideal", 1)});
+    runs.push_back(
+        {{"run", QString::fromStdString(files.back()), "--serial", "U"}, Unit("ideal", 1)});
   }
   const std::vector<MeasureRun> results = RunAll(runs);
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -186,26 +192,71 @@ TEST(MalformedPlans, AReferenceCurveIsReadAsStrictlyAndAMissingOneIsAFileError) 
   const ScratchFolder folder;
   const std::string curve = (folder.Path() / "curve.json").string();
   const std::string plan = (folder.Path() / "plan.json").string();
-  std::string text = Steps(Sweep("{\"reference\": {\"file\": \"curve.json\", \"tolerance_db\": 1}}"));
+  std::string text =
+      Steps(Sweep("{\"reference\": {\"file\": \"curve.json\", \"tolerance_db\": 1}}"));
   text.replace(text.find("PROGRAM"), 7, ProgramPath());
   WriteText(plan, text);
   const QStringList arguments = {"run", QString::fromStdString(plan), "--serial", "U"};
 
   const MeasureRun missing = RunMeasure(arguments, Unit("ideal", 1));
   EXPECT_EQ(missing.exitCode, ExitFiles);
-  EXPECT_EQ(missing.err, "quorva-measure: '" + curve + "' is not a regular file that can be read\n");
+  EXPECT_EQ(missing.err,
+            "quorva-measure: '" + curve + "' is not a regular file that can be read\n");
   EXPECT_TRUE(missing.trace.empty());
 
   // Ten points, the second line's opening bracket.
   std::string points;
   for (std::size_t i = 0; i < 10; ++i)
-    points += std::string(i == 0 ? "" : ", ") + "{\"frequency_hz\": " +
-              std::to_string(static_cast<int>(SweepHz[i])) + ", \"level_db_spl\": 80}";
+    points += std::string(i == 0 ? "" : ", ") +
+              "{\"frequency_hz\": " + std::to_string(static_cast<int>(SweepHz[i])) +
+              ", \"level_db_spl\": 80}";
   WriteText(curve, "{\"description\": \"short\",\n \"points\": [" + points + "]}");
   const MeasureRun short_ = RunMeasure(arguments, Unit("ideal", 1));
   EXPECT_EQ(short_.exitCode, ExitPlanWrong);
-  EXPECT_EQ(short_.err, "quorva-measure: " + curve + ":2:2: points: an array of 11 is needed, not of 10\n");
+  EXPECT_EQ(short_.err,
+            "quorva-measure: " + curve + ":2:2: points: an array of 11 is needed, not of 10\n");
   EXPECT_TRUE(short_.trace.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WrongCommandLines, OfRunAndMaskAreRefusedWithTheUsageBeforeTheDevice) {
+  const ScratchFolder folder;
+  const std::string plan = (folder.Path() / "plan.json").string();
+  WriteText(plan, Plan("p", nlohmann::json::array({ToneStep("t", 1, 1000, 80, {})})).dump());
+  const QString p = QString::fromStdString(plan);
+  struct Case {
+    QStringList arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"run", p}, "run needs --serial"},
+      {{"run", "--serial", "S"}, "run needs a plan file"},
+      {{"run", p, p, "--serial", "S"}, "run takes one plan file"},
+      {{"run", p, "--serial", "S", "--format", "csv"}, "--format: 'csv' is neither text nor json"},
+      {{"run", p, "--serial", "S", "--channel", "1"}, "run takes no option '--channel'"},
+      {{"run", p, "--serial", "S", "--stop-on-fail=yes"}, "--stop-on-fail takes no value"},
+      {{"run", p, "--serial", "S", "--serial", "T"}, "--serial is given twice"},
+      {{"run", p, "--serial", ""}, "--serial needs a text"},
+      {{"run", p, "--serial", "S\tT"},
+       "--serial: the text is not UTF-8 without control characters"},
+      {{"run", p, "--serial", "S", "--junit"}, "--junit needs a value"},
+      {{"mask", "a.json", "b.json", "--k", "-1", "--floor", "1", "--output", "o.json"},
+       "--k: -1 is outside 0 to 100"},
+      {{"mask", "a.json", "b.json", "--k", "3", "--floor", "1e999", "--output", "o.json"},
+       "--floor: '1e999' is not a finite number"},
+      {{"mask", "a.json", "b.json", "--k", "3", "--floor", "1"}, "mask needs --output"},
+  };
+  for (const Case& c : cases) {
+    const MeasureRun run = RunMeasure(c.arguments, Unit("ideal", 1));
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(run.exitCode, ExitPlanWrong);
+    EXPECT_TRUE(run.err.starts_with("quorva-measure: " + c.message + "\nusage: ")) << run.err;
+    EXPECT_TRUE(run.trace.empty());
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace

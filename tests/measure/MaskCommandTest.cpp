@@ -28,8 +28,8 @@ QProcessEnvironment SpreadUnit(int seed,
 std::vector<MeasureRun> RunUnits(const std::string& plan, int first, int count) {
   std::vector<UnitRun> runs;
   for (int seed = first; seed < first + count; ++seed)
-    runs.push_back({{"run", QString::fromStdString(plan), "--serial",
-                     QString("unit-%1").arg(seed), "--format", "json"},
+    runs.push_back({{"run", QString::fromStdString(plan), "--serial", QString("unit-%1").arg(seed),
+                     "--format", "json"},
                     SpreadUnit(seed)});
   return RunAll(runs);
 }
@@ -51,9 +51,9 @@ TEST(Mask, FromTwentyGoodUnitsPassesThemAndFailsANotchedOne) {
     for (std::size_t i = 0; i < SweepHz.size(); ++i) levels[i].push_back(points.at(i).at("value"));
   }
   const std::string curveFile = (folder.Path() / "curve.json").string();
-  const MeasureRun mask = RunMeasure(arguments + QStringList{"--k", "3", "--floor", "0.5",
-                                                             "--output",
-                                                             QString::fromStdString(curveFile)});
+  const MeasureRun mask =
+      RunMeasure(arguments + QStringList{"--k", "3", "--floor", "0.5", "--output",
+                                         QString::fromStdString(curveFile)});
   ASSERT_EQ(mask.exitCode, ExitPasses) << mask.err;
   EXPECT_EQ(mask.out, "");
   EXPECT_TRUE(mask.trace.empty()) << "a mask is made without the device";
@@ -120,9 +120,9 @@ TEST(Mask, RefusesAFailingUnitsReportAndTooFewReports) {
   const ScratchFolder folder;
   const std::string plan = (folder.Path() / "plan.json").string();
   WriteText(plan, Plan("tight", json::array({SweepStep("sweep", 1, Level, 90, 100)})).dump());
-  const MeasureRun failing = RunMeasure({"run", QString::fromStdString(plan), "--serial", "bad",
-                                         "--format", "json"},
-                                        Unit("ideal", 1));
+  const MeasureRun failing =
+      RunMeasure({"run", QString::fromStdString(plan), "--serial", "bad", "--format", "json"},
+                 Unit("ideal", 1));
   ASSERT_EQ(failing.exitCode, ExitUnitFails);
   const std::string report = (folder.Path() / "bad.json").string();
   WriteText(report, failing.out);

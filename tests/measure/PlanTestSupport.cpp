@@ -21,16 +21,17 @@ std::string ProgramPath() { return (TestBinDir() / "Calib102.OUT").string(); }
 
 nlohmann::json ToneStep(const std::string& name, int channel, double frequencyHz, int levelDb,
                         const nlohmann::json& limits) {
-  return {{"name", name},      {"type", "tone"}, {"channel", channel},
-          {"frequency_hz", frequencyHz}, {"level_db", levelDb}, {"settle_ms", 0},
-          {"limits", limits}};
+  return {
+      {"name", name},        {"type", "tone"}, {"channel", channel}, {"frequency_hz", frequencyHz},
+      {"level_db", levelDb}, {"settle_ms", 0}, {"limits", limits}};
 }
 
 nlohmann::json SweepStep(const std::string& name, int channel, int levelDb, double lower,
                          double upper) {
   nlohmann::json mask = nlohmann::json::array();
-  for (double f : SweepHz) mask.push_back({{"frequency_hz", f}, {"lower", lower}, {"upper", upper}});
-  return {{"name", name},         {"type", "sweep"}, {"channel", channel},
+  for (double f : SweepHz)
+    mask.push_back({{"frequency_hz", f}, {"lower", lower}, {"upper", upper}});
+  return {{"name", name},        {"type", "sweep"}, {"channel", channel},
           {"level_db", levelDb}, {"settle_ms", 0},  {"limits", {{"mask", mask}}}};
 }
 
@@ -70,8 +71,7 @@ std::vector<MeasureRun> RunAll(const std::vector<UnitRun>& runs) {
 QProcessEnvironment Unit(const char* model, int seed,
                          const std::vector<std::pair<const char*, std::string>>& faults) {
   QProcessEnvironment environment = SimulatorModel(model, seed);
-  for (const auto& [name, value] : faults)
-    environment.insert(name, QString::fromStdString(value));
+  for (const auto& [name, value] : faults) environment.insert(name, QString::fromStdString(value));
   return environment;
 }
 

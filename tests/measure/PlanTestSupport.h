@@ -5,10 +5,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/measure/MeasureRun.h"
 

@@ -2,6 +2,9 @@
 // run's exit code as the fault the test sets dictates; --stop-on-fail; a failed recording.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -44,7 +49,8 @@ json RunJson(const ScratchFolder& folder, const json& plan, const QProcessEnviro
   const std::filesystem::path file = folder.Path() / "plan.json";
   WriteText(file, plan.dump(2));
   const MeasureRun run = RunMeasure(QStringList{"run", QString::fromStdString(file.string()),
-                                                "--serial", "U1", "--format", "json"} + more,
+                                                "--serial", "U1", "--format", "json"} +
+                                        more,
                                     unit);
   exitCode = run.exitCode;
   EXPECT_EQ(run.err, "");
@@ -58,7 +64,7 @@ const json& Point(const json& report, std::size_t step, std::size_t point) {
 struct ToneFault {
   const char* variable;
   std::string value;
-  int channel;         // the path it spoils
+  int channel;          // the path it spoils
   double levelShiftDb;  // what it does to the tone's level
   double distortionPercent;
 };
@@ -144,9 +150,8 @@ TEST(PlanOnUnits, ASweepFollowsANotchPointByPoint) {
   constexpr double DepthDb = -3;
   constexpr double Octaves = 0.5;
   int exitCode = -1;
-  const json notched = RunJson(folder, plan,
-                               Unit("ideal", 1, {{"QUORVA_SIM_RESONANCE", "1:2000:-3:0.5"}}),
-                               exitCode);
+  const json notched = RunJson(
+      folder, plan, Unit("ideal", 1, {{"QUORVA_SIM_RESONANCE", "1:2000:-3:0.5"}}), exitCode);
   bool anyFails = false;
   for (std::size_t i = 0; i < SweepHz.size(); ++i) {
     SCOPED_TRACE(SweepHz[i]);
@@ -165,9 +170,10 @@ TEST(PlanOnUnits, ASweepFollowsANotchPointByPoint) {
 
 TEST(PlanOnUnits, ABalanceFailsAPathThatIsOffByMoreThanItsLimit) {
   const ScratchFolder folder;
-  json steps = json::array({SweepStep("left", 1, Level, 70, 90), SweepStep("right", 2, Level, 70, 90)});
-  steps.push_back({{"name", "balance"}, {"type", "balance"}, {"steps", {"left", "right"}},
-                   {"limit_db", 1.0}});
+  json steps =
+      json::array({SweepStep("left", 1, Level, 70, 90), SweepStep("right", 2, Level, 70, 90)});
+  steps.push_back(
+      {{"name", "balance"}, {"type", "balance"}, {"steps", {"left", "right"}}, {"limit_db", 1.0}});
   int exitCode = -1;
   const json report = RunJson(folder, Plan("balance", steps),
                               Unit("ideal", 1, {{"QUORVA_SIM_PATH_GAIN", "2:-1.5"}}), exitCode);
@@ -204,14 +210,56 @@ TEST(StopOnFail, EndsAtTheFailingStepWithTheToneOffAndTheDeviceClosed) {
   EXPECT_EQ(Recordings(whole.trace), 1 + static_cast<int>(SweepHz.size()));
   const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
   ASSERT_GE(stopped.trace.size(), last.size());
-  EXPECT_EQ(Calls(stopped.trace.end() - static_cast<std::ptrdiff_t>(last.size()),
-                  stopped.trace.end()),
-            last);
+  EXPECT_EQ(
+      Calls(stopped.trace.end() - static_cast<std::ptrdiff_t>(last.size()), stopped.trace.end()),
+      last);
   EXPECT_EQ(std::count(stopped.trace.begin(), stopped.trace.end(), "QV_Close"), 1);
   EXPECT_NE(stopped.out.find("Step 1 \"too loud\" (tone): FAIL"), std::string::npos);
   EXPECT_EQ(stopped.out.find("Step 2"), std::string::npos);
   EXPECT_NE(whole.out.find("Step 2 \"sweep\" (sweep): PASS"), std::string::npos);
 }
+
+#if !defined(_WIN32)
+TEST(CtrlC, DuringAStepSwitchesTheToneOffClosesTheDeviceAndGivesNoVerdict) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  json second = ToneStep("long", 2, OnBinHz, Level, ToneLimits());
+  second["settle_ms"] = 60000;  // the signal comes during this wait
+  WriteText(file, Plan("interrupted",
+                       json::array({ToneStep("short", 1, OnBinHz, Level, ToneLimits()), second}))
+                      .dump());
+  const std::filesystem::path trace = folder.Path() / "trace.txt";
+  QProcess process;
+  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
+  process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+  process.start(QString::fromStdString(MeasureProgram().string()),
+                {"run", QString::fromStdString(file.string()), "--serial", "U5"});
+  ASSERT_TRUE(process.waitForStarted());
+  // The first step's recording and tone off (3 + 2 calls), then the second's frequency, level
+  // and output box (8 calls): its wait has begun.
+  const auto waiting = [&] {
+    const std::vector<std::string> lines = ReadTraceLines(trace);
+    const auto fetched = std::find(lines.begin(), lines.end(), "QV_GetIntArray 8190");
+    return fetched != lines.end() && lines.end() - fetched > 2 + 8;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!waiting() && waited.elapsed() < 60000) process.waitForFinished(20);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(30000)) << "the wait did not end";
+  EXPECT_EQ(process.exitCode(), 130);
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+  EXPECT_EQ(process.readAllStandardError().toStdString(),
+            "quorva-measure: interrupted: the tone is off and the device closed; the run has no "
+            "verdict\n");
+  const std::vector<std::string> lines = ReadTraceLines(trace);
+  EXPECT_EQ(Recordings(lines), 1);
+  const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
+  ASSERT_GE(lines.size(), last.size());
+  EXPECT_EQ(Calls(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
+}
+#endif
 
 TEST(FailedRecording, IsAnErrorOfTheStationNotAFailingUnit) {
   const ScratchFolder folder;

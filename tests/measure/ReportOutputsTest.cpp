@@ -31,17 +31,17 @@ using json = nlohmann::json;
 json MixedPlan() {
   json limits = {{"level_db_spl", {{"lower", 78}, {"upper", 82}}},
                  {"distortion_percent", {{"upper", 2}}}};
-  json steps = json::array({ToneStep("tone <&> \"1\"", 1, 1500, 80, limits),
-                            SweepStep("left", 1, 80, 78.5, 81.5),
-                            SweepStep("right", 2, 80, 77, 83)});
-  steps.push_back({{"name", "balance"}, {"type", "balance"}, {"steps", {"left", "right"}},
-                   {"limit_db", 1.5}});
+  json steps =
+      json::array({ToneStep("tone <&> \"1\"", 1, 1500, 80, limits),
+                   SweepStep("left", 1, 80, 78.5, 81.5), SweepStep("right", 2, 80, 77, 83)});
+  steps.push_back(
+      {{"name", "balance"}, {"type", "balance"}, {"steps", {"left", "right"}}, {"limit_db", 1.5}});
   return Plan("mixed & <plan>", steps);
 }
 
 QProcessEnvironment FaultyUnit() {
-  return Unit("ideal", 1, {{"QUORVA_SIM_RESONANCE", "1:3000:-3:0.7"},
-                           {"QUORVA_SIM_PATH_GAIN", "2:-1"}});
+  return Unit("ideal", 1,
+              {{"QUORVA_SIM_RESONANCE", "1:3000:-3:0.7"}, {"QUORVA_SIM_PATH_GAIN", "2:-1"}});
 }
 
 struct Outputs {
@@ -63,8 +63,8 @@ Outputs RunBoth(const ScratchFolder& folder) {
   const QString plan = QString::fromStdString(outputs.planFile);
   const QString junit = QString::fromStdString((folder.Path() / "junit.xml").string());
   const QString html = QString::fromStdString((folder.Path() / "report.html").string());
-  const QStringList identity = {"--serial", "SN-42", "--operator", "Ann & Bo", "--station",
-                                "Line <3>"};
+  const QStringList identity = {"--serial", "SN-42",     "--operator",
+                                "Ann & Bo", "--station", "Line <3>"};
   const std::vector<MeasureRun> runs = RunAll(
       {{QStringList{"run", plan, "--junit", junit, "--report", html} + identity, FaultyUnit()},
        {QStringList{"run", plan, "--format", "json"} + identity, FaultyUnit()}});
@@ -122,7 +122,8 @@ class XmlQuery {
         xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context_);
     std::vector<xmlNodePtr> nodes;
     if (found != nullptr && found->nodesetval != nullptr)
-      for (int i = 0; i < found->nodesetval->nodeNr; ++i) nodes.push_back(found->nodesetval->nodeTab[i]);
+      for (int i = 0; i < found->nodesetval->nodeNr; ++i)
+        nodes.push_back(found->nodesetval->nodeTab[i]);
     xmlXPathFreeObject(found);
     return nodes;
   }
@@ -158,8 +159,9 @@ TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
   EXPECT_EQ(id.at("station"), "Line <3>");
   EXPECT_EQ(id.at("plan_file"), o.planFile);
   EXPECT_EQ(id.at("plan_name"), "mixed & <plan>");
-  const QByteArray digest = QCryptographicHash::hash(
-      QByteArray::fromStdString(o.planText), QCryptographicHash::Sha256).toHex();
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(o.planText), QCryptographicHash::Sha256)
+          .toHex();
   EXPECT_EQ(id.at("plan_sha256"), digest.toStdString());
   const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
   EXPECT_TRUE(std::regex_match(id.at("start_utc").get<std::string>(), utc));
@@ -190,8 +192,8 @@ TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
     EXPECT_EQ(step.at("verdict"), stepFailing > 0 ? "FAIL" : "PASS");
     EXPECT_NE(o.text.find("Step " + std::to_string(step.at("index").get<int>()) + " \"" +
                           step.at("name").get<std::string>() + "\" (" +
-                          step.at("kind").get<std::string>() + "): " +
-                          step.at("verdict").get<std::string>()),
+                          step.at("kind").get<std::string>() +
+                          "): " + step.at("verdict").get<std::string>()),
               std::string::npos);
     failing += stepFailing;
   }
@@ -234,10 +236,15 @@ TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
 // Headless Chromium, in a profile of its own that goes with `folder`; as root it needs
 // --no-sandbox, which it is given only then.
 MeasureRun Chromium(const ScratchFolder& folder, const QStringList& extra) {
-  QStringList arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                           "--disable-background-networking", "--disable-component-update",
-                           "--disable-sync",
-                           "--user-data-dir=" + QString::fromStdString((folder.Path() / "profile").string())};
+  QStringList arguments = {
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--user-data-dir=" + QString::fromStdString((folder.Path() / "profile").string())};
 #if !defined(_WIN32)
   if (geteuid() == 0) arguments << "--no-sandbox";
 #endif
@@ -283,8 +290,9 @@ TEST(Reports, TheHtmlPageRenderedInChromiumShowsTheVerdictAndEverySweepPoint) {
   const QString url = "file://" + QString::fromStdString((folder.Path() / "report.html").string());
   const MeasureRun dom = Chromium(folder, {"--dump-dom", url});
   ASSERT_EQ(dom.exitCode, 0) << dom.err;
-  htmlDocPtr doc = htmlReadMemory(dom.out.data(), static_cast<int>(dom.out.size()), "dom.html",
-                                  "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  htmlDocPtr doc =
+      htmlReadMemory(dom.out.data(), static_cast<int>(dom.out.size()), "dom.html", "UTF-8",
+                     HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
   ASSERT_NE(doc, nullptr);
   const XmlQuery page(doc);
   const std::vector<xmlNodePtr> verdict = page.Nodes("//*[@id='verdict']");

@@ -40,10 +40,14 @@ TEST(EscapeMarkup, ReplacesWhatXmlCannotHold) {
     std::string read;
   };
   const Case cases[] = {
-      {std::string("a\x01" "b"), "a" + replacement + "b"},
-      {"a\xFF" "b", "a" + replacement + "b"},
-      {"\xC3", replacement},              // a lead byte cut off
-      {"\xC0\xAF", replacement + replacement},  // an overlong form of '/'
+      {std::string("a\x01"
+                   "b"),
+       "a" + replacement + "b"},
+      {"a\xFF"
+       "b",
+       "a" + replacement + "b"},
+      {"\xC3", replacement},                                      // a lead byte cut off
+      {"\xC0\xAF", replacement + replacement},                    // an overlong form of '/'
       {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
   };
   for (const Case& c : cases) {

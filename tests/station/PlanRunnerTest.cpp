@@ -73,9 +73,11 @@ std::string PlanText() {
      "settle_ms": 0, "limits": {"level_db_spl": {"lower": 78, "upper": 82},
        "max_frequency_hz": {"lower": 1490, "upper": 1510}, "distortion_percent": {"upper": 3}}},
     {"name": "left", "type": "sweep", "channel": 1, "level_db": 80, "repeats": 2,
-     "limits": {"mask": )" + Mask(75, 85) + R"(, "standard_deviation_db": 0.5}},
+     "limits": {"mask": )" +
+         Mask(75, 85) + R"(, "standard_deviation_db": 0.5}},
     {"name": "right", "type": "sweep", "channel": 2, "level_db": 80, "repeats": 2,
-     "limits": {"mask": )" + Mask(75, 85) + R"(}},
+     "limits": {"mask": )" +
+         Mask(75, 85) + R"(}},
     {"name": "balance", "type": "balance", "steps": ["left", "right"], "limit_db": 1.5}]})";
 }
 
@@ -116,11 +118,11 @@ FakeMeasurement GoodUnit() {
 TEST(PlanRun, PassesAGoodUnitWithEveryPointsMarginAndStatistics) {
   const Ran ran = RunFake(GoodUnit(), false);
   ASSERT_EQ(ran.run.verdict, station::Verdict::Pass);
-  EXPECT_EQ(ran.calls, (std::vector<std::string>{"tone 1", "sweep 1", "sweep 1", "sweep 2",
-                                                 "sweep 2"}));
-  EXPECT_EQ(ran.heard, (std::vector<std::string>{"start SN<7>&", "step 1 PASS", "step 2 PASS",
-                                                 "step 3 PASS", "step 4 PASS",
-                                                 "end 2026-12-20T14:00:00Z"}));
+  EXPECT_EQ(ran.calls,
+            (std::vector<std::string>{"tone 1", "sweep 1", "sweep 1", "sweep 2", "sweep 2"}));
+  EXPECT_EQ(ran.heard,
+            (std::vector<std::string>{"start SN<7>&", "step 1 PASS", "step 2 PASS", "step 3 PASS",
+                                      "step 4 PASS", "end 2026-12-20T14:00:00Z"}));
   const auto& steps = ran.run.steps;
   ASSERT_EQ(steps.size(), 4u);
   // Tone: 80.5 in 78..82 is 1.5 inside; 1500 Hz 10 inside; 1.2 % 1.8 under 3.
@@ -173,8 +175,8 @@ TEST(PlanRun, StopsAtTheFirstFailingStepWithStopOnFail) {
   const Ran ran = RunFake(fake, true);
   EXPECT_EQ(ran.run.verdict, station::Verdict::Fail);
   EXPECT_EQ(ran.calls, (std::vector<std::string>{"tone 1"}));
-  EXPECT_EQ(ran.heard, (std::vector<std::string>{"start SN<7>&", "step 1 FAIL",
-                                                 "end 2026-12-20T14:00:00Z"}));
+  EXPECT_EQ(ran.heard,
+            (std::vector<std::string>{"start SN<7>&", "step 1 FAIL", "end 2026-12-20T14:00:00Z"}));
   ASSERT_EQ(ran.run.steps.size(), 1u);
   EXPECT_NEAR(*ran.run.steps[0].points[2].margin, -0.4, 1e-12);
 }
@@ -197,7 +199,7 @@ std::vector<std::string> PointLines(const std::string& text) {
 
 TEST(Reports, MarkEveryFailingPointAndJunitHasAFailurePerPoint) {
   FakeMeasurement fake = GoodUnit();
-  fake.tones[0].levelDbSpl = 77.25;   // 0.75 under
+  fake.tones[0].levelDbSpl = 77.25;              // 0.75 under
   fake.sweeps[2][4] = fake.sweeps[3][4] = 74.0;  // right at 1500 Hz 1 under; imbalance 6.1
   const Ran ran = RunFake(fake, false);
   std::ostringstream text;
@@ -219,7 +221,8 @@ TEST(Reports, MarkEveryFailingPointAndJunitHasAFailurePerPoint) {
   ASSERT_NE(doc, nullptr) << xml;
   xmlXPathContextPtr context = xmlXPathNewContext(doc);
   const auto count = [&](const char* path) {
-    xmlXPathObjectPtr found = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context);
+    xmlXPathObjectPtr found =
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context);
     const int n = found->nodesetval ? found->nodesetval->nodeNr : 0;
     xmlXPathFreeObject(found);
     return n;
