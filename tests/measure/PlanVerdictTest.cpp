@@ -293,6 +293,29 @@ TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
     EXPECT_TRUE(run.trace.empty());
   }
 }
+
+TEST(InputFiles, APlanOrReferenceCurveThatIsAFifoIsRefusedUnopened) {
+  const ScratchFolder folder;
+  const std::filesystem::path fifo = folder.Path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const MeasureRun plan = RunMeasure(
+      {"run", QString::fromStdString(fifo.string()), "--serial", "U6"}, Unit("ideal", 1));
+  EXPECT_EQ(plan.exitCode, ExitFiles);
+  EXPECT_EQ(plan.err,
+            "quorva-measure: '" + fifo.string() + "' is not a regular file that can be read\n");
+  EXPECT_TRUE(plan.trace.empty());
+
+  json sweep = SweepStep("sweep", 1, Level, 0, 0);
+  sweep["limits"] = {{"reference", {{"file", "fifo.json"}, {"tolerance_db", 1}}}};
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, Plan("fifo curve", json::array({sweep})).dump());
+  const MeasureRun curve = RunMeasure(
+      {"run", QString::fromStdString(file.string()), "--serial", "U6"}, Unit("ideal", 1));
+  EXPECT_EQ(curve.exitCode, ExitFiles);
+  EXPECT_EQ(curve.err,
+            "quorva-measure: '" + fifo.string() + "' is not a regular file that can be read\n");
+  EXPECT_TRUE(curve.trace.empty());
+}
 #endif
 
 }  // namespace
