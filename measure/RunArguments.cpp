@@ -19,7 +19,7 @@ struct OptionSpec {
   bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 8> RunOptions = {{
+constexpr std::array<OptionSpec, 9> RunOptions = {{
     {"--serial", true},
     {"--operator", true},
     {"--station", true},
@@ -27,6 +27,7 @@ constexpr std::array<OptionSpec, 8> RunOptions = {{
     {"--format", true},
     {"--junit", true},
     {"--report", true},
+    {"--store", true},
     {"--help", false},
 }};
 
@@ -122,6 +123,10 @@ RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& he
     if (name == "--format") request.format = ReadRunFormat(value);
     if (name == "--junit") request.junitFile = FileName(name, value);
     if (name == "--report") request.reportFile = FileName(name, value);
+    if (name == "--store") {
+      if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
+      request.store = value;
+    }
   }
   return request;
 }
@@ -150,7 +155,7 @@ MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& 
 std::string RunUsageText() {
   return "usage: quorva-measure run PLAN --serial TEXT [--operator TEXT] [--station TEXT]\n"
          "                          [--stop-on-fail] [--format text|json] [--junit FILE]\n"
-         "                          [--report FILE.html]\n"
+         "                          [--report FILE.html] [--store LOCATION]\n"
          "       quorva-measure mask REPORT.json... --k K --floor DB --output FILE [--step NAME]\n";
 }
 
@@ -160,8 +165,9 @@ run   runs the test plan PLAN (docs/test-plans.md) on one unit: its steps in ord
       judged against its limits, and prints the report (text, or --format json) with a verdict
       for every point, step and the unit. --stop-on-fail ends the run at the first failing
       step; --junit FILE writes JUnit XML, one test case per step; --report FILE.html a
-      self-contained HTML page. The tone is off and the device closed at the end, also after
-      Ctrl+C.
+      self-contained HTML page. The run is kept in the results store as it goes (--store,
+      default quorva-results.sqlite in the working directory). The tone is off and the device
+      closed at the end, also after Ctrl+C.
 mask  makes a reference curve file for a plan's sweep from the JSON reports of known-good
       units: at each frequency the units' mean, with a tolerance of K standard deviations,
       at least DB dB. --step NAME picks the sweep of reports that hold several.
@@ -172,6 +178,7 @@ Exit codes:
   2    a wrong command line, plan, reference curve or report (file:line:column: key: why)
   3    a recording failed: the device reported no complete sample pair
   4    the unit fails its plan
+  5    the results store cannot be opened or written (the report is still printed)
   130  ended by Ctrl+C (143 for SIGTERM)
 )";
 }

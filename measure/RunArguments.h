@@ -17,6 +17,8 @@ struct RunRequest {
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> junitFile;
   std::optional<std::string> reportFile;
+  // The results store's location; empty: its file in the working directory.
+  std::optional<std::string> store;
 };
 
 struct MaskRequest {

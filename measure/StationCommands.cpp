@@ -19,6 +19,10 @@
 #include "station/PlanReader.h"
 #include "station/PlanRunner.h"
 #include "station/TextReport.h"
+#include "store/ResultsStore.h"
+#include "store/StoreFailure.h"
+#include "store/StoreLocation.h"
+#include "store/StoreRunObserver.h"
 
 namespace {
 
@@ -45,14 +49,6 @@ station::MeasurementRanges DeviceRanges() {
           MostRepeats};
 }
 
-// A run's observer that keeps nothing: the reports are written from the run's result.
-class NoObserver : public station::RunObserver {
- public:
-  void RunStarted(const station::RunIdentity&) override {}
-  void StepFinished(const station::StepResult&) override {}
-  void RunFinished(const station::RunResult&) override {}
-};
-
 // Before anything is measured.
 void CheckOutputPath(const std::optional<std::string>& path) {
   if (path) station::CheckRegularOrNew(*path);
@@ -62,6 +58,10 @@ int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, DeviceRanges());
   CheckOutputPath(request.junitFile);
   CheckOutputPath(request.reportFile);
+  // Opened before the device: a store that cannot be written fails the run unmeasured.
+  const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
+      request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
+  store::StoreRunObserver observer(*results);
   CatchInterrupts();
   station::RunIdentity identity;
   identity.serial = request.serial;
@@ -80,7 +80,6 @@ int RunPlanCommand(const RunRequest& request) {
     identity.deviceLibraryVersion = DeviceLibraryVersion();
     identity.startUtc = station::UtcNow();
     DeviceMeasurement measurement(device, *arrays);
-    NoObserver observer;
     run = station::RunPlan(plan, identity, measurement, observer,
                            {.stopOnFail = request.stopOnFail}, station::UtcNow);
     device.Close();
@@ -96,13 +95,14 @@ int RunPlanCommand(const RunRequest& request) {
   if (request.junitFile) station::WriteRegularOrNewFile(*request.junitFile, station::JunitXml(run));
   if (request.reportFile)
     station::WriteRegularOrNewFile(*request.reportFile, station::HtmlPage(run));
+  if (observer.Failure()) return Fail(ExitStoreFailure, *observer.Failure());
   return run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed;
 }
 
 int MaskCommandRun(const MaskRequest& request) {
   std::vector<std::vector<double>> units;
   for (const std::string& report : request.reports) {
-    const station::JsonSource source(report, station::ReadRegularFile(report));
+    const station::JsonSource source(report, station::ReadNamedFile(report));
     units.push_back(station::SweepLevelsOfReport(source, request.step));
   }
   const station::ReferenceCurve curve = station::MakeMask(units, request.k, request.floorDb);
@@ -143,6 +143,8 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
     return Fail(ExitBadArguments, error.what());
   } catch (const station::PlanFileError& error) {
     return Fail(ExitDeviceFailure, error.what());
+  } catch (const store::StoreFailure& failure) {
+    return Fail(ExitStoreFailure, failure.what());
   } catch (const station::OutputFileError& error) {
     return Fail(ExitDeviceFailure, error.what());
   } catch (const Interrupted&) {

@@ -13,6 +13,7 @@
 #include "measure/Output.h"
 #include "measure/Progress.h"
 #include "measure/RecordingAnalysis.h"
+#include "measure/ResultsCommands.h"
 #include "measure/SweepMeasurement.h"
 #include "measure/ToneMeasurement.h"
 #if defined(QUORVA_STATION_COMMANDS)
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   // The production test's commands have options and exit codes of their own.
   if (IsStationCommand(arguments)) return RunStationCommand(arguments);
 #endif
+  // The results store's queries: a command line of their own, no device.
+  if (IsResultsCommandLine(arguments)) return RunResultsCommand(arguments);
   ParsedCommandLine parsed;
   try {
     parsed = ParseCommandLine(arguments);

@@ -4,16 +4,19 @@
 # the window layer asks for the atoms of a close request.
 # mingw-w64, Wine and GoogleTest's sources make and run the Windows cross-build's tests.
 # Clang with its sanitizer and libFuzzer runtimes builds the fuzz targets.
-# The production test reads and writes JSON with nlohmann-json and names plans by OpenSSL's
-# SHA-256; its tests parse JUnit XML and rendered pages with libxml2 and render the HTML report
-# in headless Chromium.
+# The production test reads plans and writes reports with nlohmann-json; its tests parse JUnit
+# XML and rendered pages with libxml2 and render the HTML report in headless Chromium.
+# libssl-dev gives the SHA-256 of the plans and correction curves a run names.
+# SQLite, libpq and nlohmann-json build the results store; the PostgreSQL server is the one the
+# test command starts for the store's tests (scripts/with-postgres.sh).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick
-          libxcb1-dev xdotool
+          libxcb1-dev xdotool libssl-dev
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           clang-14 libclang-rt-14-dev
-          nlohmann-json3-dev libssl-dev libxml2-dev chromium)
+          libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql
+          libxml2-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -10,13 +10,14 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-scripts/run-tests-in-one-process.sh build 3
+# The results store's tests write to a PostgreSQL server of their own.
+scripts/with-postgres.sh ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/with-postgres.sh scripts/run-tests-in-one-process.sh build 3
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVA_SANITIZE=ON \
       -DQUORVA_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+scripts/with-postgres.sh ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 scripts/test-windows-cross.sh build-mingw
 

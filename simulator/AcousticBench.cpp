@@ -15,7 +15,7 @@ namespace {
 constexpr double NyquistHz = SampleRateHz / 2.0;
 
 // One sinusoid a microphone hears: a harmonic of a channel's generator, whose phase in ticks
-// steps by the harmonic's order times the generator's step.
+// steps by the harmonic's order times the generator's step, or a calibrator's tone.
 struct Component {
   double amplitudeWords = 0.0;
   std::int32_t tick = 0;
@@ -64,8 +64,8 @@ std::int32_t MultipleOfTicks(int order, std::int32_t ticks) {
 
 // The phase `samples` steps of `ticksPerSample` after `tick`.
 std::int32_t TicksAfter(std::int32_t tick, std::int32_t ticksPerSample, std::int32_t samples) {
-  return static_cast<std::int32_t>(
-      (tick + static_cast<std::int64_t>(samples) * ticksPerSample) % SampleRateHz);
+  return static_cast<std::int32_t>((tick + static_cast<std::int64_t>(samples) * ticksPerSample) %
+                                   SampleRateHz);
 }
 
 double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
@@ -134,8 +134,9 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
                                                        TicksPerSample(tones[1].frequencyHz)};
   std::array<std::vector<Component>, MicrophoneCount> heard;
   for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
-    heard[microphone] = ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_,
-                                               calibrators_[microphone], calibratorTicks_[microphone]);
+    heard[microphone] =
+        ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_, calibrators_[microphone],
+                               calibratorTicks_[microphone]);
   }
   const double noiseRms =
       figures_.noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_.noiseRmsDb) : 0.0;

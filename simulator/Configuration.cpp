@@ -38,9 +38,9 @@ std::optional<double> ParseWithin(std::string_view text, double lowest, double h
 }
 
 // A channel's or microphone's number, 1 or 2, as its index 0 or 1.
-std::optional<int> ParseNumberOfTwo(std::string_view text) {
+std::optional<int> ParseOneOrTwo(std::string_view text) {
   const auto number = ParseDecimal<int>(text);
-  if (!number || *number < 1 || *number > 2) return std::nullopt;
+  if (!number || *number < 1 || *number > ChannelCount) return std::nullopt;
   return *number - 1;
 }
 
@@ -55,16 +55,19 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+// Channels and microphones alike are numbered 1 and 2.
+static_assert(ChannelCount == MicrophoneCount);
+using ValuePerNumber = std::array<std::optional<double>, ChannelCount>;
+
 // NUMBER:VALUE[,NUMBER:VALUE]: at most one value for each channel or microphone, each from
 // `lowest` to `highest`. A malformed entry or a number named twice leaves nothing.
-std::optional<std::array<std::optional<double>, 2>> ParseValuePerNumber(std::string_view text,
-                                                                         double lowest,
-                                                                         double highest) {
-  std::array<std::optional<double>, 2> values;
+std::optional<ValuePerNumber> ParseValuePerNumber(std::string_view text, double lowest,
+                                                  double highest) {
+  ValuePerNumber values;
   for (const std::string_view entry : Split(text, EntrySeparator)) {
     const std::vector<std::string_view> fields = Split(entry, FieldSeparator);
     if (fields.size() != 2) return std::nullopt;
-    const auto index = ParseNumberOfTwo(fields[0]);
+    const auto index = ParseOneOrTwo(fields[0]);
     const auto value = ParseWithin(fields[1], lowest, highest);
     if (!index || !value || values[*index]) return std::nullopt;
     values[*index] = value;
@@ -79,7 +82,7 @@ std::optional<std::array<std::vector<Resonance>, ChannelCount>> ParseResonances(
   for (const std::string_view entry : Split(text, EntrySeparator)) {
     const std::vector<std::string_view> fields = Split(entry, FieldSeparator);
     if (fields.size() != 4) return std::nullopt;
-    const auto channel = ParseNumberOfTwo(fields[0]);
+    const auto channel = ParseOneOrTwo(fields[0]);
     const auto centreHz = ParseWithin(fields[1], 0.0, NyquistHz);
     const auto gainDb = ParseWithin(fields[2], -MostFaultDb, MostFaultDb);
     const auto widthOctaves = ParseWithin(fields[3], 0.0, MostResonanceOctaves);
@@ -98,11 +101,10 @@ std::optional<std::array<std::vector<Resonance>, ChannelCount>> ParseResonances(
 std::optional<std::pair<int, Calibrator>> ParseCalibrator(std::string_view text) {
   const std::vector<std::string_view> fields = Split(text, FieldSeparator);
   if (fields.size() != 3) return std::nullopt;
-  const auto microphone = ParseNumberOfTwo(fields[0]);
+  const auto microphone = ParseOneOrTwo(fields[0]);
   const auto levelDbSpl = ParseWithin(fields[1], 0.0, MostCalibratorLevelDbSpl);
   const auto frequencyHz = ParseDecimal<std::int32_t>(fields[2]);
-  if (!microphone || !levelDbSpl || !frequencyHz || *frequencyHz < 1 ||
-      *frequencyHz >= NyquistHz) {
+  if (!microphone || !levelDbSpl || !frequencyHz || *frequencyHz < 1 || *frequencyHz >= NyquistHz) {
     return std::nullopt;
   }
   return std::pair{*microphone, Calibrator{.levelDbSpl = *levelDbSpl, .frequencyHz = *frequencyHz}};
@@ -130,11 +132,11 @@ void ReadFaults(const std::function<std::optional<std::string>(std::string_view)
     }
   }
   if (const auto text = lookup("QUORVA_SIM_DEAD_MIC")) {
-    if (const auto microphone = ParseNumberOfTwo(*text))
-      config.deadMicrophones[*microphone] = true;
+    if (const auto microphone = ParseOneOrTwo(*text)) config.deadMicrophones[*microphone] = true;
   }
   if (const auto text = lookup("QUORVA_SIM_UNIT_SPREAD")) {
-    if (const auto spread = ParseWithin(*text, 0.0, MostUnitSpreadDb)) config.unitSpreadDb = *spread;
+    if (const auto spread = ParseWithin(*text, 0.0, MostUnitSpreadDb))
+      config.unitSpreadDb = *spread;
   }
 }
 

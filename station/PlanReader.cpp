@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 
@@ -11,7 +9,8 @@
 #include "station/JsonFields.h"
 #include "station/JsonSource.h"
 #include "station/ReferenceCurve.h"
-#include "station/Sha256.h"
+#include "station/calibration/FileDigest.h"
+#include "station/calibration/RegularFile.h"
 
 namespace station {
 
@@ -173,7 +172,7 @@ class PlanParser {
     reference.OnlyKnown({"file", "tolerance_db"});
     const std::string file = PathFromPlanFolder(source_.File(), reference.Text("file"));
     const std::optional<double> tolerance = reference.OptionalNumber("tolerance_db", NotNegative);
-    const JsonSource curveSource(file, ReadRegularFile(file));
+    const JsonSource curveSource(file, ReadNamedFile(file));
     const ReferenceCurve curve = ReadReferenceCurve(curveSource);
     std::vector<Limits> levels;
     for (std::size_t i = 0; i < curve.points.size(); ++i) {
@@ -235,19 +234,14 @@ std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
   return common;
 }
 
-std::string ReadRegularFile(const std::string& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error))
-    throw PlanFileError("'" + file + "' is not a regular file that can be read");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw PlanFileError("'" + file + "' cannot be opened");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw PlanFileError("'" + file + "' cannot be read");
-  return text;
+std::string ReadNamedFile(const std::string& file) {
+  RegularFileContents contents = ReadRegularFile(file);
+  if (!contents.text) throw PlanFileError("'" + file + "' cannot be read: " + contents.failure);
+  return std::move(*contents.text);
 }
 
 Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges) {
-  return ParsePlanText(file, ReadRegularFile(file), ranges);
+  return ParsePlanText(file, ReadNamedFile(file), ranges);
 }
 
 Plan ParsePlanText(const std::string& file, const std::string& text,
@@ -256,7 +250,7 @@ Plan ParsePlanText(const std::string& file, const std::string& text,
   Plan plan = PlanParser(source, ranges).Parse();
   plan.file = file;
   plan.text = source.Text();
-  plan.sha256 = Sha256Hex(plan.text);
+  plan.sha256 = Sha256HexOf(plan.text);
   return plan;
 }
 

@@ -39,8 +39,8 @@ Plan ParsePlanText(const std::string& file, const std::string& text,
 std::vector<double> StepFrequencies(const PlanStep& step);
 std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b);
 
-// Reads a file that must be a regular one (a FIFO or a device is refused unopened, so that no
-// read can hang on it); throws PlanFileError.
-std::string ReadRegularFile(const std::string& file);
+// The bytes of a file a command or plan names, which must be a regular one (a FIFO or a device
+// is refused unopened, so that no read can hang on it); throws PlanFileError.
+std::string ReadNamedFile(const std::string& file);
 
 }  // namespace station

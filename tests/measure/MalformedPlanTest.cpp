@@ -198,10 +198,10 @@ TEST(MalformedPlans, AReferenceCurveIsReadAsStrictlyAndAMissingOneIsAFileError) 
   WriteText(plan, text);
   const QStringList arguments = {"run", QString::fromStdString(plan), "--serial", "U"};
 
-  const MeasureRun missing = RunMeasure(arguments, Unit("ideal", 1));
+  const MeasureRun missing = RunMeasure(arguments, Unit("ideal", 1), folder.Path());
   EXPECT_EQ(missing.exitCode, ExitFiles);
   EXPECT_EQ(missing.err,
-            "quorva-measure: '" + curve + "' is not a regular file that can be read\n");
+            "quorva-measure: '" + curve + "' cannot be read: No such file or directory\n");
   EXPECT_TRUE(missing.trace.empty());
 
   // Ten points, the second line's opening bracket.
@@ -211,7 +211,7 @@ TEST(MalformedPlans, AReferenceCurveIsReadAsStrictlyAndAMissingOneIsAFileError) 
               "{\"frequency_hz\": " + std::to_string(static_cast<int>(SweepHz[i])) +
               ", \"level_db_spl\": 80}";
   WriteText(curve, "{\"description\": \"short\",\n \"points\": [" + points + "]}");
-  const MeasureRun short_ = RunMeasure(arguments, Unit("ideal", 1));
+  const MeasureRun short_ = RunMeasure(arguments, Unit("ideal", 1), folder.Path());
   EXPECT_EQ(short_.exitCode, ExitPlanWrong);
   EXPECT_EQ(short_.err,
             "quorva-measure: " + curve + ":2:2: points: an array of 11 is needed, not of 10\n");
@@ -250,7 +250,7 @@ TEST(WrongCommandLines, OfRunAndMaskAreRefusedWithTheUsageBeforeTheDevice) {
       {{"mask", "a.json", "b.json", "--k", "3", "--floor", "1"}, "mask needs --output"},
   };
   for (const Case& c : cases) {
-    const MeasureRun run = RunMeasure(c.arguments, Unit("ideal", 1));
+    const MeasureRun run = RunMeasure(c.arguments, Unit("ideal", 1), folder.Path());
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     EXPECT_EQ(run.exitCode, ExitPlanWrong);
     EXPECT_TRUE(run.err.starts_with("quorva-measure: " + c.message + "\nusage: ")) << run.err;

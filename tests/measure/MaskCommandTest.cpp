@@ -98,7 +98,7 @@ TEST(Mask, FromTwentyGoodUnitsPassesThemAndFailsANotchedOne) {
   // Unit 1 with a 2 dB notch at 2000 Hz, half an octave wide.
   const MeasureRun notched =
       RunMeasure({"run", QString::fromStdString(plan), "--serial", "notched", "--format", "json"},
-                 SpreadUnit(1, {{"QUORVA_SIM_RESONANCE", "1:2000:-2:0.5"}}));
+                 SpreadUnit(1, {{"QUORVA_SIM_RESONANCE", "1:2000:-2:0.5"}}), folder.Path());
   EXPECT_EQ(notched.exitCode, ExitUnitFails);
   const json points = ParseJson(notched.out).at("steps").at(0).at("points");
   for (std::size_t i = 0; i < SweepHz.size(); ++i) {
@@ -122,7 +122,7 @@ TEST(Mask, RefusesAFailingUnitsReportAndTooFewReports) {
   WriteText(plan, Plan("tight", json::array({SweepStep("sweep", 1, Level, 90, 100)})).dump());
   const MeasureRun failing =
       RunMeasure({"run", QString::fromStdString(plan), "--serial", "bad", "--format", "json"},
-                 Unit("ideal", 1));
+                 Unit("ideal", 1), folder.Path());
   ASSERT_EQ(failing.exitCode, ExitUnitFails);
   const std::string report = (folder.Path() / "bad.json").string();
   WriteText(report, failing.out);

@@ -50,7 +50,8 @@ std::vector<MeasureRun> RunAll(const std::vector<UnitRun>& runs) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(MeasureEnvironment(
         runs[i].environment, scratch.Path() / ("trace" + std::to_string(i) + ".txt")));
-    process->setWorkingDirectory(QString::fromStdString(TestBinDir().string()));
+    // A folder of its own: each run keeps its results store in the working directory.
+    process->setWorkingDirectory(QString::fromStdString(scratch.Path().string()));
     process->start(QString::fromStdString(MeasureProgram().string()), runs[i].arguments);
     processes.push_back(std::move(process));
   }

@@ -40,7 +40,8 @@ struct UnitRun {
   QStringList arguments;
   QProcessEnvironment environment;
 };
-// Runs every one of `runs` at once (in the built programs' folder) and waits for them all.
+// Runs every one of `runs` at once, in a folder of their own (where their results store goes),
+// and waits for them all.
 std::vector<MeasureRun> RunAll(const std::vector<UnitRun>& runs);
 
 // The simulator settings of a unit: the ideal model (no noise, flat) or the default one, with

@@ -51,7 +51,7 @@ json RunJson(const ScratchFolder& folder, const json& plan, const QProcessEnviro
   const MeasureRun run = RunMeasure(QStringList{"run", QString::fromStdString(file.string()),
                                                 "--serial", "U1", "--format", "json"} +
                                         more,
-                                    unit);
+                                    unit, folder.Path());
   exitCode = run.exitCode;
   EXPECT_EQ(run.err, "");
   return ParseJson(run.out);
@@ -202,8 +202,9 @@ TEST(StopOnFail, EndsAtTheFailingStepWithTheToneOffAndTheDeviceClosed) {
   const std::filesystem::path file = folder.Path() / "plan.json";
   WriteText(file, FailingFirst().dump());
   const QStringList run = {"run", QString::fromStdString(file.string()), "--serial", "U2"};
-  const MeasureRun stopped = RunMeasure(run + QStringList{"--stop-on-fail"}, Unit("ideal", 1));
-  const MeasureRun whole = RunMeasure(run, Unit("ideal", 1));
+  const MeasureRun stopped =
+      RunMeasure(run + QStringList{"--stop-on-fail"}, Unit("ideal", 1), folder.Path());
+  const MeasureRun whole = RunMeasure(run, Unit("ideal", 1), folder.Path());
   EXPECT_EQ(stopped.exitCode, ExitUnitFails);
   EXPECT_EQ(whole.exitCode, ExitUnitFails);
   EXPECT_EQ(Recordings(stopped.trace), 1);
@@ -266,8 +267,8 @@ TEST(FailedRecording, IsAnErrorOfTheStationNotAFailingUnit) {
   const std::filesystem::path file = folder.Path() / "plan.json";
   WriteText(file, TonePlan().dump());
   QProcessEnvironment unit = Unit("ideal", 1, {{"QUORVA_SIM_RX_BYTES", "0"}});
-  const MeasureRun run =
-      RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U3"}, unit);
+  const MeasureRun run = RunMeasure(
+      {"run", QString::fromStdString(file.string()), "--serial", "U3"}, unit, folder.Path());
   EXPECT_EQ(run.exitCode, ExitRecordingFailed);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -286,7 +287,7 @@ TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
   for (const char* option : {"--report", "--junit"}) {
     const MeasureRun run = RunMeasure({"run", QString::fromStdString(file.string()), "--serial",
                                        "U4", option, QString::fromStdString(fifo.string())},
-                                      Unit("ideal", 1));
+                                      Unit("ideal", 1), folder.Path());
     EXPECT_EQ(run.exitCode, ExitFiles);
     EXPECT_EQ(run.err, "quorva-measure: '" + fifo.string() +
                            "' is not a regular file; nothing is written to it\n");
@@ -298,22 +299,24 @@ TEST(InputFiles, APlanOrReferenceCurveThatIsAFifoIsRefusedUnopened) {
   const ScratchFolder folder;
   const std::filesystem::path fifo = folder.Path() / "fifo.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const MeasureRun plan = RunMeasure(
-      {"run", QString::fromStdString(fifo.string()), "--serial", "U6"}, Unit("ideal", 1));
+  const MeasureRun plan =
+      RunMeasure({"run", QString::fromStdString(fifo.string()), "--serial", "U6"}, Unit("ideal", 1),
+                 folder.Path());
   EXPECT_EQ(plan.exitCode, ExitFiles);
   EXPECT_EQ(plan.err,
-            "quorva-measure: '" + fifo.string() + "' is not a regular file that can be read\n");
+            "quorva-measure: '" + fifo.string() + "' cannot be read: not a regular file\n");
   EXPECT_TRUE(plan.trace.empty());
 
   json sweep = SweepStep("sweep", 1, Level, 0, 0);
   sweep["limits"] = {{"reference", {{"file", "fifo.json"}, {"tolerance_db", 1}}}};
   const std::filesystem::path file = folder.Path() / "plan.json";
   WriteText(file, Plan("fifo curve", json::array({sweep})).dump());
-  const MeasureRun curve = RunMeasure(
-      {"run", QString::fromStdString(file.string()), "--serial", "U6"}, Unit("ideal", 1));
+  const MeasureRun curve =
+      RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U6"}, Unit("ideal", 1),
+                 folder.Path());
   EXPECT_EQ(curve.exitCode, ExitFiles);
   EXPECT_EQ(curve.err,
-            "quorva-measure: '" + fifo.string() + "' is not a regular file that can be read\n");
+            "quorva-measure: '" + fifo.string() + "' cannot be read: not a regular file\n");
   EXPECT_TRUE(curve.trace.empty());
 }
 #endif

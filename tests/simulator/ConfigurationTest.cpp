@@ -137,13 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
                 c.channelFaults[1].gainDb = 1.5;
               }),
         Taken("QUORVA_SIM_PATH_GAIN", "2:60", [](Config& c) { c.channelFaults[1].gainDb = 60; }),
-        PassedOver("QUORVA_SIM_PATH_GAIN", "2:60.5"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:-3,1:2"),
-        PassedOver("QUORVA_SIM_PATH_GAIN", "3:1"), PassedOver("QUORVA_SIM_PATH_GAIN", "0:1"),
-        PassedOver("QUORVA_SIM_PATH_GAIN", "1:"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:-3,"),
-        PassedOver("QUORVA_SIM_PATH_GAIN", ""), PassedOver("QUORVA_SIM_PATH_GAIN", "1:nan"),
-        PassedOver("QUORVA_SIM_PATH_GAIN", "1:inf"), PassedOver("QUORVA_SIM_PATH_GAIN", "1: -3"),
-        PassedOver("QUORVA_SIM_PATH_GAIN", "1:-3:0"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:+3"),
-        PassedOver("QUORVA_SIM_PATH_GAIN", "1:3dB")));
+        PassedOver("QUORVA_SIM_PATH_GAIN", "2:60.5"),
+        PassedOver("QUORVA_SIM_PATH_GAIN", "1:-3,1:2"), PassedOver("QUORVA_SIM_PATH_GAIN", "3:1"),
+        PassedOver("QUORVA_SIM_PATH_GAIN", "0:1"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:"),
+        PassedOver("QUORVA_SIM_PATH_GAIN", "1:-3,"), PassedOver("QUORVA_SIM_PATH_GAIN", ""),
+        PassedOver("QUORVA_SIM_PATH_GAIN", "1:nan"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:inf"),
+        PassedOver("QUORVA_SIM_PATH_GAIN", "1: -3"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:-3:0"),
+        PassedOver("QUORVA_SIM_PATH_GAIN", "1:+3"), PassedOver("QUORVA_SIM_PATH_GAIN", "1:3dB")));
 
 INSTANTIATE_TEST_SUITE_P(
     Resonance, FaultAndCalibrationSetting,

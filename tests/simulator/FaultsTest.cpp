@@ -94,8 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Microphone1, 87.0},
         ReadingCase{"PathGainChannel2", Ideal({{"QUORVA_SIM_PATH_GAIN", "1:-3,2:2.5"}}), 2,
                     OnBin3000Hz, Microphone2, 92.5},
-        ReadingCase{"PathGainReachesTheCrosstalk", {{"QUORVA_SIM_PATH_GAIN", "1:-3"}}, 1,
-                    OnBin1500Hz, Microphone2, 90.0 - 30.0 - 3.0},
+        ReadingCase{"PathGainReachesTheCrosstalk",
+                    {{"QUORVA_SIM_PATH_GAIN", "1:-3"}},
+                    1,
+                    OnBin1500Hz,
+                    Microphone2,
+                    90.0 - 30.0 - 3.0},
         // 1500 and 3000 Hz lie half an octave either side of 1500 sqrt 2.
         ReadingCase{"NotchHalfAnOctaveAbove",
                     Ideal({{"QUORVA_SIM_RESONANCE", "1:2121.3203435596:-6:1"}}), 1, OnBin1500Hz,
@@ -107,16 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                     OnBin1500Hz, Microphone2, 94.0},
         ReadingCase{"PeakTwoWidthsAway", Ideal({{"QUORVA_SIM_RESONANCE", "2:1500:4:0.5"}}), 2,
                     OnBin750Hz, Microphone2, 90.0 + 4.0 / 16.0},
-        ReadingCase{"TwoNotchesAdd",
-                    Ideal({{"QUORVA_SIM_RESONANCE", "1:1500:-3:1,1:3000:-3:1"}}), 1, OnBin1500Hz,
-                    Microphone1, 90.0 - 3.0 - 1.5},
+        ReadingCase{"TwoNotchesAdd", Ideal({{"QUORVA_SIM_RESONANCE", "1:1500:-3:1,1:3000:-3:1"}}),
+                    1, OnBin1500Hz, Microphone1, 90.0 - 3.0 - 1.5},
         ReadingCase{"MicrophoneOffsetOnATone", Ideal({{"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}}), 1,
                     OnBin1500Hz, Microphone1, 89.2},
         ReadingCase{"MicrophoneOffsetOnItsMicrophoneOnly",
-                    Ideal({{"QUORVA_SIM_MIC_OFFSET", "1:-0.8,2:0.5"}}), 2, OnBin1500Hz,
-                    Microphone2, 90.5},
-        ReadingCase{"MicrophoneOffsetOnTheCrosstalk", {{"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}}, 2,
-                    OnBin3000Hz, Microphone1, 90.0 - 36.0 - 0.8},
+                    Ideal({{"QUORVA_SIM_MIC_OFFSET", "1:-0.8,2:0.5"}}), 2, OnBin1500Hz, Microphone2,
+                    90.5},
+        ReadingCase{"MicrophoneOffsetOnTheCrosstalk",
+                    {{"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}},
+                    2,
+                    OnBin3000Hz,
+                    Microphone1,
+                    90.0 - 36.0 - 0.8},
         ReadingCase{"CalibratorWithoutATone", Ideal({{"QUORVA_SIM_CALIBRATOR", "1:94:750"}}), 0,
                     OnBin750Hz, Microphone1, 94.0},
         ReadingCase{"ToneBesideACalibrator", Ideal({{"QUORVA_SIM_CALIBRATOR", "2:94:750"}}), 2,
@@ -125,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OnBin3000Hz, Microphone2, 94.0, OnBin750Hz},
         ReadingCase{"CalibratorThroughTheMicrophoneOffset",
                     {{"QUORVA_SIM_CALIBRATOR", "1:94:750"}, {"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}},
-                    0, OnBin750Hz, Microphone1, 93.2}),
+                    0,
+                    OnBin750Hz,
+                    Microphone1,
+                    93.2}),
     [](const testing::TestParamInfo<ReadingCase>& info) { return info.param.name; });
 
 // A tone between bins reads low at its bin, by the same amount with and without a fault, so the
@@ -231,8 +241,7 @@ quorva_sim::PathDeviation MeasuredDeviation(int channel) {
   Play(channel, 10000, OnBin750Hz);
   const double low = LevelReading(RecordWords(), microphone).LevelDbSpl(BinOf(OnBin750Hz)) - 90.0;
   Play(channel, 10000, OnBin3000Hz);
-  const double high =
-      LevelReading(RecordWords(), microphone).LevelDbSpl(BinOf(OnBin3000Hz)) - 90.0;
+  const double high = LevelReading(RecordWords(), microphone).LevelDbSpl(BinOf(OnBin3000Hz)) - 90.0;
   const double tilt = (high - low) / std::log2(3000.0 / 750.0);
   return {.gainDb = low - tilt * std::log2(750.0 / 1000.0), .tiltDbPerOctave = tilt};
 }
@@ -316,8 +325,9 @@ TEST(Calibrator, At94DbAnd1000HzReads94WithNoTonePlaying) {
   for (int recording = 0; recording < 3; ++recording) {
     SCOPED_TRACE(recording);
     const std::vector<std::int32_t> words = RecordWords();
-    EXPECT_NEAR(LevelReading(words, Microphone1).BandLevelDbSpl(BinOf(1000), CalibratorBandHalfWidth),
-                94.0, 0.02);
+    EXPECT_NEAR(
+        LevelReading(words, Microphone1).BandLevelDbSpl(BinOf(1000), CalibratorBandHalfWidth), 94.0,
+        0.02);
     EXPECT_LT(LevelReading(words, Microphone2).BandLevelDbSpl(BinOf(1000), CalibratorBandHalfWidth),
               10.0)
         << "only its own microphone hears it";

@@ -1,0 +1,185 @@
+#include "measure/ResultsArguments.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <string_view>
+
+#include "measure/Arguments.h"
+#include "measure/ResultsCommands.h"
+
+namespace {
+
+struct CommandSpec {
+  std::string_view first;
+  std::string_view second;
+  ResultsCommand command;
+  // The options it takes besides --store.
+  bool filters;
+  bool format;
+  bool run;
+};
+
+constexpr std::array<CommandSpec, 4> Commands = {{
+    {ResultsWord, "list", ResultsCommand::List, true, false, false},
+    {ResultsWord, "show", ResultsCommand::Show, false, false, true},
+    {ResultsWord, "export", ResultsCommand::Export, true, true, false},
+    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false},
+}};
+
+constexpr std::array<std::string_view, 5> FilterOptions = {"--serial", "--station", "--verdict",
+                                                           "--since", "--until"};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+store::RunOutcome ReadVerdict(const std::string& text) {
+  if (text == "pass") return store::RunOutcome::Pass;
+  if (text == "fail") return store::RunOutcome::Fail;
+  if (text == "incomplete") return store::RunOutcome::Incomplete;
+  throw ArgumentError("--verdict: " + Quoted(text) + " is none of pass, fail and incomplete");
+}
+
+std::string ReadTime(std::string_view option, const std::string& text, store::FilterBound bound) {
+  const std::optional<std::string> time = store::ParseFilterTime(text, bound);
+  if (!time) {
+    throw ArgumentError(std::string(option) + ": " + Quoted(text) +
+                        " is neither a date YYYY-MM-DD nor a UTC time YYYY-MM-DDTHH:MM:SSZ");
+  }
+  return *time;
+}
+
+store::RunId ReadRun(const std::string& text) {
+  const bool digits =
+      !text.empty() && text.size() <= std::numeric_limits<store::RunId>::digits10 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) throw ArgumentError("results show: " + Quoted(text) + " is not a run's number");
+  return std::stoll(text);
+}
+
+bool Takes(const CommandSpec& spec, std::string_view option) {
+  if (option == "--store") return true;
+  if (option == "--format") return spec.format;
+  return spec.filters &&
+         std::find(FilterOptions.begin(), FilterOptions.end(), option) != FilterOptions.end();
+}
+
+}  // namespace
+
+ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments) {
+  ResultsRequest request;
+  if (std::any_of(arguments.begin(), arguments.end(),
+                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    request.help = true;
+    return request;
+  }
+  if (arguments.size() < 2) throw ArgumentError(arguments.front() + " needs a command");
+  const auto* spec = std::find_if(Commands.begin(), Commands.end(), [&](const CommandSpec& c) {
+    return c.first == arguments[0] && c.second == arguments[1];
+  });
+  if (spec == Commands.end()) {
+    throw ArgumentError("unknown command " + Quoted(arguments[0] + " " + arguments[1]));
+  }
+  request.command = spec->command;
+  const std::string commandName = arguments[0] + " " + arguments[1];
+
+  std::map<std::string, std::string> given;
+  std::vector<std::string> positional;
+  for (std::size_t i = 2; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      positional.push_back(argument);
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    if (!Takes(*spec, name)) throw ArgumentError(commandName + " takes no " + name);
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else {
+      if (i + 1 == arguments.size()) throw ArgumentError(name + " needs a value");
+      value = arguments[++i];
+    }
+    if (!given.emplace(name, value).second) throw ArgumentError(name + " is given twice");
+  }
+  if (spec->run) {
+    if (positional.size() != 1) throw ArgumentError(commandName + " needs one run's number");
+    request.run = ReadRun(positional.front());
+  } else if (!positional.empty()) {
+    throw ArgumentError("unexpected argument " + Quoted(positional.front()));
+  }
+  if (spec->format && given.count("--format") == 0)
+    throw ArgumentError(commandName + " needs --format");
+
+  for (const auto& [name, value] : given) {
+    if (name == "--store") {
+      if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
+      request.store = value;
+    }
+    if (name == "--format") {
+      if (value == "csv") {
+        request.format = ExportFormat::Csv;
+      } else if (value == "json") {
+        request.format = ExportFormat::Json;
+      } else {
+        throw ArgumentError("--format: " + Quoted(value) + " is neither csv nor json");
+      }
+    }
+    if (name == "--serial") request.filter.serial = value;
+    if (name == "--station") request.filter.station = value;
+    if (name == "--verdict") request.filter.outcome = ReadVerdict(value);
+    if (name == "--since")
+      request.filter.startsAtOrAfter = ReadTime(name, value, store::FilterBound::Lower);
+    if (name == "--until")
+      request.filter.startsAtOrBefore = ReadTime(name, value, store::FilterBound::Upper);
+  }
+  return request;
+}
+
+std::string ResultsUsageText() {
+  return "usage: quorva-measure results list [--serial S] [--station S] "
+         "[--verdict pass|fail|incomplete]\n"
+         "                                  [--since DATE] [--until DATE] [--store LOCATION]\n"
+         "       quorva-measure results show RUN [--store LOCATION]\n"
+         "       quorva-measure results export --format csv|json [filters as for list] "
+         "[--store LOCATION]\n"
+         "       quorva-measure calibrations list [--store LOCATION]\n";
+}
+
+std::string ResultsHelpText() {
+  return ResultsUsageText() + std::string(R"(
+Finds the runs and calibrator checks a results store keeps.
+
+Commands:
+  results list        one line per run, by start: its number, start and end (UTC), serial,
+                      station, operator, plan, the steps it finished and its verdict (PASS,
+                      FAIL, or INCOMPLETE for a run that did not reach its verdict)
+  results show RUN    one run whole: its identity, the calibrations and corrections it used,
+                      every step with its settings and every point with its value, limits,
+                      margin and verdict
+  results export      one row per point, with its run's identity on every row: CSV with a
+                      header line, or a JSON array of objects with the same names
+  calibrations list   every calibrator check; "in use" marks each microphone's latest passing
+                      check, the one a measurement applies
+
+Options:
+  --store LOCATION     an SQLite file, or a PostgreSQL server as a libpq URI postgresql://...
+                       (default: )") +
+         store::DefaultStoreFile + R"( in the working directory)
+  --serial S           runs of this serial
+  --station S          runs of this station
+  --verdict V          pass, fail or incomplete
+  --since DATE         runs started at or after DATE: YYYY-MM-DD (its first second) or
+                       YYYY-MM-DDTHH:MM:SSZ
+  --until DATE         runs started at or before DATE (a day: up to its last second)
+  --format csv|json    export: the format (required)
+  --help               this text
+
+Exit codes:
+  0    done
+  1    the results cannot be written to standard output
+  2    a wrong command line, or a run the store does not hold
+  5    the results store cannot be opened or read
+)";
+}

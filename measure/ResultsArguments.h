@@ -1,0 +1,27 @@
+// The command lines of the results store's queries: `results list|show|export` and
+// `calibrations list`, each with --store LOCATION (the SQLite file of the working directory by
+// default).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/ResultsStore.h"
+
+enum class ResultsCommand { List, Show, Export, Calibrations };
+enum class ExportFormat { Csv, Json };
+
+struct ResultsRequest {
+  bool help = false;
+  ResultsCommand command = ResultsCommand::List;
+  std::string store = store::DefaultStoreFile;
+  store::RunFilter filter;
+  store::RunId run = 0;  // show
+  ExportFormat format = ExportFormat::Csv;
+};
+
+// The arguments after the program's name; throws ArgumentError (measure/Arguments.h).
+ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments);
+
+std::string ResultsUsageText();
+std::string ResultsHelpText();

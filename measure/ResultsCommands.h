@@ -1,0 +1,20 @@
+// quorva-measure's commands of the results store: `results list|show|export` and
+// `calibrations list`. They print to standard output and return the exit code.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The first words of these commands.
+inline constexpr std::string_view ResultsWord = "results";
+inline constexpr std::string_view CalibrationsWord = "calibrations";
+
+// Whether the command line is one of these commands.
+inline bool IsResultsCommandLine(const std::vector<std::string>& arguments) {
+  return !arguments.empty() &&
+         (arguments.front() == ResultsWord || arguments.front() == CalibrationsWord);
+}
+
+// The arguments after the program's name, of a results command line.
+int RunResultsCommand(const std::vector<std::string>& arguments);

@@ -1,0 +1,453 @@
+#include "store/ResultsStore.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "store/DoubleBytes.h"
+#include "store/PostgresConnection.h"
+#include "store/Schema.h"
+#include "store/SqlConnection.h"
+#include "store/SqliteConnection.h"
+#include "store/StoreFailure.h"
+#include "store/StoredNames.h"
+
+namespace store {
+namespace {
+
+// A value that is not a number is kept as NULL: SQLite keeps no NaN.
+SqlValue Real(double value) {
+  if (std::isnan(value)) return std::monostate{};
+  return value;
+}
+
+SqlValue OptionalReal(const std::optional<double>& value) {
+  if (!value) return std::monostate{};
+  return Real(*value);
+}
+
+SqlValue Integer(std::int64_t value) { return value; }
+
+// Reading back what the store wrote; a cell of another kind means a store written otherwise.
+class RowReader {
+ public:
+  RowReader(const SqlRow& row, const std::string& name) : row_(row), name_(name) {}
+
+  std::string Text(std::size_t column) const {
+    if (const auto* text = std::get_if<std::string>(&row_.at(column))) return *text;
+    if (std::holds_alternative<std::monostate>(row_.at(column))) return {};
+    Corrupt();
+  }
+  std::int64_t Integer(std::size_t column) const {
+    if (const auto* integer = std::get_if<std::int64_t>(&row_.at(column))) return *integer;
+    Corrupt();
+  }
+  std::optional<double> OptionalReal(std::size_t column) const {
+    const SqlValue& value = row_.at(column);
+    if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+    if (const auto* real = std::get_if<double>(&value)) return *real;
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+      return static_cast<double>(*integer);
+    }
+    Corrupt();
+  }
+  double Real(std::size_t column) const {
+    return OptionalReal(column).value_or(std::numeric_limits<double>::quiet_NaN());
+  }
+  std::vector<double> Doubles(std::size_t column) const {
+    if (const auto* blob = std::get_if<Blob>(&row_.at(column))) {
+      if (std::optional<std::vector<double>> values = DoublesFromBytes(*blob)) return *values;
+    }
+    Corrupt();
+  }
+  bool IsNull(std::size_t column) const {
+    return std::holds_alternative<std::monostate>(row_.at(column));
+  }
+  template <typename Value>
+  Value Named(std::size_t column, std::optional<Value> (*fromName)(const std::string&)) const {
+    if (std::optional<Value> value = fromName(Text(column))) return *value;
+    Corrupt();
+  }
+
+ private:
+  [[noreturn]] void Corrupt() const {
+    throw StoreFailure("the results store " + name_ + " holds a value this program did not write");
+  }
+  const SqlRow& row_;
+  const std::string& name_;
+};
+
+// The run's columns every query of runs reads, and where its identity's fields come from.
+constexpr const char* RunColumns =
+    "r.id, r.serial, r.operator_name, r.station, r.start_utc, e.end_utc, r.plan_name, "
+    "r.plan_file, r.plan_sha256, r.software_version, r.device_library_version, e.verdict, "
+    "(SELECT COUNT(*) FROM run_step s WHERE s.run_id = r.id)";
+constexpr std::size_t RunColumnCount = 13;
+constexpr const char* RunsFrom = " FROM run r LEFT JOIN run_end e ON e.run_id = r.id";
+
+RunSummary ReadRunSummary(const RowReader& row) {
+  RunSummary summary;
+  summary.id = row.Integer(0);
+  station::RunIdentity& identity = summary.identity;
+  identity.serial = row.Text(1);
+  identity.operatorName = row.Text(2);
+  identity.station = row.Text(3);
+  identity.startUtc = row.Text(4);
+  identity.endUtc = row.Text(5);
+  identity.planName = row.Text(6);
+  identity.planFile = row.Text(7);
+  identity.planSha256 = row.Text(8);
+  identity.softwareVersion = row.Text(9);
+  identity.deviceLibraryVersion = row.Text(10);
+  summary.outcome = RunOutcome::Incomplete;
+  if (!row.IsNull(11)) {
+    summary.outcome = row.Named(11, VerdictFromName) == station::Verdict::Pass ? RunOutcome::Pass
+                                                                               : RunOutcome::Fail;
+  }
+  summary.stepCount = static_cast<std::int32_t>(row.Integer(12));
+  return summary;
+}
+
+constexpr const char* PointColumns =
+    "p.point_index, p.quantity, p.frequency_hz, p.readings, p.repeat_count, p.mean, "
+    "p.standard_deviation, p.spread, p.lower_limit, p.upper_limit, p.standard_deviation_limit, "
+    "p.margin, p.verdict";
+
+station::PointResult ReadPoint(const RowReader& row, std::size_t first) {
+  station::PointResult point;
+  point.quantity = row.Named(first + 1, QuantityFromName);
+  point.frequencyHz = row.Real(first + 2);
+  point.readings = row.Doubles(first + 3);
+  point.statistics.count = static_cast<std::int32_t>(row.Integer(first + 4));
+  point.statistics.mean = row.Real(first + 5);
+  point.statistics.standardDeviation = row.Real(first + 6);
+  point.statistics.spread = row.Real(first + 7);
+  point.limits.lower = row.OptionalReal(first + 8);
+  point.limits.upper = row.OptionalReal(first + 9);
+  point.standardDeviationLimit = row.OptionalReal(first + 10);
+  point.margin = row.OptionalReal(first + 11);
+  point.verdict = row.Named(first + 12, VerdictFromName);
+  return point;
+}
+
+constexpr const char* CalibrationColumns =
+    "c.id, c.microphone, c.checked_at_utc, c.reference_level_db, c.frequency_hz, c.readings, "
+    "c.offset_db, c.calibrator_serial, c.operator_name, c.station, c.passed";
+
+station::CalibrationRecord ReadCalibration(const RowReader& row) {
+  station::CalibrationRecord record;
+  record.id = row.Integer(0);
+  record.microphone = static_cast<std::int32_t>(row.Integer(1));
+  record.checkedAtUtc = row.Text(2);
+  record.referenceLevelDb = row.Real(3);
+  record.frequencyHz = row.Real(4);
+  record.readings = row.Doubles(5);
+  record.offsetDb = row.Real(6);
+  record.calibratorSerial = row.Text(7);
+  record.operatorName = row.Text(8);
+  record.station = row.Text(9);
+  record.passed = row.Integer(10) != 0;
+  return record;
+}
+
+// The filter as conditions on the runs' columns; every value a parameter.
+struct Condition {
+  std::string sql;
+  std::vector<SqlValue> values;
+};
+
+Condition FilterCondition(const RunFilter& filter) {
+  Condition condition;
+  const auto add = [&](const char* sql, std::optional<SqlValue> value) {
+    condition.sql += condition.sql.empty() ? " WHERE " : " AND ";
+    condition.sql += sql;
+    if (value) condition.values.push_back(std::move(*value));
+  };
+  if (filter.serial) add("r.serial = ?", *filter.serial);
+  if (filter.station) add("r.station = ?", *filter.station);
+  if (filter.outcome == RunOutcome::Incomplete) add("e.verdict IS NULL", std::nullopt);
+  if (filter.outcome == RunOutcome::Pass) add("e.verdict = ?", VerdictName(station::Verdict::Pass));
+  if (filter.outcome == RunOutcome::Fail) add("e.verdict = ?", VerdictName(station::Verdict::Fail));
+  if (filter.startsAtOrAfter) add("r.start_utc >= ?", *filter.startsAtOrAfter);
+  if (filter.startsAtOrBefore) add("r.start_utc <= ?", *filter.startsAtOrBefore);
+  return condition;
+}
+
+}  // namespace
+
+std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, StoreAccess access) {
+  StoreLocation parsed = ParseStoreLocation(location);
+  const bool create = access == StoreAccess::Write;
+  if (parsed.engine == Engine::Sqlite && !create && !std::filesystem::exists(parsed.text)) {
+    throw StoreFailure("the results store " + parsed.masked + " does not exist");
+  }
+  std::unique_ptr<SqlConnection> connection =
+      parsed.engine == Engine::Postgres ? ConnectPostgres(parsed) : OpenSqlite(parsed.text, create);
+  PrepareSchema(*connection, parsed.masked, create);
+  return std::make_unique<ResultsStore>(std::move(parsed), std::move(connection));
+}
+
+ResultsStore::ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection)
+    : location_(std::move(location)), connection_(std::move(connection)) {}
+
+ResultsStore::~ResultsStore() = default;
+
+RunId ResultsStore::BeginRun(const station::RunIdentity& identity) {
+  WriteTransaction transaction(*connection_);
+  const std::vector<SqlRow> rows = connection_->Query(
+      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
+      "plan_sha256, plan_text, software_version, device_library_version) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
+       identity.planName, identity.planFile, identity.planSha256, identity.planText,
+       identity.softwareVersion, identity.deviceLibraryVersion});
+  const RunId run = RowReader(rows.at(0), Name()).Integer(0);
+  for (const station::CalibrationRecord& calibration : identity.calibrations) {
+    connection_->Execute("INSERT INTO run_calibration (run_id, calibration_id) VALUES (?, ?)",
+                         {Integer(run), Integer(calibration.id)});
+  }
+  for (const station::CorrectionUse& correction : identity.corrections) {
+    connection_->Execute(
+        "INSERT INTO run_correction (run_id, microphone, file_name, sha256) VALUES (?, ?, ?, ?)",
+        {Integer(run), Integer(correction.microphone), correction.fileName, correction.sha256});
+  }
+  transaction.Commit();
+  return run;
+}
+
+namespace {
+
+// Inside a write transaction: a run that exists and has not ended, or a failure saying which.
+void RequireRunning(SqlConnection& connection, const std::string& name, RunId run) {
+  const std::vector<SqlRow> rows = connection.Query(
+      "SELECT (SELECT COUNT(*) FROM run WHERE id = ?), "
+      "(SELECT COUNT(*) FROM run_end WHERE run_id = ?)",
+      {Integer(run), Integer(run)});
+  const RowReader row(rows.at(0), name);
+  if (row.Integer(0) == 0) {
+    throw StoreFailure("the results store " + name + " holds no run " + std::to_string(run));
+  }
+  if (row.Integer(1) != 0) {
+    throw StoreFailure("run " + std::to_string(run) + " of the results store " + name +
+                       " has ended: its rows are never changed");
+  }
+}
+
+}  // namespace
+
+void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
+  WriteTransaction transaction(*connection_);
+  RequireRunning(*connection_, Name(), run);
+  const std::vector<SqlRow> rows = connection_->Query(
+      "INSERT INTO run_step (run_id, step_index, name, kind, settings_json, verdict) "
+      "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+      {Integer(run), Integer(step.index), step.name, StepKindName(step.kind), step.settingsJson,
+       VerdictName(step.verdict)});
+  const std::int64_t stepId = RowReader(rows.at(0), Name()).Integer(0);
+  if (!step.spectrum.empty()) {
+    connection_->Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
+                         {Integer(stepId), DoublesToBytes(step.spectrum)});
+  }
+  // All points in one statement: one round trip to a server, however many points.
+  if (!step.points.empty()) {
+    constexpr const char* PointValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    std::string sql =
+        "INSERT INTO step_point (step_id, point_index, quantity, frequency_hz, readings, "
+        "repeat_count, mean, standard_deviation, spread, lower_limit, upper_limit, "
+        "standard_deviation_limit, margin, verdict) VALUES ";
+    std::vector<SqlValue> values;
+    std::int64_t pointIndex = 0;
+    for (const station::PointResult& point : step.points) {
+      sql += pointIndex == 0 ? PointValues : std::string(", ") + PointValues;
+      values.insert(
+          values.end(),
+          {Integer(stepId), Integer(++pointIndex), QuantityName(point.quantity),
+           Real(point.frequencyHz), DoublesToBytes(point.readings), Integer(point.statistics.count),
+           Real(point.statistics.mean), Real(point.statistics.standardDeviation),
+           Real(point.statistics.spread), OptionalReal(point.limits.lower),
+           OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
+           OptionalReal(point.margin), VerdictName(point.verdict)});
+    }
+    connection_->Execute(sql, values);
+  }
+  transaction.Commit();
+}
+
+void ResultsStore::EndRun(RunId run, const std::string& endUtc,
+                          std::optional<station::Verdict> verdict) {
+  WriteTransaction transaction(*connection_);
+  RequireRunning(*connection_, Name(), run);
+  connection_->Execute("INSERT INTO run_end (run_id, end_utc, verdict) VALUES (?, ?, ?)",
+                       {Integer(run), endUtc,
+                        verdict ? SqlValue(VerdictName(*verdict)) : SqlValue(std::monostate{})});
+  transaction.Commit();
+}
+
+std::int64_t ResultsStore::AddCalibration(const station::CalibrationRecord& record) {
+  WriteTransaction transaction(*connection_);
+  const std::vector<SqlRow> rows = connection_->Query(
+      "INSERT INTO calibration (microphone, checked_at_utc, reference_level_db, frequency_hz, "
+      "readings, offset_db, calibrator_serial, operator_name, station, passed) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      {Integer(record.microphone), record.checkedAtUtc, Real(record.referenceLevelDb),
+       Real(record.frequencyHz), DoublesToBytes(record.readings), Real(record.offsetDb),
+       record.calibratorSerial, record.operatorName, record.station,
+       Integer(record.passed ? 1 : 0)});
+  const std::int64_t id = RowReader(rows.at(0), Name()).Integer(0);
+  transaction.Commit();
+  return id;
+}
+
+std::vector<station::CalibrationRecord> ResultsStore::Calibrations() {
+  std::vector<station::CalibrationRecord> records;
+  for (const SqlRow& row : connection_->Query(std::string("SELECT ") + CalibrationColumns +
+                                              " FROM calibration c ORDER BY c.id")) {
+    records.push_back(ReadCalibration(RowReader(row, Name())));
+  }
+  return records;
+}
+
+std::optional<station::CalibrationRecord> ResultsStore::LatestPassingCheck(
+    std::int32_t microphone) {
+  const std::vector<SqlRow> rows =
+      connection_->Query(std::string("SELECT ") + CalibrationColumns +
+                             " FROM calibration c WHERE c.microphone = ? AND c.passed = 1"
+                             " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
+                         {Integer(microphone)});
+  if (rows.empty()) return std::nullopt;
+  return ReadCalibration(RowReader(rows.front(), Name()));
+}
+
+std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter) {
+  const Condition condition = FilterCondition(filter);
+  std::vector<RunSummary> runs;
+  for (const SqlRow& row : connection_->Query(std::string("SELECT ") + RunColumns + RunsFrom +
+                                                  condition.sql + " ORDER BY r.start_utc, r.id",
+                                              condition.values)) {
+    runs.push_back(ReadRunSummary(RowReader(row, Name())));
+  }
+  return runs;
+}
+
+std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
+  const std::vector<SqlRow> rows = connection_->Query(
+      std::string("SELECT ") + RunColumns + ", r.plan_text" + RunsFrom + " WHERE r.id = ?",
+      {Integer(run)});
+  if (rows.empty()) return std::nullopt;
+  StoredRun stored;
+  const RowReader runRow(rows.front(), Name());
+  stored.summary = ReadRunSummary(runRow);
+  stored.result.identity = stored.summary.identity;
+  station::RunIdentity& identity = stored.result.identity;
+  identity.planText = runRow.Text(RunColumnCount);
+  if (stored.summary.outcome != RunOutcome::Incomplete) {
+    stored.result.verdict = stored.summary.outcome == RunOutcome::Pass ? station::Verdict::Pass
+                                                                       : station::Verdict::Fail;
+  }
+  for (const SqlRow& row : connection_->Query(
+           std::string("SELECT ") + CalibrationColumns +
+               " FROM run_calibration rc JOIN calibration c ON c.id = rc.calibration_id"
+               " WHERE rc.run_id = ? ORDER BY c.id",
+           {Integer(run)})) {
+    identity.calibrations.push_back(ReadCalibration(RowReader(row, Name())));
+  }
+  for (const SqlRow& row : connection_->Query(
+           "SELECT microphone, file_name, sha256 FROM run_correction WHERE run_id = ?"
+           " ORDER BY microphone",
+           {Integer(run)})) {
+    const RowReader reader(row, Name());
+    identity.corrections.push_back(
+        {static_cast<std::int32_t>(reader.Integer(0)), reader.Text(1), reader.Text(2)});
+  }
+  for (const SqlRow& row : connection_->Query(
+           "SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
+           "sp.levels_db_spl FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
+           " WHERE s.run_id = ? ORDER BY s.step_index",
+           {Integer(run)})) {
+    const RowReader reader(row, Name());
+    station::StepResult step;
+    const std::int64_t stepId = reader.Integer(0);
+    step.index = static_cast<std::int32_t>(reader.Integer(1));
+    step.name = reader.Text(2);
+    step.kind = reader.Named(3, StepKindFromName);
+    step.settingsJson = reader.Text(4);
+    step.verdict = reader.Named(5, VerdictFromName);
+    if (!reader.IsNull(6)) step.spectrum = reader.Doubles(6);
+    for (const SqlRow& pointRow :
+         connection_->Query(std::string("SELECT ") + PointColumns +
+                                " FROM step_point p WHERE p.step_id = ? ORDER BY p.point_index",
+                            {Integer(stepId)})) {
+      step.points.push_back(ReadPoint(RowReader(pointRow, Name()), 0));
+    }
+    stored.result.steps.push_back(std::move(step));
+  }
+  return stored;
+}
+
+std::vector<PointRow> ResultsStore::ExportPoints(const RunFilter& filter) {
+  const Condition condition = FilterCondition(filter);
+  std::vector<PointRow> points;
+  for (const SqlRow& row : connection_->Query(
+           std::string("SELECT ") + RunColumns + ", s.step_index, s.name, s.kind, s.verdict, " +
+               PointColumns + RunsFrom +
+               " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
+               condition.sql + " ORDER BY r.start_utc, r.id, s.step_index, p.point_index",
+           condition.values)) {
+    const RowReader reader(row, Name());
+    PointRow point;
+    point.run = ReadRunSummary(reader);
+    point.stepIndex = static_cast<std::int32_t>(reader.Integer(RunColumnCount));
+    point.stepName = reader.Text(RunColumnCount + 1);
+    point.stepKind = reader.Named(RunColumnCount + 2, StepKindFromName);
+    point.stepVerdict = reader.Named(RunColumnCount + 3, VerdictFromName);
+    point.pointIndex = static_cast<std::int32_t>(reader.Integer(RunColumnCount + 4));
+    point.point = ReadPoint(reader, RunColumnCount + 4);
+    points.push_back(std::move(point));
+  }
+  return points;
+}
+
+namespace {
+
+bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
+  value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+int DaysInMonth(int year, int month) {
+  constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : Days.at(static_cast<std::size_t>(month - 1));
+}
+
+constexpr std::size_t DateLength = 10;  // YYYY-MM-DD
+constexpr std::size_t TimeLength = 20;  // YYYY-MM-DDTHH:MM:SSZ
+
+}  // namespace
+
+std::optional<std::string> ParseFilterTime(const std::string& text, FilterBound bound) {
+  if (text.size() != DateLength && text.size() != TimeLength) return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  if (!Digits(text, 0, 4, year) || text[4] != '-' || !Digits(text, 5, 2, month) || text[7] != '-' ||
+      !Digits(text, 8, 2, day) || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month)) {
+    return std::nullopt;
+  }
+  if (text.size() == DateLength) {
+    return text + (bound == FilterBound::Lower ? "T00:00:00Z" : "T23:59:59Z");
+  }
+  int hour = 0, minute = 0, second = 0;
+  if (text[10] != 'T' || !Digits(text, 11, 2, hour) || text[13] != ':' ||
+      !Digits(text, 14, 2, minute) || text[16] != ':' || !Digits(text, 17, 2, second) ||
+      text[19] != 'Z' || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace store

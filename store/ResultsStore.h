@@ -1,0 +1,110 @@
+// The results store: every run of a station as it goes, every calibrator check, and the queries
+// that find them again. One interface for both engines (an SQLite file, a PostgreSQL server); the
+// code above it never knows which. A run is written as it goes and never rewritten: its row at the
+// start, each step in one transaction as it ends, its end once. All calls throw StoreFailure.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "station/Results.h"
+#include "store/StoreLocation.h"
+
+namespace store {
+
+class SqlConnection;
+
+using RunId = std::int64_t;
+
+// A run's result as the store reads it: a run without a verdict, ended or not, is incomplete.
+enum class RunOutcome { Pass, Fail, Incomplete };
+
+// Which runs a query reads; an absent field does not filter. Times are ISO 8601 UTC texts as the
+// runs record them (see ParseFilterTime); a run's start is compared.
+struct RunFilter {
+  std::optional<std::string> serial = std::nullopt;
+  std::optional<std::string> station = std::nullopt;
+  std::optional<RunOutcome> outcome = std::nullopt;
+  std::optional<std::string> startsAtOrAfter = std::nullopt;
+  std::optional<std::string> startsAtOrBefore = std::nullopt;
+};
+
+// One run in a list, with its whole identity but its calibrations and corrections.
+struct RunSummary {
+  RunId id = 0;
+  station::RunIdentity identity;
+  RunOutcome outcome = RunOutcome::Incomplete;
+  std::int32_t stepCount = 0;
+};
+
+struct StoredRun {
+  RunSummary summary;
+  station::RunResult result;
+};
+
+// One point with its step and its run, as an export writes it: no row needs another.
+struct PointRow {
+  RunSummary run;
+  std::int32_t stepIndex = 0;
+  std::string stepName;
+  station::StepKind stepKind = station::StepKind::Tone;
+  station::Verdict stepVerdict = station::Verdict::Pass;
+  std::int32_t pointIndex = 0;  // from 1, in the step's order
+  station::PointResult point;
+};
+
+enum class StoreAccess {
+  Write,  // creates the store when it does not exist: a run or a check writes
+  Read,   // the store must exist: the queries
+};
+
+class ResultsStore {
+ public:
+  // Opens the store at a location (a file path or a postgresql:// URI), creating or migrating its
+  // schema as needed.
+  static std::unique_ptr<ResultsStore> Open(const std::string& location, StoreAccess access);
+  ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection);
+  ResultsStore(const ResultsStore&) = delete;
+  ResultsStore& operator=(const ResultsStore&) = delete;
+  ~ResultsStore();
+
+  // The location with its password masked.
+  const std::string& Name() const { return location_.masked; }
+
+  // The run's row, committed, before its first step: the run reads as incomplete until it ends.
+  // Its calibrations must be checks of this store.
+  RunId BeginRun(const station::RunIdentity& identity);
+  // One finished step with its points and spectrum, in one transaction. Refused once the run
+  // has ended.
+  void AddStep(RunId run, const station::StepResult& step);
+  // The run's end, once; an absent verdict keeps it incomplete.
+  void EndRun(RunId run, const std::string& endUtc, std::optional<station::Verdict> verdict);
+
+  // A calibrator check; returns its id.
+  std::int64_t AddCalibration(const station::CalibrationRecord& record);
+  // Every check, oldest first.
+  std::vector<station::CalibrationRecord> Calibrations();
+  // The latest check of the microphone that passed, if any.
+  std::optional<station::CalibrationRecord> LatestPassingCheck(std::int32_t microphone);
+
+  // The runs the filter admits, by start.
+  std::vector<RunSummary> ListRuns(const RunFilter& filter);
+  std::optional<StoredRun> FindRun(RunId run);
+  // Every point of the runs the filter admits, by run, step and point.
+  std::vector<PointRow> ExportPoints(const RunFilter& filter);
+
+ private:
+  StoreLocation location_;
+  std::unique_ptr<SqlConnection> connection_;
+};
+
+// A time for a filter: a date (YYYY-MM-DD) or a UTC time (YYYY-MM-DDTHH:MM:SSZ), as the comparable
+// text the runs record. A date as the lower bound is its first second, as the upper bound its
+// last. Empty when the text is neither.
+enum class FilterBound { Lower, Upper };
+std::optional<std::string> ParseFilterTime(const std::string& text, FilterBound bound);
+
+}  // namespace store

@@ -1,0 +1,174 @@
+#include "store/Schema.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "store/StoreFailure.h"
+
+namespace store {
+namespace {
+
+constexpr const char* VersionKey = "schema_version";
+
+// The statements of each version, in the engines' common SQL; {id}, {real} and {bytes} stand for
+// the engine's type names. A released version's statements never change.
+const std::vector<std::string> Version1 = {
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE run ("
+    " id {id},"
+    " serial TEXT NOT NULL,"
+    " operator_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " start_utc TEXT NOT NULL,"
+    " plan_name TEXT NOT NULL,"
+    " plan_file TEXT NOT NULL,"
+    " plan_sha256 TEXT NOT NULL,"
+    " plan_text TEXT NOT NULL,"
+    " software_version TEXT NOT NULL,"
+    " device_library_version TEXT NOT NULL)",
+    "CREATE INDEX run_by_serial ON run (serial)",
+    "CREATE INDEX run_by_start ON run (start_utc)",
+    "CREATE TABLE run_step ("
+    " id {id},"
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " step_index INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " settings_json TEXT NOT NULL,"
+    " verdict TEXT NOT NULL,"
+    " UNIQUE (run_id, step_index))",
+    "CREATE TABLE step_spectrum ("
+    " step_id BIGINT PRIMARY KEY REFERENCES run_step (id),"
+    " levels_db_spl {bytes} NOT NULL)",
+    "CREATE TABLE step_point ("
+    " id {id},"
+    " step_id BIGINT NOT NULL REFERENCES run_step (id),"
+    " point_index INTEGER NOT NULL,"
+    " quantity TEXT NOT NULL,"
+    " frequency_hz {real} NOT NULL,"
+    " readings {bytes} NOT NULL,"
+    " repeat_count INTEGER NOT NULL,"
+    " mean {real},"
+    " standard_deviation {real},"
+    " spread {real},"
+    " lower_limit {real},"
+    " upper_limit {real},"
+    " standard_deviation_limit {real},"
+    " margin {real},"
+    " verdict TEXT NOT NULL,"
+    " UNIQUE (step_id, point_index))",
+    "CREATE TABLE run_end ("
+    " run_id BIGINT PRIMARY KEY REFERENCES run (id),"
+    " end_utc TEXT NOT NULL,"
+    " verdict TEXT)",
+};
+
+// Version 1 to 2.
+const std::vector<std::string> Version2 = {
+    "CREATE TABLE calibration ("
+    " id {id},"
+    " microphone INTEGER NOT NULL,"
+    " checked_at_utc TEXT NOT NULL,"
+    " reference_level_db {real} NOT NULL,"
+    " frequency_hz {real} NOT NULL,"
+    " readings {bytes} NOT NULL,"
+    " offset_db {real},"
+    " calibrator_serial TEXT NOT NULL,"
+    " operator_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " passed INTEGER NOT NULL CHECK (passed IN (0, 1)))",
+    "CREATE INDEX calibration_by_microphone ON calibration (microphone, checked_at_utc)",
+    "CREATE TABLE run_calibration ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " calibration_id BIGINT NOT NULL REFERENCES calibration (id),"
+    " PRIMARY KEY (run_id, calibration_id))",
+    "CREATE TABLE run_correction ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " microphone INTEGER NOT NULL,"
+    " file_name TEXT NOT NULL,"
+    " sha256 TEXT NOT NULL,"
+    " PRIMARY KEY (run_id, microphone))",
+};
+
+// Migrations[v - 2] takes a store from version v - 1 to v.
+const std::array<const std::vector<std::string>*, CurrentSchemaVersion - 1> Migrations = {
+    &Version2};
+
+std::string ForDialect(std::string statement, const SqlDialect& dialect) {
+  const std::array<std::pair<std::string_view, std::string_view>, 3> names = {
+      {{"{id}", dialect.identity}, {"{real}", dialect.real}, {"{bytes}", dialect.bytes}}};
+  for (const auto& [name, type] : names) {
+    for (std::size_t at = statement.find(name); at != std::string::npos;
+         at = statement.find(name, at + type.size())) {
+      statement.replace(at, name.size(), type);
+    }
+  }
+  return statement;
+}
+
+void ExecuteAll(SqlConnection& connection, const std::vector<std::string>& statements) {
+  for (const std::string& statement : statements) {
+    connection.Execute(ForDialect(statement, connection.Dialect()));
+  }
+}
+
+void RecordVersion(SqlConnection& connection, std::int64_t version) {
+  connection.Execute("UPDATE meta SET value = ? WHERE key = ?",
+                     {std::to_string(version), std::string(VersionKey)});
+}
+
+void CreateVersion1(SqlConnection& connection) {
+  ExecuteAll(connection, Version1);
+  connection.Execute("INSERT INTO meta (key, value) VALUES (?, ?)",
+                     {std::string(VersionKey), std::string("1")});
+}
+
+void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
+  for (std::int64_t version = from + 1; version <= to; ++version) {
+    ExecuteAll(connection, *Migrations.at(static_cast<std::size_t>(version - 2)));
+  }
+  RecordVersion(connection, to);
+}
+
+}  // namespace
+
+std::int64_t StoredSchemaVersion(SqlConnection& connection) {
+  const std::vector<SqlRow> rows =
+      connection.Query("SELECT value FROM meta WHERE key = ?", {std::string(VersionKey)});
+  if (rows.empty() || !std::holds_alternative<std::string>(rows.front().front())) return 0;
+  const std::string& text = std::get<std::string>(rows.front().front());
+  std::int64_t version = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    version = version * 10 + (c - '0');
+  }
+  return version;
+}
+
+void PrepareSchema(SqlConnection& connection, const std::string& name, bool create) {
+  // Most opens find the store current: they only read.
+  if (connection.TableExists("meta") && StoredSchemaVersion(connection) == CurrentSchemaVersion) {
+    return;
+  }
+  WriteTransaction transaction(connection);
+  connection.LockSchema();
+  if (!connection.TableExists("meta")) {
+    if (!create) throw StoreFailure("the results store " + name + " holds no results");
+    CreateVersion1(connection);
+  }
+  const std::int64_t version = StoredSchemaVersion(connection);
+  if (version < 1) {
+    throw StoreFailure("the results store " + name + " records no schema version it can read");
+  }
+  if (version > CurrentSchemaVersion) {
+    throw StoreFailure("the results store " + name + " has schema version " +
+                       std::to_string(version) + ", newer than the version " +
+                       std::to_string(CurrentSchemaVersion) +
+                       " this quorva-measure reads: use a newer quorva-measure");
+  }
+  if (version < CurrentSchemaVersion) Migrate(connection, version, CurrentSchemaVersion);
+  transaction.Commit();
+}
+
+}  // namespace store

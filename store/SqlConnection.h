@@ -1,0 +1,71 @@
+// One connection to the database that holds a results store, as the store's SQL needs it: every
+// statement is constant text with ? for each value, and the values travel apart from it, so that
+// no outside text ever becomes SQL. Each engine maps the values and ? to its own form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace store {
+
+// Bytes kept as they are (BLOB, BYTEA).
+struct Blob {
+  std::vector<std::uint8_t> bytes;
+};
+
+// A statement's value or a result's cell: NULL, an integer, a double, a text or bytes.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
+using SqlRow = std::vector<SqlValue>;
+
+// The type names of the schema's columns, which differ between the engines.
+struct SqlDialect {
+  const char* identity;  // a primary key the engine numbers itself
+  const char* real;      // an IEEE 754 double
+  const char* bytes;
+};
+
+class SqlConnection {
+ public:
+  virtual ~SqlConnection() = default;
+  virtual const SqlDialect& Dialect() const = 0;
+  // Runs one statement with its values; a statement that selects or returns gives its rows.
+  // Throws StoreFailure.
+  virtual std::vector<SqlRow> Query(const std::string& sql,
+                                    const std::vector<SqlValue>& values = {}) = 0;
+  void Execute(const std::string& sql, const std::vector<SqlValue>& values = {}) {
+    Query(sql, values);
+  }
+  // A transaction that writes: it holds the engine's write lock from its start where the engine
+  // has one, so that two writers wait for each other rather than fail.
+  virtual void BeginWrite() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() noexcept = 0;
+  // Inside a write transaction: one process at a time creates or migrates the schema.
+  virtual void LockSchema() = 0;
+  virtual bool TableExists(const std::string& name) = 0;
+};
+
+// Commits when told, rolls back when left otherwise (an exception).
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(SqlConnection& connection) : connection_(connection) {
+    connection_.BeginWrite();
+  }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  ~WriteTransaction() {
+    if (!committed_) connection_.Rollback();
+  }
+  void Commit() {
+    connection_.Commit();
+    committed_ = true;
+  }
+
+ private:
+  SqlConnection& connection_;
+  bool committed_ = false;
+};
+
+}  // namespace store

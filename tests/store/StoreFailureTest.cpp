@@ -1,0 +1,253 @@
+// A store that cannot be opened or written is a StoreFailure with a message that names it; a
+// password in a connection string never appears in a message.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "store/PostgresConnection.h"
+#include "store/ResultsStore.h"
+#include "store/StoreFailure.h"
+#include "store/StoreLocation.h"
+#include "tests/store/StoreEngines.h"
+#include "tests/store/SyntheticRuns.h"
+
+namespace {
+
+// The message of the StoreFailure that opening the location gives; empty when it opens.
+std::string OpenFailure(const std::string& location) {
+  try {
+    store::ResultsStore::Open(location, store::StoreAccess::Write);
+  } catch (const store::StoreFailure& failure) {
+    return failure.what();
+  }
+  return {};
+}
+
+TEST(StoreLocationTest, PasswordIsMaskedWhereverTheUriHasOne) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"postgresql://station:s3cret@db.example/results",
+       "postgresql://station:****@db.example/results"},
+      {"postgres://station:s3cret@db1:5432,db2:5432/results?sslmode=verify-full",
+       "postgres://station:****@db1:5432,db2:5432/results?sslmode=verify-full"},
+      {"postgresql://station@db/results?password=s3cret&sslmode=verify-full",
+       "postgresql://station@db/results?password=****&sslmode=verify-full"},
+      {"postgresql://station:p%40ss@db/results", "postgresql://station:****@db/results"},
+      {"postgresql://station:pa?ss&x=1@db/results", "postgresql://station:****@db/results"},
+      {"postgresql://station:pa?ss@db/results?password=other",
+       "postgresql://station:****@db/results?password=****"},
+      {"postgresql://station@db/results", "postgresql://station@db/results"},
+      {"postgresql://db?password=s3cret", "postgresql://db?password=****"},
+      {"postgresql:///results?host=/run/postgresql", "postgresql:///results?host=/run/postgresql"},
+      {"results/station:s3cret@x.sqlite", "results/station:s3cret@x.sqlite"},
+  };
+  for (const auto& [uri, masked] : cases) {
+    const store::StoreLocation location = store::ParseStoreLocation(uri);
+    EXPECT_EQ(location.masked, masked) << uri;
+  }
+  EXPECT_EQ(store::ParseStoreLocation("postgres://a:b@c/d").engine, store::Engine::Postgres);
+  EXPECT_EQ(store::ParseStoreLocation("quorva-results.sqlite").engine, store::Engine::Sqlite);
+  // A message that quotes the password, as written or decoded, quotes it masked.
+  const store::StoreLocation location = store::ParseStoreLocation("postgresql://u:p%40ss@h/d");
+  EXPECT_EQ(store::WithoutPassword(location, "token \"p%40ss\" and p@ss"),
+            "token \"****\" and ****");
+}
+
+TEST(StoreFailureTest, FolderThatDoesNotExist) {
+  const TempFolder folder("store");
+  const std::string location = (folder.Root() / "missing" / "results.sqlite").string();
+  const std::string message = OpenFailure(location);
+  EXPECT_NE(message.find(location), std::string::npos) << message;
+}
+
+TEST(StoreFailureTest, ReadingNeedsAStoreThatExists) {
+  const TempFolder folder("store");
+  const std::string missing = (folder.Root() / "results.sqlite").string();
+  EXPECT_THROW(store::ResultsStore::Open(missing, store::StoreAccess::Read), store::StoreFailure);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(StoreFailureTest, FileThatIsNoDatabase) {
+  const TempFolder folder("store");
+  const std::filesystem::path location = folder.Root() / "notes.txt";
+  std::ofstream(location) << "These are a person's notes, not a results store.\n";
+  const std::string message = OpenFailure(location.string());
+  EXPECT_NE(message.find("not a database"), std::string::npos) << message;
+}
+
+// Root writes into any folder: the store is then opened as another user, for whom the folder is
+// read-only, in a child process.
+constexpr uid_t NobodyId = 65534;
+
+TEST(StoreFailureTest, ReadOnlyFolder) {
+  const TempFolder folder("store");
+  const std::filesystem::path location = folder.Root() / "results.sqlite";
+  std::filesystem::permissions(
+      folder.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                         std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                         std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  if (geteuid() != 0) {
+    const std::string message = OpenFailure(location.string());
+    EXPECT_NE(message.find(location.string()), std::string::npos) << message;
+    return;
+  }
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(2);
+    const std::string message = OpenFailure(location.string());
+    const ssize_t written = write(pipeEnds[1], message.data(), message.size());
+    _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
+  }
+  close(pipeEnds[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(message.find(location.string()), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(location));
+}
+
+// A child process whose files may not grow beyond a limit: the disk is full for it.
+constexpr rlim_t FullDiskBytes = 1 << 20;
+// More steps than fit under the limit.
+constexpr int StepsTried = 1000;
+
+TEST(StoreFailureTest, FullDiskFailsAStepWholeAndKeepsTheStepsBefore) {
+  const TempFolder folder("store");
+  const std::string location = (folder.Root() / "results.sqlite").string();
+  const station::RunResult run = synthetic::Run("SN-FULL", "bench", 5);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeEnds[0]);
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{FullDiskBytes, FullDiskBytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    int written = 0;
+    std::string message;
+    try {
+      const auto store = store::ResultsStore::Open(location, store::StoreAccess::Write);
+      const store::RunId id = store->BeginRun(run.identity);
+      for (; written < StepsTried; ++written) {
+        station::StepResult step = run.steps[0];
+        step.index = written + 1;
+        store->AddStep(id, step);
+      }
+    } catch (const store::StoreFailure& failure) {
+      message = failure.what();
+    }
+    const std::string report = std::to_string(written) + "\n" + message;
+    _exit(write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size())
+              ? 0
+              : 3);
+  }
+  close(pipeEnds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::size_t lineEnd = report.find('\n');
+  const int written = std::stoi(report.substr(0, lineEnd));
+  const std::string message = report.substr(lineEnd + 1);
+  ASSERT_LT(written, StepsTried) << "the limit was never reached";
+  EXPECT_GT(written, 0);
+  // SQLite names a file too large "disk I/O error", a full disk "database or disk is full".
+  EXPECT_NE(message.find("disk"), std::string::npos) << message;
+  EXPECT_NE(message.find(location), std::string::npos) << message;
+
+  // Every step written before is there whole; the one that failed is not there at all.
+  const auto store = store::ResultsStore::Open(location, store::StoreAccess::Read);
+  const std::vector<store::RunSummary> runs = store->ListRuns({});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].outcome, store::RunOutcome::Incomplete);
+  const store::StoredRun stored = store->FindRun(runs[0].id).value();
+  ASSERT_EQ(stored.result.steps.size(), static_cast<std::size_t>(written));
+  for (const station::StepResult& step : stored.result.steps) {
+    EXPECT_EQ(step.points.size(), run.steps[0].points.size());
+    EXPECT_EQ(step.spectrum, run.steps[0].spectrum);
+  }
+}
+
+// A password of the tests' own, and the one of the test command's station role.
+constexpr const char* MadeUpPassword = "Zebra-Quartz-9174";
+
+std::string StationPassword() {
+  const store::StoreLocation location = store::ParseStoreLocation(PostgresStationUri().value());
+  return location.passwords.at(0);
+}
+
+void ExpectMaskedFailure(const std::string& message, const std::string& password) {
+  EXPECT_FALSE(message.empty()) << "the store opened";
+  EXPECT_EQ(message.find(password), std::string::npos) << message;
+  EXPECT_NE(message.find(store::MaskedPassword), std::string::npos) << message;
+}
+
+TEST(PostgresFailureTest, ServerThatIsDown) {
+  const TempFolder folder("store");
+  // No server listens on a socket in an empty folder.
+  const std::string location = "postgresql://station:" + std::string(MadeUpPassword) +
+                               "@/quorva?host=" + folder.Root().string();
+  const std::string message = OpenFailure(location);
+  ExpectMaskedFailure(message, MadeUpPassword);
+  EXPECT_NE(message.find(folder.Root().string()), std::string::npos) << message;
+}
+
+TEST(PostgresFailureTest, LoginRefused) {
+  if (!PostgresStationUri()) GTEST_SKIP() << "no PostgreSQL server";
+  std::string location = PostgresStationUri().value();
+  const std::string password = StationPassword();
+  location.replace(location.find(password), password.size(), MadeUpPassword);
+  const std::string message = OpenFailure(location);
+  ExpectMaskedFailure(message, MadeUpPassword);
+  EXPECT_NE(message.find("password authentication failed"), std::string::npos) << message;
+}
+
+TEST(PostgresFailureTest, MalformedUriQuotedByLibpqIsMasked) {
+  // libpq quotes the bad token, which here is the password.
+  const std::string password = std::string(MadeUpPassword) + "%zz";
+  const std::string message = OpenFailure("postgresql://station:" + password + "@/quorva");
+  ExpectMaskedFailure(message, MadeUpPassword);
+}
+
+TEST(PostgresFailureTest, StationMayNotCreateTheSchema) {
+  if (!PostgresStationUri()) GTEST_SKIP() << "no PostgreSQL server";
+  // The station's own search path names a schema that holds no store: it may not make one.
+  const std::string location =
+      WithParameter(PostgresStationUri().value(), "options=-csearch_path%3Dpublic");
+  const std::string message = OpenFailure(location);
+  ExpectMaskedFailure(message, StationPassword());
+  EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+}
+
+TEST(PostgresFailureTest, StationMayNotUpdateOrDelete) {
+  if (!PostgresStationUri()) GTEST_SKIP() << "no PostgreSQL server";
+  const FreshStore fresh(TestEngine::Postgres);
+  const auto store = fresh.Open();
+  const station::RunResult run = synthetic::Run("SN-G", "bench", 3);
+  store->BeginRun(run.identity);
+  const auto station = store::ConnectPostgres(store::ParseStoreLocation(fresh.Location()));
+  EXPECT_THROW(station->Execute("UPDATE run SET serial = 'other'"), store::StoreFailure);
+  EXPECT_THROW(station->Execute("DELETE FROM run"), store::StoreFailure);
+  EXPECT_EQ(store->ListRuns({.serial = "SN-G"}).size(), 1u);
+}
+
+}  // namespace
