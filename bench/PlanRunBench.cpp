@@ -1,7 +1,7 @@
 // The whole run of a production test plan (two tones and two sweeps with 50 ms settle times)
 // against the sum of its waits: the plan's settle times and the device's pause in each recording.
-// What is left, the run's own work (the program's start, the plan's reading, the analysis and
-// the reports), should stay within 5 % of the waits. The built quorva-measure runs as a program
+// What is left, the run's own work (the program's start, the plan's reading, the analysis, the
+// results store's writes and the reports), should stay within 5 % of the waits. The built quorva-measure runs as a program
 // of its own on the simulated device, from the folder this benchmark lies in.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -83,11 +83,19 @@ std::vector<double> runSeconds;
 
 void PlanRun(benchmark::State& state) {
   const std::filesystem::path bin = ProgramFolder();
-  const std::filesystem::path plan = std::filesystem::temp_directory_path() /
-                                     ("quorva-plan-bench-" + std::to_string(getpid()) + ".json");
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                        ("quorva-plan-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(scratch);
+  const std::filesystem::path plan = scratch / "plan.json";
   std::ofstream(plan) << PlanText((bin / "Calib102.OUT").string());
-  const std::vector<std::string> command = {(bin / "quorva-measure").string(), "run", plan.string(),
-                                            "--serial", "BENCH"};
+  // The run keeps its results in an SQLite store of its own, as on a station.
+  const std::vector<std::string> command = {(bin / "quorva-measure").string(),
+                                            "run",
+                                            plan.string(),
+                                            "--serial",
+                                            "BENCH",
+                                            "--store",
+                                            (scratch / "results.sqlite").string()};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int exitCode = RunProgram(command);
@@ -96,7 +104,7 @@ void PlanRun(benchmark::State& state) {
     state.SetIterationTime(took.count());
     runSeconds.push_back(took.count());
   }
-  std::filesystem::remove(plan);
+  std::filesystem::remove_all(scratch);
   state.counters["WaitsMs"] = WaitsMs;
 }
 BENCHMARK(PlanRun)->UseManualTime()->Iterations(Runs)->Unit(benchmark::kMillisecond);
