@@ -79,7 +79,12 @@ void WritePoints(std::ostream& html, const StepResult& step) {
 
 std::string Polyline(const std::vector<std::pair<double, double>>& points) {
   std::string text;
-  for (const auto& [x, y] : points) text += (text.empty() ? "" : " ") + Number(x) + "," + Number(y);
+  for (const auto& [x, y] : points) {
+    if (!text.empty()) text += ' ';
+    text += Number(x);
+    text += ',';
+    text += Number(y);
+  }
   return text;
 }
 
