@@ -18,7 +18,8 @@ class OutputFileError : public std::runtime_error {
 void CheckRegularOrNew(const std::string& path);
 
 // Writes `text` to `path`, replacing a regular file's content or making a new file; throws
-// OutputFileError, naming the file, for anything else or a failed write.
+// OutputFileError, naming the file, for anything else or a failed write. A FIFO put in the
+// file's place after the check is refused too, never waited on.
 void WriteRegularOrNewFile(const std::string& path, std::string_view text);
 
 }  // namespace station

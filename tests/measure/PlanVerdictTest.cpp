@@ -295,6 +295,21 @@ TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
   }
 }
 
+TEST(OutputFiles, AReportThatCannotBeWrittenComesAfterTheResultOnStandardOutput) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, TonePlan().dump());
+  const std::string report = (folder.Path() / "absent" / "report.html").string();
+  const MeasureRun run = RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U7",
+                                     "--report", QString::fromStdString(report)},
+                                    Unit("ideal", 1), folder.Path());
+  EXPECT_EQ(run.exitCode, ExitFiles);
+  EXPECT_EQ(run.err,
+            "quorva-measure: '" + report + "' cannot be written: No such file or directory\n");
+  EXPECT_NE(run.out.find("VERDICT: PASS"), std::string::npos);
+  EXPECT_EQ(run.trace.back(), "QV_Close");
+}
+
 TEST(InputFiles, APlanOrReferenceCurveThatIsAFifoIsRefusedUnopened) {
   const ScratchFolder folder;
   const std::filesystem::path fifo = folder.Path() / "fifo.json";
