@@ -9,17 +9,9 @@
 #include "conversions/Conversions.h"
 #include "device/DeviceLibrary.h"
 #include "device/ToneCommands.h"
+#include "measure/MeasurementRanges.h"
 
 namespace {
-
-// The tone's frequency, from the lowest the window sends to the highest whose bin lies in the
-// spectrum.
-constexpr double HighestFrequency = analysis::HighestBin * analysis::BinWidthHz;
-// The range of the window's level bars; levels above FullLevel play at full amplitude.
-constexpr double LowestToneLevel = 0;
-constexpr double LowestSweepLevel = 1;
-constexpr double HighestLevel = 100;
-constexpr double LongestSettleMs = 3600000;
 
 struct OptionSpec {
   std::string_view name;
@@ -226,4 +218,9 @@ Exit codes:
   130  ended by Ctrl+C (128 + the signal's number; 143 for SIGTERM)
   127  (from the system, before the program runs) the device library QUORVADLL is missing
 )";
+}
+
+double ReadOptionNumber(std::string_view option, const std::string& text, double lowest,
+                        double highest, std::string_view unit) {
+  return ReadNumberInRange(option, text, lowest, highest, unit);
 }

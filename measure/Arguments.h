@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/LevelAnalysis.h"
@@ -45,6 +46,11 @@ class ArgumentError : public std::runtime_error {
 
 // The arguments after the program's name; throws ArgumentError.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// A number of an option, as the command line reads them: a decimal real, complete, finite and
+// from lowest to highest; throws ArgumentError naming the option.
+double ReadOptionNumber(std::string_view option, const std::string& text, double lowest,
+                        double highest, std::string_view unit);
 
 // The synopsis shown after a wrong argument, and the whole help.
 std::string UsageText();

@@ -18,11 +18,11 @@ void Settle(int ms) {
 
 }  // namespace
 
-std::vector<analysis::SweepEntry> MeasureSweep(const MeasureRequest& request,
-                                               RecordingArrays& arrays,
-                                               const StepStarted& stepStarted) {
+std::vector<analysis::SweepEntry> SweepOnDevice(DeviceSession& device,
+                                                const MeasureRequest& request,
+                                                RecordingArrays& arrays,
+                                                const StepStarted& stepStarted) {
   std::vector<analysis::SweepEntry> entries;
-  DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
   device.SetLevel(request.channel, request.level);
   device.SwitchChannel(request.channel, true);
   // The sweep's start leaves only the swept channel's tone on.
@@ -40,6 +40,14 @@ std::vector<analysis::SweepEntry> MeasureSweep(const MeasureRequest& request,
     Settle(request.settleMs);
   }
   device.SwitchChannel(request.channel, false);
+  return entries;
+}
+
+std::vector<analysis::SweepEntry> MeasureSweep(const MeasureRequest& request,
+                                               RecordingArrays& arrays,
+                                               const StepStarted& stepStarted) {
+  DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
+  std::vector<analysis::SweepEntry> entries = SweepOnDevice(device, request, arrays, stepStarted);
   device.Close();
   return entries;
 }

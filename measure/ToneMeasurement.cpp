@@ -8,8 +8,6 @@
 #include "measure/DeviceSession.h"
 #include "measure/Interrupt.h"
 
-namespace {
-
 ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays) {
   ToneReading reading;
   const analysis::ReadoutScale scale{analysis::BinWidthHz, analysis::SpectrumMicSensitivity,
@@ -29,18 +27,20 @@ ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays) {
   return reading;
 }
 
-}  // namespace
+void RecordTone(DeviceSession& device, const MeasureRequest& request, RecordingArrays& arrays) {
+  device.SetFrequency(request.channel, request.frequencyText);
+  device.SetLevel(request.channel, request.level);
+  device.SwitchChannel(request.channel, true);
+  WaitUnlessInterrupted(request.settleMs);
+  StopIfInterrupted();
+  RecordAndAnalyse(arrays, request.microphone);
+  device.SwitchChannel(request.channel, false);
+}
 
 ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays) {
   {
     DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
-    device.SetFrequency(request.channel, request.frequencyText);
-    device.SetLevel(request.channel, request.level);
-    device.SwitchChannel(request.channel, true);
-    WaitUnlessInterrupted(request.settleMs);
-    StopIfInterrupted();
-    RecordAndAnalyse(arrays, request.microphone);
-    device.SwitchChannel(request.channel, false);
+    RecordTone(device, request, arrays);
   }
   return ReadTone(request, arrays);
 }

@@ -19,6 +19,16 @@ struct ToneReading {
   std::string stimulusBinLine;
 };
 
+class DeviceSession;
+
+// On the open `device`: plays the tone as the window's controls set it (the frequency field, the
+// level field, then the output box), waits request.settleMs, records once and switches the tone
+// off. Throws RecordingFailure or Interrupted; the device stays open.
+void RecordTone(DeviceSession& device, const MeasureRequest& request, RecordingArrays& arrays);
+
+// The readouts of the recording in `arrays` of the tone of `request`.
+ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays);
+
 // Opens the device, plays the tone as the window's controls set it (the frequency field, the
 // level field, then the output box), waits request.settleMs, records once, switches the tone off,
 // closes the device and reads the recording. Throws DeviceFailure, RecordingFailure or

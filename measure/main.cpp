@@ -16,6 +16,9 @@
 #include "measure/ResultsCommands.h"
 #include "measure/SweepMeasurement.h"
 #include "measure/ToneMeasurement.h"
+#if defined(QUORVA_STATION_COMMANDS)
+#include "measure/StationCommands.h"
+#endif
 
 namespace {
 
@@ -52,6 +55,10 @@ int Measure(const MeasureRequest& request) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#if defined(QUORVA_STATION_COMMANDS)
+  // The production test's commands have options and exit codes of their own.
+  if (IsStationCommand(arguments)) return RunStationCommand(arguments);
+#endif
   // The results store's queries: a command line of their own, no device.
   if (IsResultsCommandLine(arguments)) return RunResultsCommand(arguments);
   ParsedCommandLine parsed;

@@ -4,7 +4,9 @@
 # the window layer asks for the atoms of a close request.
 # mingw-w64, Wine and GoogleTest's sources make and run the Windows cross-build's tests.
 # Clang with its sanitizer and libFuzzer runtimes builds the fuzz targets.
-# libssl-dev gives the SHA-256 of the correction curves a run names.
+# The production test reads plans and writes reports with nlohmann-json; its tests parse JUnit
+# XML and rendered pages with libxml2 and render the HTML report in headless Chromium.
+# libssl-dev gives the SHA-256 of the plans and correction curves a run names.
 # SQLite, libpq and nlohmann-json build the results store; the PostgreSQL server is the one the
 # test command starts for the store's tests (scripts/with-postgres.sh).
 # PortAudio, JACK's library and nlohmann's JSON build the sound card's QUORVADLL; jackd2 is the
@@ -16,7 +18,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev l
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           clang-14 libclang-rt-14-dev
           libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql
-          portaudio19-dev libjack-jackd2-dev jackd2)
+          portaudio19-dev libjack-jackd2-dev jackd2
+          libxml2-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

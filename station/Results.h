@@ -43,7 +43,8 @@ struct PointResult {
   // The frequency the point belongs to: the tone's, a sweep step's or a balance's.
   double frequencyHz = 0.0;
   // The readings of each repeat, in order; the measured value is their mean. A reading that is
-  // not finite (a level of silence) stays as it is: its point fails and its margin is absent.
+  // not finite (a distortion where the spectrum holds no harmonic) stays as it is: its margin is
+  // absent, and its point fails when it has a limit (a point without one is only reported).
   std::vector<double> readings;
   RepeatStatistics statistics;
   Limits limits;

@@ -1,0 +1,65 @@
+#include "measure/PlanRun.h"
+
+#include <cmath>
+#include <limits>
+
+#include "device/QuorvaDll.h"
+#include "measure/SweepMeasurement.h"
+#include "measure/ToneMeasurement.h"
+#include "station/JsonFields.h"
+
+namespace {
+
+analysis::DistortionKind KindOf(station::DistortionMode mode) {
+  return mode == station::DistortionMode::Thd ? analysis::DistortionKind::Harmonic
+                                              : analysis::DistortionKind::Total;
+}
+
+}  // namespace
+
+DeviceMeasurement::DeviceMeasurement(DeviceSession& device, RecordingArrays& arrays)
+    : device_(device), arrays_(arrays) {}
+
+station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
+  MeasureRequest request;
+  request.command = MeasureCommand::Tone;
+  request.channel = static_cast<std::int16_t>(step.channel);
+  // The frequency as the window's field would hold it: the shortest text of the plan's number.
+  request.frequencyText = station::NumberText(step.frequencyHz);
+  request.frequency = step.frequencyHz;
+  request.level = static_cast<std::int16_t>(step.levelDb);
+  request.microphone = static_cast<std::int16_t>(step.microphone);
+  request.distortion = KindOf(step.distortion);
+  request.settleMs = step.settleMs;
+  RecordTone(device_, request, arrays_);
+  const ToneReading reading = ReadTone(request, arrays_);
+  station::ToneReadings readings;
+  readings.levelDbSpl = reading.stimulusLevel;
+  readings.maximumFrequencyHz = reading.maximum.MaxBin * analysis::BinWidthHz;
+  // A harmonic distortion of a fundamental without a harmonic in the spectrum has no value.
+  readings.distortionPercent = reading.distortion.DistortionBins > 0
+                                   ? reading.distortion.DistortionPercent
+                                   : std::numeric_limits<double>::quiet_NaN();
+  readings.spectrum.assign(arrays_.spectrum.begin(),
+                           arrays_.spectrum.begin() + analysis::HighestBin + 1);
+  return readings;
+}
+
+std::vector<double> DeviceMeasurement::Sweep(const station::SweepStep& step) {
+  MeasureRequest request;
+  request.command = MeasureCommand::Sweep;
+  request.channel = static_cast<std::int16_t>(step.channel);
+  request.level = static_cast<std::int16_t>(step.levelDb);
+  request.microphone = static_cast<std::int16_t>(step.microphone);
+  request.settleMs = step.settleMs;
+  std::vector<double> levels;
+  for (const analysis::SweepEntry& entry :
+       SweepOnDevice(device_, request, arrays_, [](std::int32_t, double) {}))
+    levels.push_back(entry.Level.value_or(std::numeric_limits<double>::quiet_NaN()));
+  return levels;
+}
+
+std::string DeviceLibraryVersion() {
+  const char* text = QV_DLLVer();
+  return text == nullptr ? std::string() : std::string(text);
+}

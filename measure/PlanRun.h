@@ -1,0 +1,23 @@
+// The production test's measurements on the device: a plan's tone and sweep steps measured with
+// the same commands, waits and analysis as `tone` and `sweep` (and so as the window).
+#pragma once
+
+#include "measure/DeviceSession.h"
+#include "measure/RecordingAnalysis.h"
+#include "station/Measurement.h"
+
+class DeviceMeasurement : public station::Measurement {
+ public:
+  // Measures on the open `device`, in `arrays`.
+  DeviceMeasurement(DeviceSession& device, RecordingArrays& arrays);
+
+  station::ToneReadings Tone(const station::ToneStep& step) override;
+  std::vector<double> Sweep(const station::SweepStep& step) override;
+
+ private:
+  DeviceSession& device_;
+  RecordingArrays& arrays_;
+};
+
+// The device library's version text, or empty when it gives none.
+std::string DeviceLibraryVersion();

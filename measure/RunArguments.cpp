@@ -1,0 +1,184 @@
+#include "measure/RunArguments.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+
+#include "station/MarkupText.h"
+#include "station/Mask.h"
+
+namespace {
+
+// k and the floor: a mask wider than this many deviations or dB tells nothing of a unit.
+constexpr double MostDeviations = 100;
+constexpr double WidestFloorDb = 100;
+
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+};
+
+constexpr std::array<OptionSpec, 9> RunOptions = {{
+    {"--serial", true},
+    {"--operator", true},
+    {"--station", true},
+    {"--stop-on-fail", false},
+    {"--format", true},
+    {"--junit", true},
+    {"--report", true},
+    {"--store", true},
+    {"--help", false},
+}};
+
+constexpr std::array<OptionSpec, 6> MaskOptions = {{
+    {"--k", true},
+    {"--floor", true},
+    {"--output", true},
+    {"--step", true},
+    {"--help", false},
+    {"-h", false},
+}};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+struct GivenArguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // a flag's value is empty
+};
+
+// Options by name, each once, --name VALUE and --name=VALUE alike, as the other commands take
+// them; the other arguments in order.
+template <std::size_t N>
+GivenArguments Collect(const std::vector<std::string>& arguments,
+                       const std::array<OptionSpec, N>& specs, std::string_view command) {
+  GivenArguments given;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "-h") {
+      given.options["--help"] = "";
+      continue;
+    }
+    if (!argument.starts_with("--")) {
+      given.positional.push_back(argument);
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const auto spec = std::find_if(specs.begin(), specs.end(),
+                                   [&](const OptionSpec& s) { return s.name == name; });
+    if (spec == specs.end())
+      throw ArgumentError(std::string(command) + " takes no option " + Quoted(name));
+    std::string value;
+    if (!spec->takesValue) {
+      if (equals != std::string::npos) throw ArgumentError(name + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else {
+      if (i + 1 == arguments.size()) throw ArgumentError(name + " needs a value");
+      value = arguments[++i];
+    }
+    if (!given.options.emplace(name, value).second) throw ArgumentError(name + " is given twice");
+  }
+  return given;
+}
+
+// A name a person typed: not empty, UTF-8, no control characters, so that every report can
+// carry it as it is.
+std::string PersonText(const std::string& option, const std::string& text) {
+  if (text.empty()) throw ArgumentError(option + " needs a text");
+  if (!station::IsPrintableText(text))
+    throw ArgumentError(option + ": the text is not UTF-8 without control characters");
+  return text;
+}
+
+std::string FileName(const std::string& option, const std::string& text) {
+  if (text.empty()) throw ArgumentError(option + " needs a file name");
+  return text;
+}
+
+OutputFormat ReadRunFormat(const std::string& text) {
+  if (text == "text") return OutputFormat::Text;
+  if (text == "json") return OutputFormat::Json;
+  throw ArgumentError("--format: " + Quoted(text) + " is neither text nor json");
+}
+
+}  // namespace
+
+RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help) {
+  const GivenArguments given = Collect(arguments, RunOptions, "run");
+  RunRequest request;
+  help = given.options.contains("--help");
+  if (help) return request;
+  if (given.positional.size() != 1)
+    throw ArgumentError(given.positional.empty() ? "run needs a plan file"
+                                                 : "run takes one plan file");
+  request.planFile = FileName("the plan", given.positional.front());
+  if (!given.options.contains("--serial")) throw ArgumentError("run needs --serial");
+  for (const auto& [name, value] : given.options) {
+    if (name == "--serial") request.serial = PersonText(name, value);
+    if (name == "--operator") request.operatorName = PersonText(name, value);
+    if (name == "--station") request.station = PersonText(name, value);
+    if (name == "--stop-on-fail") request.stopOnFail = true;
+    if (name == "--format") request.format = ReadRunFormat(value);
+    if (name == "--junit") request.junitFile = FileName(name, value);
+    if (name == "--report") request.reportFile = FileName(name, value);
+    if (name == "--store") {
+      if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
+      request.store = value;
+    }
+  }
+  return request;
+}
+
+MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help) {
+  const GivenArguments given = Collect(arguments, MaskOptions, "mask");
+  MaskRequest request;
+  help = given.options.contains("--help");
+  if (help) return request;
+  if (given.positional.size() < station::FewestMaskUnits)
+    throw ArgumentError("mask needs the reports of at least two good units");
+  for (const std::string& report : given.positional)
+    request.reports.push_back(FileName("a report", report));
+  for (const char* required : {"--k", "--floor", "--output"})
+    if (!given.options.contains(required))
+      throw ArgumentError(std::string("mask needs ") + required);
+  for (const auto& [name, value] : given.options) {
+    if (name == "--k") request.k = ReadOptionNumber(name, value, 0, MostDeviations, "");
+    if (name == "--floor") request.floorDb = ReadOptionNumber(name, value, 0, WidestFloorDb, " dB");
+    if (name == "--output") request.outputFile = FileName(name, value);
+    if (name == "--step") request.step = PersonText(name, value);
+  }
+  return request;
+}
+
+std::string RunUsageText() {
+  return "usage: quorva-measure run PLAN --serial TEXT [--operator TEXT] [--station TEXT]\n"
+         "                          [--stop-on-fail] [--format text|json] [--junit FILE]\n"
+         "                          [--report FILE.html] [--store LOCATION]\n"
+         "       quorva-measure mask REPORT.json... --k K --floor DB --output FILE [--step NAME]\n";
+}
+
+std::string RunHelpText() {
+  return RunUsageText() + R"(
+run   runs the test plan PLAN (docs/test-plans.md) on one unit: its steps in order, every point
+      judged against its limits, and prints the report (text, or --format json) with a verdict
+      for every point, step and the unit. --stop-on-fail ends the run at the first failing
+      step; --junit FILE writes JUnit XML, one test case per step; --report FILE.html a
+      self-contained HTML page. The run is kept in the results store as it goes (--store,
+      default quorva-results.sqlite in the working directory). The tone is off and the device
+      closed at the end, also after Ctrl+C.
+mask  makes a reference curve file for a plan's sweep from the JSON reports of known-good
+      units: at each frequency the units' mean, with a tolerance of K standard deviations,
+      at least DB dB. --step NAME picks the sweep of reports that hold several.
+
+Exit codes:
+  0    the unit passes (mask: the curve is written)
+  1    a file cannot be read or written, or the DSP program file is missing
+  2    a wrong command line, plan, reference curve or report (file:line:column: key: why)
+  3    a recording failed: the device reported no complete sample pair
+  4    the unit fails its plan
+  5    the results store cannot be opened or written (the report is still printed)
+  130  ended by Ctrl+C (143 for SIGTERM)
+)";
+}

@@ -1,0 +1,38 @@
+// The command lines of the production test's commands: `run` a plan on one unit, and `mask`
+// made from the reports of known-good units.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "measure/Arguments.h"
+
+struct RunRequest {
+  std::string planFile;
+  std::string serial;
+  std::string operatorName;
+  std::string station;
+  bool stopOnFail = false;
+  OutputFormat format = OutputFormat::Text;
+  std::optional<std::string> junitFile;
+  std::optional<std::string> reportFile;
+  // The results store's location; empty: its file in the working directory.
+  std::optional<std::string> store;
+};
+
+struct MaskRequest {
+  std::vector<std::string> reports;
+  double k = 0.0;
+  double floorDb = 0.0;
+  std::string outputFile;
+  // The sweep step to take from each report; needed when a report holds more than one.
+  std::optional<std::string> step;
+};
+
+// The arguments after `run` or `mask`; throws ArgumentError. `help` is set for --help.
+RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help);
+MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help);
+
+std::string RunUsageText();
+std::string RunHelpText();

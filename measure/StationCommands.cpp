@@ -1,0 +1,159 @@
+#include "measure/StationCommands.h"
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "measure/DeviceSession.h"
+#include "measure/ExitCodes.h"
+#include "measure/Interrupt.h"
+#include "measure/MeasurementRanges.h"
+#include "measure/PlanRun.h"
+#include "measure/RecordingAnalysis.h"
+#include "measure/RunArguments.h"
+#include "station/HtmlReport.h"
+#include "station/JsonReport.h"
+#include "station/JunitReport.h"
+#include "station/Mask.h"
+#include "station/OutputFile.h"
+#include "station/PlanReader.h"
+#include "station/PlanRunner.h"
+#include "station/TextReport.h"
+#include "store/ResultsStore.h"
+#include "store/StoreFailure.h"
+#include "store/StoreLocation.h"
+#include "store/StoreRunObserver.h"
+
+namespace {
+
+constexpr const char* ProgramName = "quorva-measure";
+constexpr const char* RunCommand = "run";
+constexpr const char* MaskCommand = "mask";
+// A reference curve file is indented for a person to read.
+constexpr int CurveIndent = 2;
+// Repeats of one step: enough for a spread, few enough for a line.
+constexpr std::int32_t MostRepeats = 100;
+
+int Fail(int code, const std::string& message) {
+  std::cerr << ProgramName << ": " << message << '\n';
+  return code;
+}
+
+station::MeasurementRanges DeviceRanges() {
+  return {LowestFrequency,
+          HighestFrequency,
+          static_cast<std::int32_t>(LowestToneLevel),
+          static_cast<std::int32_t>(LowestSweepLevel),
+          static_cast<std::int32_t>(HighestLevel),
+          static_cast<std::int32_t>(LongestSettleMs),
+          MostRepeats};
+}
+
+// Before anything is measured.
+void CheckOutputPath(const std::optional<std::string>& path) {
+  if (path) station::CheckRegularOrNew(*path);
+}
+
+int RunPlanCommand(const RunRequest& request) {
+  const station::Plan plan = station::ReadPlan(request.planFile, DeviceRanges());
+  CheckOutputPath(request.junitFile);
+  CheckOutputPath(request.reportFile);
+  // Opened before the device: a store that cannot be written fails the run unmeasured.
+  const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
+      request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
+  store::StoreRunObserver observer(*results);
+  CatchInterrupts();
+  station::RunIdentity identity;
+  identity.serial = request.serial;
+  identity.operatorName = request.operatorName;
+  identity.station = request.station;
+  identity.planName = plan.name;
+  identity.planFile = plan.file;
+  identity.planSha256 = plan.sha256;
+  identity.planText = plan.text;
+  identity.softwareVersion = QUORVA_MEASURE_VERSION;
+  // Large arrays, off the stack.
+  const auto arrays = std::make_unique<RecordingArrays>();
+  station::RunResult run;
+  {
+    DeviceSession device(plan.programFile);
+    identity.deviceLibraryVersion = DeviceLibraryVersion();
+    identity.startUtc = station::UtcNow();
+    DeviceMeasurement measurement(device, *arrays);
+    run = station::RunPlan(plan, identity, measurement, observer,
+                           {.stopOnFail = request.stopOnFail}, station::UtcNow);
+    device.Close();
+  }
+  // Standard output first: a report file that cannot be written does not lose the result.
+  if (request.format == OutputFormat::Json) {
+    std::cout << station::RunReportText(run) << '\n';
+  } else {
+    station::WriteTextReport(std::cout, run);
+  }
+  std::cout.flush();
+  if (!std::cout) return Fail(ExitDeviceFailure, "the report cannot be written");
+  if (request.junitFile) station::WriteRegularOrNewFile(*request.junitFile, station::JunitXml(run));
+  if (request.reportFile)
+    station::WriteRegularOrNewFile(*request.reportFile, station::HtmlPage(run));
+  if (observer.Failure()) return Fail(ExitStoreFailure, *observer.Failure());
+  return run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed;
+}
+
+int MaskCommandRun(const MaskRequest& request) {
+  std::vector<std::vector<double>> units;
+  for (const std::string& report : request.reports) {
+    const station::JsonSource source(report, station::ReadNamedFile(report));
+    units.push_back(station::SweepLevelsOfReport(source, request.step));
+  }
+  const station::ReferenceCurve curve = station::MakeMask(units, request.k, request.floorDb);
+  station::WriteRegularOrNewFile(request.outputFile,
+                                 station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n");
+  return ExitMeasured;
+}
+
+}  // namespace
+
+bool IsStationCommand(const std::vector<std::string>& arguments) {
+  return !arguments.empty() &&
+         (arguments.front() == RunCommand || arguments.front() == MaskCommand);
+}
+
+int RunStationCommand(const std::vector<std::string>& arguments) {
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  try {
+    bool help = false;
+    if (arguments.front() == RunCommand) {
+      const RunRequest request = ParseRunArguments(rest, help);
+      if (help) {
+        std::cout << RunHelpText();
+        return ExitMeasured;
+      }
+      return RunPlanCommand(request);
+    }
+    const MaskRequest request = ParseMaskArguments(rest, help);
+    if (help) {
+      std::cout << RunHelpText();
+      return ExitMeasured;
+    }
+    return MaskCommandRun(request);
+  } catch (const ArgumentError& error) {
+    std::cerr << ProgramName << ": " << error.what() << '\n' << RunUsageText();
+    return ExitBadArguments;
+  } catch (const station::PlanError& error) {
+    return Fail(ExitBadArguments, error.what());
+  } catch (const station::PlanFileError& error) {
+    return Fail(ExitDeviceFailure, error.what());
+  } catch (const store::StoreFailure& failure) {
+    return Fail(ExitStoreFailure, failure.what());
+  } catch (const station::OutputFileError& error) {
+    return Fail(ExitDeviceFailure, error.what());
+  } catch (const Interrupted&) {
+    return Fail(ExitSignalBase + CaughtSignal(),
+                "interrupted: the tone is off and the device closed; the run has no verdict");
+  } catch (const RecordingFailure& failure) {
+    return Fail(ExitRecordingFailed,
+                std::string(failure.what()) + "; the tone is off and the run has no verdict");
+  } catch (const DeviceFailure& failure) {
+    return Fail(ExitDeviceFailure, failure.what());
+  }
+}

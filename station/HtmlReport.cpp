@@ -1,0 +1,170 @@
+#include "station/HtmlReport.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "analysis/Sweep.h"
+#include "station/JsonFields.h"
+#include "station/MarkupText.h"
+#include "station/PointText.h"
+#include "station/SweepPlot.h"
+
+namespace station {
+
+namespace {
+
+constexpr double PointRadius = 4.0;
+// The frequencies the plot's axis names.
+constexpr double AxisFrequencies[] = {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0};
+
+constexpr const char* Style = R"(
+body { font-family: "DejaVu Sans", "Liberation Sans", sans-serif; margin: 24px; color: #111; }
+h1 { font-size: 22px; margin: 0 0 8px 0; }
+#verdict { font-size: 72px; font-weight: bold; margin: 8px 0 16px 0; }
+.pass { color: #106010; }
+.fail { color: #c00000; }
+table { border-collapse: collapse; margin: 8px 0 24px 0; }
+th, td { border: 1px solid #999; padding: 2px 8px; text-align: right; white-space: nowrap; }
+th { background: #eee; }
+td.name, th.name { text-align: left; }
+tr.fail td { background: #ffd6d6; color: #c00000; font-weight: bold; }
+svg { display: block; background: #fff; border: 1px solid #999; }
+svg .grid { stroke: #ddd; stroke-width: 1; }
+svg .axis { stroke: #333; stroke-width: 1; }
+svg .mask { fill: #d8f0d8; stroke: #208020; stroke-width: 1; }
+svg .curve { fill: none; stroke: #1040c0; stroke-width: 2; }
+svg .point.pass { fill: #1040c0; }
+svg .point.fail { fill: #e00000; stroke: #600000; }
+svg text { font-size: 11px; fill: #333; }
+)";
+
+std::string Number(double x) { return NumberText(x); }
+
+void WriteIdentity(std::ostream& html, const RunIdentity& id) {
+  html << "<table class=\"identity\">\n";
+  const auto row = [&](const char* name, const std::string& value) {
+    html << "<tr><th class=\"name\">" << name << "</th><td class=\"name\">" << EscapeMarkup(value)
+         << "</td></tr>\n";
+  };
+  row("Serial", id.serial);
+  row("Operator", id.operatorName);
+  row("Station", id.station);
+  row("Start (UTC)", id.startUtc);
+  row("End (UTC)", id.endUtc);
+  row("Plan", id.planFile);
+  row("Plan SHA-256", id.planSha256);
+  row("Software", "quorva-measure " + id.softwareVersion);
+  row("Device library", id.deviceLibraryVersion);
+  html << "</table>\n";
+}
+
+void WritePoints(std::ostream& html, const StepResult& step) {
+  html << "<table class=\"points\">\n<tr><th class=\"name\">quantity</th><th>Hz</th>"
+          "<th>value</th><th>lower</th><th>upper</th><th>margin</th><th>n</th><th>sd</th>"
+          "<th>sd limit</th><th>verdict</th></tr>\n";
+  for (const PointResult& point : step.points) {
+    const char* verdict = VerdictText(point.verdict);
+    html << "<tr class=\"" << (point.verdict == Verdict::Pass ? "pass" : "fail") << "\">"
+         << "<td class=\"name\">" << QuantityName(point.quantity) << " ("
+         << EscapeMarkup(QuantityUnit(point.quantity)) << ")</td><td>"
+         << FigureText(point.frequencyHz) << "</td><td>" << FigureText(point.statistics.mean)
+         << "</td><td>" << FigureText(point.limits.lower) << "</td><td>"
+         << FigureText(point.limits.upper) << "</td><td>" << FigureText(point.margin) << "</td><td>"
+         << point.statistics.count << "</td><td>" << FigureText(point.statistics.standardDeviation)
+         << "</td><td>" << FigureText(point.standardDeviationLimit) << "</td><td>" << verdict
+         << "</td></tr>\n";
+  }
+  html << "</table>\n";
+}
+
+std::string Polyline(const std::vector<std::pair<double, double>>& points) {
+  std::string text;
+  for (const auto& [x, y] : points) {
+    if (!text.empty()) text += ' ';
+    text += Number(x);
+    text += ',';
+    text += Number(y);
+  }
+  return text;
+}
+
+void WritePlot(std::ostream& html, const StepResult& step) {
+  const PlotFrame frame;
+  const LevelAxis axis = LevelAxisOf(step.points);
+  html << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"sweep-plot\" width=\""
+       << Number(frame.width) << "\" height=\"" << Number(frame.height) << "\" viewBox=\"0 0 "
+       << Number(frame.width) << " " << Number(frame.height) << "\">\n";
+  for (double level = axis.lowestDb; level <= axis.highestDb; level += LevelGridDb) {
+    const double y = PlotY(frame, axis, level);
+    html << "<line class=\"grid\" x1=\"" << Number(frame.left) << "\" y1=\"" << Number(y)
+         << "\" x2=\"" << Number(frame.right) << "\" y2=\"" << Number(y) << "\"/>"
+         << "<text x=\"" << Number(frame.left - 6) << "\" y=\"" << Number(y + 4)
+         << "\" text-anchor=\"end\">" << Number(level) << "</text>\n";
+  }
+  for (double f : AxisFrequencies) {
+    const double x = PlotX(frame, f);
+    html << "<line class=\"grid\" x1=\"" << Number(x) << "\" y1=\"" << Number(frame.top)
+         << "\" x2=\"" << Number(x) << "\" y2=\"" << Number(frame.bottom) << "\"/>"
+         << "<text x=\"" << Number(x) << "\" y=\"" << Number(frame.bottom + 16)
+         << "\" text-anchor=\"middle\">" << Number(f) << "</text>\n";
+  }
+  html << "<text x=\"" << Number((frame.left + frame.right) / 2) << "\" y=\""
+       << Number(frame.height - 6) << "\" text-anchor=\"middle\">Hz</text>"
+       << "<text x=\"14\" y=\"" << Number(frame.top - 6) << "\">dB SPL</text>\n";
+  // The mask as a band: along its upper limits, back along its lower ones.
+  std::vector<std::pair<double, double>> band;
+  for (const PointResult& p : step.points)
+    if (p.limits.upper)
+      band.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, *p.limits.upper));
+  for (auto p = step.points.rbegin(); p != step.points.rend(); ++p)
+    if (p->limits.lower)
+      band.emplace_back(PlotX(frame, p->frequencyHz), PlotY(frame, axis, *p->limits.lower));
+  if (!band.empty()) html << "<polygon class=\"mask\" points=\"" << Polyline(band) << "\"/>\n";
+  std::vector<std::pair<double, double>> curve;
+  for (const PointResult& p : step.points)
+    if (std::isfinite(p.statistics.mean))
+      curve.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, p.statistics.mean));
+  html << "<polyline class=\"curve\" points=\"" << Polyline(curve) << "\"/>\n";
+  for (const PointResult& p : step.points) {
+    if (!std::isfinite(p.statistics.mean)) continue;
+    html << "<circle class=\"point " << (p.verdict == Verdict::Pass ? "pass" : "fail") << "\" cx=\""
+         << Number(PlotX(frame, p.frequencyHz)) << "\" cy=\""
+         << Number(PlotY(frame, axis, p.statistics.mean)) << "\" r=\"" << Number(PointRadius)
+         << "\"><title>" << FigureText(p.frequencyHz) << " Hz: " << FigureText(p.statistics.mean)
+         << " dB SPL " << VerdictText(p.verdict) << "</title></circle>\n";
+  }
+  html << "<line class=\"axis\" x1=\"" << Number(frame.left) << "\" y1=\"" << Number(frame.bottom)
+       << "\" x2=\"" << Number(frame.right) << "\" y2=\"" << Number(frame.bottom) << "\"/>"
+       << "<line class=\"axis\" x1=\"" << Number(frame.left) << "\" y1=\"" << Number(frame.top)
+       << "\" x2=\"" << Number(frame.left) << "\" y2=\"" << Number(frame.bottom) << "\"/>\n"
+       << "</svg>\n";
+}
+
+}  // namespace
+
+std::string HtmlPage(const RunResult& run) {
+  const RunIdentity& id = run.identity;
+  const char* verdict = run.verdict ? VerdictText(*run.verdict) : "NO VERDICT";
+  const char* verdictClass = run.verdict && *run.verdict == Verdict::Pass ? "pass" : "fail";
+  std::ostringstream html;
+  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       << "<title>" << EscapeMarkup(id.serial) << " " << verdict << " - "
+       << EscapeMarkup(id.planName) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n"
+       << "<h1>Production test &#8220;" << EscapeMarkup(id.planName) << "&#8221;, unit "
+       << EscapeMarkup(id.serial) << "</h1>\n"
+       << "<p id=\"verdict\" class=\"" << verdictClass << "\">" << verdict << "</p>\n";
+  WriteIdentity(html, id);
+  for (const StepResult& step : run.steps) {
+    html << "<section class=\"step\" id=\"step-" << step.index << "\">\n<h2>Step " << step.index
+         << " &#8220;" << EscapeMarkup(step.name) << "&#8221; (" << StepKindName(step.kind)
+         << "): <span class=\"" << (step.verdict == Verdict::Pass ? "pass" : "fail") << "\">"
+         << VerdictText(step.verdict) << "</span></h2>\n";
+    if (step.kind == StepKind::Sweep) WritePlot(html, step);
+    WritePoints(html, step);
+    html << "</section>\n";
+  }
+  html << "</body>\n</html>\n";
+  return html.str();
+}
+
+}  // namespace station

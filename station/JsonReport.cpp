@@ -1,0 +1,81 @@
+#include "station/JsonReport.h"
+
+#include <cmath>
+
+#include "station/PointText.h"
+
+namespace station {
+
+namespace {
+
+using json = nlohmann::json;
+
+json Figure(std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) return nullptr;
+  return *value;
+}
+
+json PointJson(const PointResult& point) {
+  json readings = json::array();
+  for (double r : point.readings) readings.push_back(Figure(r));
+  return {{"quantity", QuantityName(point.quantity)},
+          {"frequency_hz", point.frequencyHz},
+          {"value", Figure(point.statistics.mean)},
+          {"readings", readings},
+          {"count", point.statistics.count},
+          {"mean", Figure(point.statistics.mean)},
+          {"standard_deviation", Figure(point.statistics.standardDeviation)},
+          {"spread", Figure(point.statistics.spread)},
+          {"lower", Figure(point.limits.lower)},
+          {"upper", Figure(point.limits.upper)},
+          {"standard_deviation_limit", Figure(point.standardDeviationLimit)},
+          {"margin", Figure(point.margin)},
+          {"verdict", VerdictText(point.verdict)}};
+}
+
+json StepJson(const StepResult& step) {
+  json points = json::array();
+  for (const PointResult& point : step.points) points.push_back(PointJson(point));
+  json result = {{"index", step.index},
+                 {"name", step.name},
+                 {"kind", StepKindName(step.kind)},
+                 {"settings", json::parse(step.settingsJson)},
+                 {"verdict", VerdictText(step.verdict)},
+                 {"points", points}};
+  if (step.kind == StepKind::Tone) {
+    json spectrum = json::array();
+    for (double level : step.spectrum) spectrum.push_back(Figure(level));
+    result["spectrum_db_spl"] = spectrum;
+  }
+  return result;
+}
+
+json IdentityJson(const RunIdentity& id) {
+  return {{"serial", id.serial},
+          {"operator", id.operatorName},
+          {"station", id.station},
+          {"start_utc", id.startUtc},
+          {"end_utc", id.endUtc},
+          {"plan_name", id.planName},
+          {"plan_file", id.planFile},
+          {"plan_sha256", id.planSha256},
+          {"software_version", id.softwareVersion},
+          {"device_library_version", id.deviceLibraryVersion}};
+}
+
+}  // namespace
+
+json RunReportJson(const RunResult& run) {
+  json steps = json::array();
+  for (const StepResult& step : run.steps) steps.push_back(StepJson(step));
+  return {{"format", RunReportFormat},
+          {"identity", IdentityJson(run.identity)},
+          {"verdict", run.verdict ? json(VerdictText(*run.verdict)) : json(nullptr)},
+          {"steps", steps}};
+}
+
+std::string RunReportText(const RunResult& run) {
+  return RunReportJson(run).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace station

@@ -1,0 +1,72 @@
+// A production test plan as read from its file: the DSP program, the steps in order and each
+// step's limits. Plain values; PlanReader.h reads and checks them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "station/Results.h"
+
+namespace station {
+
+enum class DistortionMode { Thd, Tdc };
+
+// The limits of one quantity: its lower and upper bounds on the mean of the readings, and the
+// largest standard deviation of the readings that still passes.
+struct QuantityLimits {
+  Limits limits;
+  std::optional<double> standardDeviation;
+};
+
+struct ToneStep {
+  std::int32_t channel = 1;
+  double frequencyHz = 0.0;
+  std::int32_t levelDb = 0;
+  std::int32_t microphone = 1;
+  DistortionMode distortion = DistortionMode::Thd;
+  std::int32_t settleMs = 0;
+  // Absent: the quantity is reported but not judged.
+  std::optional<QuantityLimits> level;
+  std::optional<QuantityLimits> maximumFrequency;
+  std::optional<QuantityLimits> distortionPercent;
+};
+
+// The limits of a sweep at each of its eleven frequencies, in the sweep's order.
+struct SweepStep {
+  std::int32_t channel = 1;
+  std::int32_t levelDb = 0;
+  std::int32_t microphone = 1;
+  std::int32_t settleMs = 0;
+  std::vector<Limits> levels;  // one per sweep frequency
+  std::optional<double> standardDeviation;
+};
+
+// The difference first - second of two earlier steps' levels at the frequencies both measured,
+// within plus or minus limitDb.
+struct BalanceStep {
+  std::int32_t first = 0;  // indexes into Plan::steps
+  std::int32_t second = 0;
+  double limitDb = 0.0;
+};
+
+struct PlanStep {
+  std::string name;
+  std::int32_t repeats = 1;
+  // The step's object as the plan gives it, written compactly.
+  std::string settingsJson;
+  std::variant<ToneStep, SweepStep, BalanceStep> settings;
+};
+
+struct Plan {
+  std::string name;
+  std::string file;         // as named on the command line
+  std::string text;         // the file's bytes
+  std::string sha256;       // of `text`, lowercase hex
+  std::string programFile;  // the DSP program, resolved against the plan's folder
+  std::vector<PlanStep> steps;
+};
+
+}  // namespace station

@@ -1,0 +1,37 @@
+// A plan or reference curve file that cannot be used: where in which file, and why.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace station {
+
+// A position in a text file, both counted from 1; the column counts characters (UTF-8 sequences).
+struct SourcePosition {
+  std::int32_t line = 1;
+  std::int32_t column = 1;
+};
+
+// The file's text does not make a plan (or a reference curve): what() reads
+// "FILE:LINE:COLUMN: KEY: why", or "FILE:LINE:COLUMN: why" for a fault of the JSON itself.
+class PlanError : public std::runtime_error {
+ public:
+  PlanError(std::string file, SourcePosition position, std::string key, const std::string& why);
+  const std::string& File() const { return file_; }
+  SourcePosition Position() const { return position_; }
+  const std::string& Key() const { return key_; }
+
+ private:
+  std::string file_;
+  SourcePosition position_;
+  std::string key_;
+};
+
+// A file named by the command line or a plan that cannot be read (absent, not a regular file).
+class PlanFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace station

@@ -1,0 +1,257 @@
+#include "station/PlanReader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <set>
+
+#include "analysis/Sweep.h"
+#include "station/JsonFields.h"
+#include "station/JsonSource.h"
+#include "station/ReferenceCurve.h"
+#include "station/calibration/FileDigest.h"
+#include "station/calibration/RegularFile.h"
+
+namespace station {
+
+namespace {
+
+using json = nlohmann::json;
+using Pointer = json::json_pointer;
+
+constexpr double Largest = std::numeric_limits<double>::max();
+constexpr Range AnyNumber{-Largest, Largest, ""};
+constexpr Range NotNegative{0.0, Largest, ""};
+constexpr std::int32_t Channel1 = 1;
+constexpr std::int32_t Channel2 = 2;
+constexpr Range OneOrTwo{Channel1, Channel2, ""};
+// A balance compares two steps.
+constexpr std::size_t BalancedSteps = 2;
+
+std::string PathFromPlanFolder(const std::string& planFile, const std::string& named) {
+  const std::filesystem::path path(named);
+  if (path.is_absolute()) return named;
+  return (std::filesystem::path(planFile).parent_path() / path).string();
+}
+
+class PlanParser {
+ public:
+  PlanParser(const JsonSource& source, const MeasurementRanges& ranges)
+      : source_(source), ranges_(ranges) {}
+
+  Plan Parse() {
+    const JsonFields top(source_, Pointer());
+    top.OnlyKnown({"name", "program", "repeats", "steps"});
+    Plan plan;
+    plan.name = top.Text("name");
+    plan.programFile = PathFromPlanFolder(source_.File(), top.Text("program"));
+    const std::int32_t repeats = top.OptionalWhole("repeats", RepeatRange()).value_or(1);
+    const Pointer stepsAt = top.Where("steps");
+    top.Required("steps");
+    const json& steps = RequireArray(source_, stepsAt, std::nullopt);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      plan.steps.push_back(ParseStep(plan, stepsAt / i, repeats));
+    return plan;
+  }
+
+ private:
+  Range RepeatRange() const { return {1, static_cast<double>(ranges_.mostRepeats), ""}; }
+  Range SettleRange() const { return {0, static_cast<double>(ranges_.longestSettleMs), " ms"}; }
+
+  PlanStep ParseStep(const Plan& plan, const Pointer& where, std::int32_t planRepeats) {
+    const JsonFields step(source_, where);
+    PlanStep parsed;
+    parsed.name = step.Text("name");
+    if (std::any_of(plan.steps.begin(), plan.steps.end(),
+                    [&](const PlanStep& s) { return s.name == parsed.name; }))
+      step.Refuse("name", "\"" + parsed.name + "\" names an earlier step too");
+    parsed.repeats = step.OptionalWhole("repeats", RepeatRange()).value_or(planRepeats);
+    parsed.settingsJson = source_.Root().at(where).dump();
+    const std::string type = step.Choice("type", {"tone", "sweep", "balance"});
+    if (type == "tone") {
+      step.OnlyKnown({"name", "type", "repeats", "channel", "frequency_hz", "level_db",
+                      "microphone", "distortion", "settle_ms", "limits"});
+      parsed.settings = ParseTone(step);
+    } else if (type == "sweep") {
+      step.OnlyKnown(
+          {"name", "type", "repeats", "channel", "level_db", "microphone", "settle_ms", "limits"});
+      parsed.settings = ParseSweep(step);
+    } else {
+      step.OnlyKnown({"name", "type", "steps", "limit_db"});
+      parsed.repeats = 1;
+      parsed.settings = ParseBalance(plan, step);
+    }
+    return parsed;
+  }
+
+  // The channel, its microphone (the channel's own unless given) and the settle time.
+  template <typename Step>
+  void ParsePath(const JsonFields& step, Step& parsed) {
+    parsed.channel = step.Whole("channel", OneOrTwo);
+    parsed.microphone = step.OptionalWhole("microphone", OneOrTwo).value_or(parsed.channel);
+    parsed.settleMs = step.OptionalWhole("settle_ms", SettleRange()).value_or(DefaultPlanSettleMs);
+  }
+
+  // {"lower", "upper", "standard_deviation"}, at least one of them, lower not above upper.
+  QuantityLimits ParseQuantityLimits(const Pointer& where, bool lowerAllowed) {
+    const JsonFields fields(source_, where);
+    if (lowerAllowed) {
+      fields.OnlyKnown({"lower", "upper", "standard_deviation"});
+    } else {
+      fields.OnlyKnown({"upper", "standard_deviation"});
+    }
+    QuantityLimits limits;
+    limits.limits.lower = fields.OptionalNumber("lower", AnyNumber);
+    limits.limits.upper = fields.OptionalNumber("upper", AnyNumber);
+    limits.standardDeviation = fields.OptionalNumber("standard_deviation", NotNegative);
+    if (!limits.limits.lower && !limits.limits.upper && !limits.standardDeviation)
+      fields.Refuse(where, "no limit: lower, upper or standard_deviation is needed");
+    if (limits.limits.lower && limits.limits.upper && *limits.limits.lower > *limits.limits.upper)
+      fields.Refuse("lower", "the lower limit lies above the upper one");
+    return limits;
+  }
+
+  std::optional<QuantityLimits> OptionalQuantityLimits(const JsonFields& limits,
+                                                       const std::string& key, bool lowerAllowed) {
+    if (!limits.Has(key)) return std::nullopt;
+    return ParseQuantityLimits(limits.Where(key), lowerAllowed);
+  }
+
+  ToneStep ParseTone(const JsonFields& step) {
+    ToneStep tone;
+    ParsePath(step, tone);
+    tone.frequencyHz =
+        step.Number("frequency_hz", {ranges_.lowestFrequencyHz, ranges_.highestFrequencyHz, " Hz"});
+    tone.levelDb = step.Whole("level_db", {static_cast<double>(ranges_.lowestToneLevelDb),
+                                           static_cast<double>(ranges_.highestLevelDb), " dB"});
+    if (step.Has("distortion"))
+      tone.distortion = step.Choice("distortion", {"thd", "tdc"}) == "thd" ? DistortionMode::Thd
+                                                                           : DistortionMode::Tdc;
+    step.Required("limits");
+    const JsonFields limits(source_, step.Where("limits"));
+    limits.OnlyKnown({"level_db_spl", "max_frequency_hz", "distortion_percent"});
+    tone.level = OptionalQuantityLimits(limits, "level_db_spl", true);
+    tone.maximumFrequency = OptionalQuantityLimits(limits, "max_frequency_hz", true);
+    tone.distortionPercent = OptionalQuantityLimits(limits, "distortion_percent", false);
+    return tone;
+  }
+
+  SweepStep ParseSweep(const JsonFields& step) {
+    SweepStep sweep;
+    ParsePath(step, sweep);
+    sweep.levelDb = step.Whole("level_db", {static_cast<double>(ranges_.lowestSweepLevelDb),
+                                            static_cast<double>(ranges_.highestLevelDb), " dB"});
+    step.Required("limits");
+    const JsonFields limits(source_, step.Where("limits"));
+    limits.OnlyKnown({"mask", "reference", "standard_deviation_db"});
+    sweep.standardDeviation = limits.OptionalNumber("standard_deviation_db", NotNegative);
+    if (limits.Has("mask") == limits.Has("reference"))
+      limits.Refuse(limits.Where(), "either mask or reference is needed, and not both");
+    sweep.levels = limits.Has("mask") ? ParseMask(limits.Where("mask"))
+                                      : ParseReference(limits.Where("reference"));
+    return sweep;
+  }
+
+  std::vector<Limits> ParseMask(const Pointer& where) {
+    RequireArray(source_, where, analysis::SweepFrequencies.size());
+    std::vector<Limits> levels;
+    for (std::size_t i = 0; i < analysis::SweepFrequencies.size(); ++i) {
+      const JsonFields entry(source_, where / i);
+      entry.OnlyKnown({"frequency_hz", "lower", "upper"});
+      SweepFrequencyAt(entry, "frequency_hz", i);
+      Limits limits{entry.Number("lower", AnyNumber), entry.Number("upper", AnyNumber)};
+      if (*limits.lower > *limits.upper)
+        entry.Refuse("lower", "the lower limit lies above the upper one");
+      levels.push_back(limits);
+    }
+    return levels;
+  }
+
+  std::vector<Limits> ParseReference(const Pointer& where) {
+    const JsonFields reference(source_, where);
+    reference.OnlyKnown({"file", "tolerance_db"});
+    const std::string file = PathFromPlanFolder(source_.File(), reference.Text("file"));
+    const std::optional<double> tolerance = reference.OptionalNumber("tolerance_db", NotNegative);
+    const JsonSource curveSource(file, ReadNamedFile(file));
+    const ReferenceCurve curve = ReadReferenceCurve(curveSource);
+    std::vector<Limits> levels;
+    for (std::size_t i = 0; i < curve.points.size(); ++i) {
+      const CurvePoint& point = curve.points[i];
+      const std::optional<double> around = tolerance ? tolerance : point.toleranceDb;
+      if (!around)
+        reference.Refuse("tolerance_db", "missing, and the curve's point at " +
+                                             NumberText(point.frequencyHz) +
+                                             " Hz has no tolerance_db of its own");
+      levels.push_back({point.levelDbSpl - *around, point.levelDbSpl + *around});
+    }
+    return levels;
+  }
+
+  BalanceStep ParseBalance(const Plan& plan, const JsonFields& step) {
+    BalanceStep balance;
+    const Pointer stepsAt = step.Where("steps");
+    step.Required("steps");
+    const json& names = RequireArray(source_, stepsAt, BalancedSteps);
+    std::vector<std::int32_t> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!names[i].is_string()) step.Refuse(stepsAt / i, "a step's name is needed");
+      const std::string name = names[i].get<std::string>();
+      const auto earlier = std::find_if(plan.steps.begin(), plan.steps.end(),
+                                        [&](const PlanStep& s) { return s.name == name; });
+      if (earlier == plan.steps.end())
+        step.Refuse(stepsAt / i, "\"" + name + "\" names no earlier step");
+      if (std::holds_alternative<BalanceStep>(earlier->settings))
+        step.Refuse(stepsAt / i, "\"" + name + "\" is a balance, which has no levels");
+      found.push_back(static_cast<std::int32_t>(earlier - plan.steps.begin()));
+    }
+    balance.first = found[0];
+    balance.second = found[1];
+    if (balance.first == balance.second) step.Refuse(stepsAt, "the two steps are the same");
+    if (CommonFrequencies(plan.steps[found[0]], plan.steps[found[1]]).empty())
+      step.Refuse(stepsAt, "the two steps measure no frequency in common");
+    balance.limitDb = step.Number("limit_db", NotNegative);
+    return balance;
+  }
+
+  const JsonSource& source_;
+  const MeasurementRanges& ranges_;
+};
+
+}  // namespace
+
+std::vector<double> StepFrequencies(const PlanStep& step) {
+  if (const auto* tone = std::get_if<ToneStep>(&step.settings)) return {tone->frequencyHz};
+  if (std::holds_alternative<SweepStep>(step.settings))
+    return {analysis::SweepFrequencies.begin(), analysis::SweepFrequencies.end()};
+  return {};
+}
+
+std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
+  const std::vector<double> inB = StepFrequencies(b);
+  std::vector<double> common;
+  for (double f : StepFrequencies(a))
+    if (std::find(inB.begin(), inB.end(), f) != inB.end()) common.push_back(f);
+  return common;
+}
+
+std::string ReadNamedFile(const std::string& file) {
+  RegularFileContents contents = ReadRegularFile(file);
+  if (!contents.text) throw PlanFileError("'" + file + "' cannot be read: " + contents.failure);
+  return std::move(*contents.text);
+}
+
+Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges) {
+  return ParsePlanText(file, ReadNamedFile(file), ranges);
+}
+
+Plan ParsePlanText(const std::string& file, const std::string& text,
+                   const MeasurementRanges& ranges) {
+  const JsonSource source(file, text);
+  Plan plan = PlanParser(source, ranges).Parse();
+  plan.file = file;
+  plan.text = source.Text();
+  plan.sha256 = Sha256HexOf(plan.text);
+  return plan;
+}
+
+}  // namespace station

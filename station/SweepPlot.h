@@ -1,0 +1,45 @@
+// Where the HTML report's plot of a sweep puts a point: a logarithmic frequency axis and a level
+// axis that holds the measured curve and its mask. Pure geometry, so that a test can work out
+// where a point must be drawn.
+#pragma once
+
+#include <vector>
+
+#include "station/Results.h"
+
+namespace station {
+
+// The picture and its plot area, in SVG user units (pixels at 100 %).
+struct PlotFrame {
+  double width = 640.0;
+  double height = 320.0;
+  double left = 60.0;    // the plot area's left edge
+  double right = 620.0;  // its right edge
+  double top = 20.0;
+  double bottom = 280.0;
+  // The frequency axis, at its left and right edges.
+  double lowestHz = 200.0;
+  double highestHz = 12500.0;
+};
+
+// The level axis: lowestDb at the bottom, highestDb at the top.
+struct LevelAxis {
+  double lowestDb = 0.0;
+  double highestDb = 0.0;
+};
+
+// The step between the level axis's grid lines, which its ends fall on.
+inline constexpr double LevelGridDb = 5.0;
+// Room above and below the highest and lowest of the curve and mask.
+inline constexpr double LevelRoomDb = 3.0;
+
+// From the lowest to the highest finite mean and limit of the points, widened by LevelRoomDb on
+// each side and out to multiples of LevelGridDb.
+LevelAxis LevelAxisOf(const std::vector<PointResult>& points);
+
+// left + (right - left) * log(f / lowestHz) / log(highestHz / lowestHz)
+double PlotX(const PlotFrame& frame, double frequencyHz);
+// bottom - (bottom - top) * (level - lowestDb) / (highestDb - lowestDb)
+double PlotY(const PlotFrame& frame, const LevelAxis& axis, double levelDb);
+
+}  // namespace station

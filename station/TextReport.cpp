@@ -1,0 +1,77 @@
+#include "station/TextReport.h"
+
+#include <cstddef>
+#include <string>
+
+#include "conversions/Conversions.h"
+#include "station/PointText.h"
+
+namespace station {
+
+namespace {
+
+constexpr int QuantityWidth = 20;
+constexpr int FigureWidth = 10;
+constexpr std::size_t IdentityNameWidth = 10;
+
+std::string LeftAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string RightAligned(const std::string& text) {
+  const std::size_t width = FigureWidth;
+  return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
+}
+
+void WriteIdentity(std::ostream& out, const RunIdentity& id) {
+  const auto line = [&](const char* name, const std::string& value) {
+    out << "  " << LeftAligned(name, IdentityNameWidth) << (value.empty() ? "-" : value) << '\n';
+  };
+  out << "Production test \"" << id.planName << "\"\n";
+  line("serial", id.serial);
+  line("operator", id.operatorName);
+  line("station", id.station);
+  line("start", id.startUtc);
+  line("end", id.endUtc);
+  line("plan", id.planFile);
+  line("sha256", id.planSha256);
+  line("software", "quorva-measure " + id.softwareVersion);
+  line("device", id.deviceLibraryVersion);
+}
+
+void WritePoint(std::ostream& out, const PointResult& point) {
+  const bool fails = point.verdict == Verdict::Fail;
+  out << (fails ? FailMarkStart : "    ")
+      << LeftAligned(QuantityName(point.quantity), QuantityWidth)
+      << RightAligned(FigureText(point.frequencyHz))
+      << RightAligned(FigureText(point.statistics.mean))
+      << RightAligned(FigureText(point.limits.lower))
+      << RightAligned(FigureText(point.limits.upper)) << RightAligned(FigureText(point.margin))
+      << RightAligned(IntToStr(point.statistics.count))
+      << RightAligned(FigureText(point.statistics.standardDeviation))
+      << RightAligned(FigureText(point.standardDeviationLimit)) << "  "
+      << VerdictText(point.verdict) << (fails ? FailMarkEnd : "") << '\n';
+}
+
+}  // namespace
+
+void WriteTextReport(std::ostream& out, const RunResult& run) {
+  WriteIdentity(out, run.identity);
+  for (const StepResult& step : run.steps) {
+    out << "\nStep " << step.index << " \"" << step.name << "\" (" << StepKindName(step.kind)
+        << "): " << VerdictText(step.verdict) << '\n';
+    out << "    " << LeftAligned("quantity", QuantityWidth) << RightAligned("Hz")
+        << RightAligned("value") << RightAligned("lower") << RightAligned("upper")
+        << RightAligned("margin") << RightAligned("n") << RightAligned("sd")
+        << RightAligned("sd limit") << "  verdict\n";
+    for (const PointResult& point : step.points) WritePoint(out, point);
+  }
+  std::size_t failing = 0;
+  for (const StepResult& step : run.steps)
+    for (const PointResult& point : step.points) failing += point.verdict == Verdict::Fail;
+  out << "\nVERDICT: " << (run.verdict ? VerdictText(*run.verdict) : "none");
+  if (failing > 0) out << " (" << failing << (failing == 1 ? " point fails)" : " points fail)");
+  out << '\n';
+}
+
+}  // namespace station

@@ -1,0 +1,17 @@
+// The report a person reads on standard output: the identity, a table per step, every failing
+// point marked at both ends of its line, and the run's verdict last.
+#pragma once
+
+#include <ostream>
+
+#include "station/Results.h"
+
+namespace station {
+
+// Marks the failing point's row at its start and after its verdict.
+inline constexpr const char* FailMarkStart = ">>> ";
+inline constexpr const char* FailMarkEnd = " <<<";
+
+void WriteTextReport(std::ostream& out, const RunResult& run);
+
+}  // namespace station

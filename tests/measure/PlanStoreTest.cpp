@@ -1,0 +1,124 @@
+// A plan's run is kept in the results store as it goes: passed and failed runs with their
+// verdicts, an interrupted one as incomplete, and a store that cannot be written refuses the
+// run before the device is opened.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <string>
+#include <vector>
+
+#include "tests/measure/PlanTestSupport.h"
+
+#if !defined(_WIN32)
+#include <csignal>
+#endif
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int ExitStoreFailure = 5;
+constexpr const char* StoreFile = "quorva-results.sqlite";
+
+json PlanWithLowerLimit(double lower, int settleMs) {
+  json step = ToneStep("tone", 1, 1500, 80, {{"level_db_spl", {{"lower", lower}}}});
+  step["settle_ms"] = settleMs;
+  return Plan("kept", json::array({step}));
+}
+
+// The rows of `results list` for the store in `folder`, without its heading, each as its
+// tab-separated fields.
+std::vector<std::vector<std::string>> ListedRuns(const ScratchFolder& folder) {
+  const MeasureRun list = RunMeasure(
+      {"results", "list", "--store", QString::fromStdString((folder.Path() / StoreFile).string())},
+      {}, folder.Path());
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  std::vector<std::vector<std::string>> rows;
+  const std::vector<std::string> lines = SplitLines(list.out);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    for (std::string::size_type tab; (tab = lines[i].find('\t', start)) != std::string::npos;
+         start = tab + 1)
+      fields.push_back(lines[i].substr(start, tab - start));
+    fields.push_back(lines[i].substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+TEST(PlanStore, KeepsEachRunWithItsVerdictInTheWorkingDirectorysStore) {
+  const ScratchFolder folder;
+  const std::string passing = (folder.Path() / "passing.json").string();
+  const std::string failing = (folder.Path() / "failing.json").string();
+  WriteText(passing, PlanWithLowerLimit(70, 0).dump());
+  WriteText(failing, PlanWithLowerLimit(95, 0).dump());
+  const MeasureRun good =
+      RunMeasure({"run", QString::fromStdString(passing), "--serial", "GOOD", "--station", "B3"},
+                 Unit("ideal", 1), folder.Path());
+  const MeasureRun bad = RunMeasure({"run", QString::fromStdString(failing), "--serial", "BAD"},
+                                    Unit("ideal", 1), folder.Path());
+  EXPECT_EQ(good.exitCode, ExitPasses);
+  EXPECT_EQ(bad.exitCode, ExitUnitFails);
+  const std::vector<std::vector<std::string>> runs = ListedRuns(folder);
+  ASSERT_EQ(runs.size(), 2u);
+  // run, start, end, serial, station, operator, plan, steps, verdict
+  EXPECT_EQ(runs[0][3], "GOOD");
+  EXPECT_EQ(runs[0][4], "B3");
+  EXPECT_EQ(runs[0][7], "1");
+  EXPECT_EQ(runs[0][8], "PASS");
+  EXPECT_EQ(runs[1][3], "BAD");
+  EXPECT_EQ(runs[1][8], "FAIL");
+}
+
+#if !defined(_WIN32)
+TEST(PlanStore, KeepsAnInterruptedRunAsIncomplete) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  json plan = PlanWithLowerLimit(70, 0);
+  json second = plan["steps"][0];
+  second["name"] = "long";
+  second["settle_ms"] = 60000;
+  plan["steps"].push_back(second);
+  WriteText(file, plan.dump());
+  const std::filesystem::path trace = folder.Path() / "trace.txt";
+  QProcess process;
+  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
+  process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+  process.start(QString::fromStdString(MeasureProgram().string()),
+                {"run", QString::fromStdString(file.string()), "--serial", "CUT"});
+  ASSERT_TRUE(process.waitForStarted());
+  QElapsedTimer waited;
+  waited.start();
+  // The second step's tone is on once the first recording is in: its wait has begun.
+  while (Recordings(ReadTraceLines(trace)) < 1 && waited.elapsed() < 60000)
+    process.waitForFinished(20);
+  process.waitForFinished(200);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 130);
+  const std::vector<std::vector<std::string>> runs = ListedRuns(folder);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0][3], "CUT");
+  EXPECT_EQ(runs[0][7], "1") << "the step it finished";
+  EXPECT_EQ(runs[0][8], "INCOMPLETE");
+}
+#endif
+
+TEST(PlanStore, AStoreThatCannotBeWrittenRefusesTheRunBeforeTheDevice) {
+  const ScratchFolder folder;
+  const std::string plan = (folder.Path() / "plan.json").string();
+  WriteText(plan, PlanWithLowerLimit(70, 0).dump());
+  const std::string store = (folder.Path() / "absent-folder" / "results.sqlite").string();
+  const MeasureRun run = RunMeasure({"run", QString::fromStdString(plan), "--serial", "S",
+                                     "--store", QString::fromStdString(store)},
+                                    Unit("ideal", 1), folder.Path());
+  EXPECT_EQ(run.exitCode, ExitStoreFailure);
+  EXPECT_TRUE(run.err.starts_with("quorva-measure: the results store " + store)) << run.err;
+  EXPECT_TRUE(run.trace.empty());
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// Plans run on simulated good and faulty units: each point's value, margin and verdict and the
+// run's exit code as the fault the test sets dictates; --stop-on-fail; a failed recording.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/measure/PlanTestSupport.h"
+#include "tests/testmodule/DeviceCalls.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
+namespace {
+
+using json = nlohmann::json;
+
+// The ideal model reads a tone on a spectrum bin at its level within this (the simulator's
+// calibration); a fault shifts the level by exactly its dB there.
+constexpr double OnBinDb = 0.05;
+// 1500 Hz lies on bin 512.
+constexpr double OnBinHz = 1500;
+constexpr int Level = 80;
+constexpr double Lower = 78;
+constexpr double Upper = 82;
+constexpr double MostDistortion = 2;
+
+json ToneLimits() {
+  return {{"level_db_spl", {{"lower", Lower}, {"upper", Upper}}},
+          {"max_frequency_hz", {{"lower", OnBinHz - 10}, {"upper", OnBinHz + 10}}},
+          {"distortion_percent", {{"upper", MostDistortion}}}};
+}
+
+// Both paths' tones.
+json TonePlan() {
+  return Plan("two paths", json::array({ToneStep("left", 1, OnBinHz, Level, ToneLimits()),
+                                        ToneStep("right", 2, OnBinHz, Level, ToneLimits())}));
+}
+
+json RunJson(const ScratchFolder& folder, const json& plan, const QProcessEnvironment& unit,
+             int& exitCode, const QStringList& more = {}) {
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, plan.dump(2));
+  const MeasureRun run = RunMeasure(QStringList{"run", QString::fromStdString(file.string()),
+                                                "--serial", "U1", "--format", "json"} +
+                                        more,
+                                    unit, folder.Path());
+  exitCode = run.exitCode;
+  EXPECT_EQ(run.err, "");
+  return ParseJson(run.out);
+}
+
+const json& Point(const json& report, std::size_t step, std::size_t point) {
+  return report.at("steps").at(step).at("points").at(point);
+}
+
+struct ToneFault {
+  const char* variable;
+  std::string value;
+  int channel;          // the path it spoils
+  double levelShiftDb;  // what it does to the tone's level
+  double distortionPercent;
+};
+
+TEST(PlanOnUnits, ToneVerdictsAndMarginsFollowTheFault) {
+  const ToneFault faults[] = {
+      {"QUORVA_SIM_PATH_GAIN", "1:-3", 1, -3.0, 0.0},
+      {"QUORVA_SIM_PATH_GAIN", "2:2.5", 2, 2.5, 0.0},
+      {"QUORVA_SIM_PATH_GAIN", "1:1.5", 1, 1.5, 0.0},  // within the limits: passes
+      // A notch centred on the tone lowers it by its whole depth.
+      {"QUORVA_SIM_RESONANCE", "2:1500:-4:0.5", 2, -4.0, 0.0},
+      {"QUORVA_SIM_DISTORTION", "1:5", 1, 0.0, 5.0},
+      {"QUORVA_SIM_DISTORTION", "2:1.5", 2, 0.0, 1.5},
+  };
+  const ScratchFolder folder;
+  int goodExit = -1;
+  const json good = RunJson(folder, TonePlan(), Unit("ideal", 1), goodExit);
+  EXPECT_EQ(goodExit, ExitPasses);
+  EXPECT_EQ(good.at("verdict"), "PASS");
+  for (std::size_t step = 0; step < 2; ++step) {
+    EXPECT_NEAR(Point(good, step, 0).at("value").get<double>(), Level, OnBinDb);
+    EXPECT_NEAR(Point(good, step, 0).at("margin").get<double>(), Level - Lower, OnBinDb);
+    EXPECT_EQ(Point(good, step, 1).at("value").get<double>(), OnBinHz);
+    // The clean tone's distortion is the transform's leakage alone.
+    EXPECT_LT(Point(good, step, 2).at("value").get<double>(), 0.5);
+  }
+
+  for (const ToneFault& fault : faults) {
+    SCOPED_TRACE(std::string(fault.variable) + "=" + fault.value);
+    int exitCode = -1;
+    const json report =
+        RunJson(folder, TonePlan(), Unit("ideal", 1, {{fault.variable, fault.value}}), exitCode);
+    bool anyFails = false;
+    for (std::size_t step = 0; step < 2; ++step) {
+      const bool spoilt = static_cast<int>(step) + 1 == fault.channel;
+      const double level = Level + (spoilt ? fault.levelShiftDb : 0.0);
+      const double expectedMargin = std::min(level - Lower, Upper - level);
+      const json& point = Point(report, step, 0);
+      EXPECT_NEAR(point.at("value").get<double>(), level, OnBinDb);
+      EXPECT_NEAR(point.at("margin").get<double>(), expectedMargin, OnBinDb);
+      EXPECT_EQ(point.at("verdict"), expectedMargin >= 0 ? "PASS" : "FAIL");
+      // An added second harmonic adds to the clean tone's distortion as the root of the sum of
+      // their squares.
+      const double clean = Point(good, step, 2).at("value").get<double>();
+      const double distortion = spoilt ? std::hypot(clean, fault.distortionPercent) : clean;
+      const json& thd = Point(report, step, 2);
+      EXPECT_NEAR(thd.at("value").get<double>(), distortion, 0.1);
+      EXPECT_NEAR(thd.at("margin").get<double>(), MostDistortion - distortion, 0.1);
+      const bool fails = expectedMargin < 0 || distortion > MostDistortion;
+      EXPECT_EQ(report.at("steps").at(step).at("verdict"), fails ? "FAIL" : "PASS");
+      anyFails = anyFails || fails;
+    }
+    EXPECT_EQ(report.at("verdict"), anyFails ? "FAIL" : "PASS");
+    EXPECT_EQ(exitCode, anyFails ? ExitUnitFails : ExitPasses);
+  }
+}
+
+TEST(PlanOnUnits, ADeadMicrophoneFailsItsPathOnly) {
+  const ScratchFolder folder;
+  int exitCode = -1;
+  const json report =
+      RunJson(folder, TonePlan(), Unit("ideal", 1, {{"QUORVA_SIM_DEAD_MIC", "2"}}), exitCode);
+  EXPECT_EQ(exitCode, ExitUnitFails);
+  EXPECT_EQ(report.at("steps").at(0).at("verdict"), "PASS");
+  EXPECT_EQ(report.at("steps").at(1).at("verdict"), "FAIL");
+  // Only the noise floor: far below the limit.
+  EXPECT_LT(Point(report, 1, 0).at("margin").get<double>(), -40.0);
+}
+
+// gain(f) = DB * 2^(-(log2(f / HZ) / OCTAVES)^2), the simulator's resonance.
+double ResonanceDb(double f, double centreHz, double db, double octaves) {
+  const double distance = std::log2(f / centreHz) / octaves;
+  return db * std::pow(2.0, -distance * distance);
+}
+
+TEST(PlanOnUnits, ASweepFollowsANotchPointByPoint) {
+  const ScratchFolder folder;
+  const json plan = Plan("sweep", json::array({SweepStep("left", 1, Level, Lower, Upper)}));
+  int goodExit = -1;
+  const json good = RunJson(folder, plan, Unit("ideal", 1), goodExit);
+  ASSERT_EQ(goodExit, ExitPasses);
+  constexpr double CentreHz = 2000;
+  constexpr double DepthDb = -3;
+  constexpr double Octaves = 0.5;
+  int exitCode = -1;
+  const json notched = RunJson(
+      folder, plan, Unit("ideal", 1, {{"QUORVA_SIM_RESONANCE", "1:2000:-3:0.5"}}), exitCode);
+  bool anyFails = false;
+  for (std::size_t i = 0; i < SweepHz.size(); ++i) {
+    SCOPED_TRACE(SweepHz[i]);
+    const double level = Point(good, 0, i).at("value").get<double>() +
+                         ResonanceDb(SweepHz[i], CentreHz, DepthDb, Octaves);
+    const json& point = Point(notched, 0, i);
+    EXPECT_EQ(point.at("frequency_hz").get<double>(), SweepHz[i]);
+    EXPECT_NEAR(point.at("value").get<double>(), level, 0.01);
+    EXPECT_NEAR(point.at("margin").get<double>(), std::min(level - Lower, Upper - level), 0.01);
+    EXPECT_EQ(point.at("verdict"), level >= Lower ? "PASS" : "FAIL");
+    anyFails = anyFails || level < Lower;
+  }
+  EXPECT_TRUE(anyFails) << "a 3 dB notch reaches below a 2 dB limit at its centre";
+  EXPECT_EQ(exitCode, ExitUnitFails);
+}
+
+TEST(PlanOnUnits, ABalanceFailsAPathThatIsOffByMoreThanItsLimit) {
+  const ScratchFolder folder;
+  json steps =
+      json::array({SweepStep("left", 1, Level, 70, 90), SweepStep("right", 2, Level, 70, 90)});
+  steps.push_back(
+      {{"name", "balance"}, {"type", "balance"}, {"steps", {"left", "right"}}, {"limit_db", 1.0}});
+  int exitCode = -1;
+  const json report = RunJson(folder, Plan("balance", steps),
+                              Unit("ideal", 1, {{"QUORVA_SIM_PATH_GAIN", "2:-1.5"}}), exitCode);
+  EXPECT_EQ(exitCode, ExitUnitFails);
+  // The ideal paths are alike: left - right is the fault's 1.5 dB everywhere, 0.5 beyond 1.
+  for (std::size_t i = 0; i < SweepHz.size(); ++i) {
+    const json& point = Point(report, 2, i);
+    EXPECT_EQ(point.at("quantity"), "level_difference_db");
+    EXPECT_NEAR(point.at("value").get<double>(), 1.5, 0.01) << SweepHz[i];
+    EXPECT_NEAR(point.at("margin").get<double>(), -0.5, 0.01) << SweepHz[i];
+    EXPECT_EQ(point.at("verdict"), "FAIL");
+  }
+  EXPECT_EQ(report.at("steps").at(0).at("verdict"), "PASS");
+  EXPECT_EQ(report.at("steps").at(1).at("verdict"), "PASS");
+}
+
+// A tone whose lower limit no unit reaches, then a sweep.
+json FailingFirst() {
+  json limits = {{"level_db_spl", {{"lower", 95}}}};
+  return Plan("fails first", json::array({ToneStep("too loud", 1, OnBinHz, Level, limits),
+                                          SweepStep("sweep", 2, Level, 0, 120)}));
+}
+
+TEST(StopOnFail, EndsAtTheFailingStepWithTheToneOffAndTheDeviceClosed) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, FailingFirst().dump());
+  const QStringList run = {"run", QString::fromStdString(file.string()), "--serial", "U2"};
+  const MeasureRun stopped =
+      RunMeasure(run + QStringList{"--stop-on-fail"}, Unit("ideal", 1), folder.Path());
+  const MeasureRun whole = RunMeasure(run, Unit("ideal", 1), folder.Path());
+  EXPECT_EQ(stopped.exitCode, ExitUnitFails);
+  EXPECT_EQ(whole.exitCode, ExitUnitFails);
+  EXPECT_EQ(Recordings(stopped.trace), 1);
+  EXPECT_EQ(Recordings(whole.trace), 1 + static_cast<int>(SweepHz.size()));
+  const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
+  ASSERT_GE(stopped.trace.size(), last.size());
+  EXPECT_EQ(
+      Calls(stopped.trace.end() - static_cast<std::ptrdiff_t>(last.size()), stopped.trace.end()),
+      last);
+  EXPECT_EQ(std::count(stopped.trace.begin(), stopped.trace.end(), "QV_Close"), 1);
+  EXPECT_NE(stopped.out.find("Step 1 \"too loud\" (tone): FAIL"), std::string::npos);
+  EXPECT_EQ(stopped.out.find("Step 2"), std::string::npos);
+  EXPECT_NE(whole.out.find("Step 2 \"sweep\" (sweep): PASS"), std::string::npos);
+}
+
+#if !defined(_WIN32)
+TEST(CtrlC, DuringAStepSwitchesTheToneOffClosesTheDeviceAndGivesNoVerdict) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  json second = ToneStep("long", 2, OnBinHz, Level, ToneLimits());
+  second["settle_ms"] = 60000;  // the signal comes during this wait
+  WriteText(file, Plan("interrupted",
+                       json::array({ToneStep("short", 1, OnBinHz, Level, ToneLimits()), second}))
+                      .dump());
+  const std::filesystem::path trace = folder.Path() / "trace.txt";
+  QProcess process;
+  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
+  process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+  process.start(QString::fromStdString(MeasureProgram().string()),
+                {"run", QString::fromStdString(file.string()), "--serial", "U5"});
+  ASSERT_TRUE(process.waitForStarted());
+  // The first step's recording and tone off (3 + 2 calls), then the second's frequency, level
+  // and output box (8 calls): its wait has begun.
+  const auto waiting = [&] {
+    const std::vector<std::string> lines = ReadTraceLines(trace);
+    const auto fetched = std::find(lines.begin(), lines.end(), "QV_GetIntArray 8190");
+    return fetched != lines.end() && lines.end() - fetched > 2 + 8;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!waiting() && waited.elapsed() < 60000) process.waitForFinished(20);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+  ASSERT_TRUE(process.waitForFinished(30000)) << "the wait did not end";
+  EXPECT_EQ(process.exitCode(), 130);
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+  EXPECT_EQ(process.readAllStandardError().toStdString(),
+            "quorva-measure: interrupted: the tone is off and the device closed; the run has no "
+            "verdict\n");
+  const std::vector<std::string> lines = ReadTraceLines(trace);
+  EXPECT_EQ(Recordings(lines), 1);
+  const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
+  ASSERT_GE(lines.size(), last.size());
+  EXPECT_EQ(Calls(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
+}
+#endif
+
+TEST(FailedRecording, IsAnErrorOfTheStationNotAFailingUnit) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, TonePlan().dump());
+  QProcessEnvironment unit = Unit("ideal", 1, {{"QUORVA_SIM_RX_BYTES", "0"}});
+  const MeasureRun run = RunMeasure(
+      {"run", QString::fromStdString(file.string()), "--serial", "U3"}, unit, folder.Path());
+  EXPECT_EQ(run.exitCode, ExitRecordingFailed);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "quorva-measure: the recording failed: the device reported 0 bytes, not one complete "
+            "sample pair; the tone is off and the run has no verdict\n");
+  EXPECT_EQ(run.trace.back(), "QV_Close");
+}
+
+#if !defined(_WIN32)
+TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, TonePlan().dump());
+  const std::filesystem::path fifo = folder.Path() / "report.html";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* option : {"--report", "--junit"}) {
+    const MeasureRun run = RunMeasure({"run", QString::fromStdString(file.string()), "--serial",
+                                       "U4", option, QString::fromStdString(fifo.string())},
+                                      Unit("ideal", 1), folder.Path());
+    EXPECT_EQ(run.exitCode, ExitFiles);
+    EXPECT_EQ(run.err, "quorva-measure: '" + fifo.string() +
+                           "' is not a regular file; nothing is written to it\n");
+    EXPECT_TRUE(run.trace.empty());
+  }
+}
+
+TEST(OutputFiles, AReportThatCannotBeWrittenComesAfterTheResultOnStandardOutput) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, TonePlan().dump());
+  const std::string report = (folder.Path() / "absent" / "report.html").string();
+  const MeasureRun run = RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U7",
+                                     "--report", QString::fromStdString(report)},
+                                    Unit("ideal", 1), folder.Path());
+  EXPECT_EQ(run.exitCode, ExitFiles);
+  EXPECT_EQ(run.err,
+            "quorva-measure: '" + report + "' cannot be written: No such file or directory\n");
+  EXPECT_NE(run.out.find("VERDICT: PASS"), std::string::npos);
+  EXPECT_EQ(run.trace.back(), "QV_Close");
+}
+
+TEST(InputFiles, APlanOrReferenceCurveThatIsAFifoIsRefusedUnopened) {
+  const ScratchFolder folder;
+  const std::filesystem::path fifo = folder.Path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const MeasureRun plan =
+      RunMeasure({"run", QString::fromStdString(fifo.string()), "--serial", "U6"}, Unit("ideal", 1),
+                 folder.Path());
+  EXPECT_EQ(plan.exitCode, ExitFiles);
+  EXPECT_EQ(plan.err,
+            "quorva-measure: '" + fifo.string() + "' cannot be read: not a regular file\n");
+  EXPECT_TRUE(plan.trace.empty());
+
+  json sweep = SweepStep("sweep", 1, Level, 0, 0);
+  sweep["limits"] = {{"reference", {{"file", "fifo.json"}, {"tolerance_db", 1}}}};
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, Plan("fifo curve", json::array({sweep})).dump());
+  const MeasureRun curve =
+      RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U6"}, Unit("ideal", 1),
+                 folder.Path());
+  EXPECT_EQ(curve.exitCode, ExitFiles);
+  EXPECT_EQ(curve.err,
+            "quorva-measure: '" + fifo.string() + "' cannot be read: not a regular file\n");
+  EXPECT_TRUE(curve.trace.empty());
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The reports of one run agree with each other: the JSON and the JUnit XML parse strictly and
+// say what the text report says, point by point; the HTML page, rendered by headless Chromium,
+// shows the verdict and puts every sweep point where the plot's documented geometry puts it.
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/measure/PlanTestSupport.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace {
+
+using json = nlohmann::json;
+
+// A tone that passes, a sweep that a notch fails in places, one whose path is off, and their
+// balance.
+json MixedPlan() {
+  json limits = {{"level_db_spl", {{"lower", 78}, {"upper", 82}}},
+                 {"distortion_percent", {{"upper", 2}}}};
+  json steps =
+      json::array({ToneStep("tone <&> \"1\"", 1, 1500, 80, limits),
+                   SweepStep("left", 1, 80, 78.5, 81.5), SweepStep("right", 2, 80, 77, 83)});
+  steps.push_back(
+      {{"name", "balance"}, {"type", "balance"}, {"steps", {"left", "right"}}, {"limit_db", 1.5}});
+  return Plan("mixed & <plan>", steps);
+}
+
+QProcessEnvironment FaultyUnit() {
+  return Unit("ideal", 1,
+              {{"QUORVA_SIM_RESONANCE", "1:3000:-3:0.7"}, {"QUORVA_SIM_PATH_GAIN", "2:-1"}});
+}
+
+struct Outputs {
+  int textExit = -1;
+  int jsonExit = -1;
+  std::string text;
+  json report;
+  std::string junit;
+  std::string html;
+  std::string planFile;
+  std::string planText;
+};
+
+Outputs RunBoth(const ScratchFolder& folder) {
+  Outputs outputs;
+  outputs.planFile = (folder.Path() / "plan.json").string();
+  outputs.planText = MixedPlan().dump(2);
+  WriteText(outputs.planFile, outputs.planText);
+  const QString plan = QString::fromStdString(outputs.planFile);
+  const QString junit = QString::fromStdString((folder.Path() / "junit.xml").string());
+  const QString html = QString::fromStdString((folder.Path() / "report.html").string());
+  const QStringList identity = {"--serial", "SN-42",     "--operator",
+                                "Ann & Bo", "--station", "Line <3>"};
+  const std::vector<MeasureRun> runs = RunAll(
+      {{QStringList{"run", plan, "--junit", junit, "--report", html} + identity, FaultyUnit()},
+       {QStringList{"run", plan, "--format", "json"} + identity, FaultyUnit()}});
+  outputs.textExit = runs[0].exitCode;
+  outputs.jsonExit = runs[1].exitCode;
+  outputs.text = runs[0].out;
+  outputs.report = ParseJson(runs[1].out);
+  outputs.junit = ReadFileText(folder.Path() / "junit.xml");
+  outputs.html = ReadFileText(folder.Path() / "report.html");
+  return outputs;
+}
+
+std::string Fixed2(const json& value) {
+  if (value.is_null()) return "-";
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(2);
+  text << value.get<double>();
+  return text.str();
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The text report's point rows, each as its words without the marks.
+std::vector<std::vector<std::string>> TextRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> words = Words(line);
+    std::erase(words, ">>>");
+    std::erase(words, "<<<");
+    if (words.size() == 10 && (words.back() == "PASS" || words.back() == "FAIL"))
+      rows.push_back(words);
+  }
+  return rows;
+}
+
+class XmlQuery {
+ public:
+  explicit XmlQuery(xmlDocPtr doc) : doc_(doc), context_(xmlXPathNewContext(doc)) {}
+  ~XmlQuery() {
+    xmlXPathFreeContext(context_);
+    xmlFreeDoc(doc_);
+  }
+  XmlQuery(const XmlQuery&) = delete;
+  XmlQuery& operator=(const XmlQuery&) = delete;
+
+  std::vector<xmlNodePtr> Nodes(const std::string& path) const {
+    xmlXPathObjectPtr found =
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context_);
+    std::vector<xmlNodePtr> nodes;
+    if (found != nullptr && found->nodesetval != nullptr)
+      for (int i = 0; i < found->nodesetval->nodeNr; ++i)
+        nodes.push_back(found->nodesetval->nodeTab[i]);
+    xmlXPathFreeObject(found);
+    return nodes;
+  }
+  static std::string Attribute(xmlNodePtr node, const char* name) {
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    const std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+    xmlFree(value);
+    return text;
+  }
+  static std::string Content(xmlNodePtr node) {
+    xmlChar* value = xmlNodeGetContent(node);
+    const std::string text = reinterpret_cast<const char*>(value);
+    xmlFree(value);
+    return text;
+  }
+
+ private:
+  xmlDocPtr doc_;
+  xmlXPathContextPtr context_;
+};
+
+TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
+  const ScratchFolder folder;
+  const Outputs o = RunBoth(folder);
+  EXPECT_EQ(o.textExit, ExitUnitFails);
+  EXPECT_EQ(o.jsonExit, ExitUnitFails);
+  const json& report = o.report;
+  EXPECT_EQ(report.at("format"), "quorva-run-report");
+  EXPECT_EQ(report.at("verdict"), "FAIL");
+  const json& id = report.at("identity");
+  EXPECT_EQ(id.at("serial"), "SN-42");
+  EXPECT_EQ(id.at("operator"), "Ann & Bo");
+  EXPECT_EQ(id.at("station"), "Line <3>");
+  EXPECT_EQ(id.at("plan_file"), o.planFile);
+  EXPECT_EQ(id.at("plan_name"), "mixed & <plan>");
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(o.planText), QCryptographicHash::Sha256)
+          .toHex();
+  EXPECT_EQ(id.at("plan_sha256"), digest.toStdString());
+  const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
+  EXPECT_TRUE(std::regex_match(id.at("start_utc").get<std::string>(), utc));
+  EXPECT_TRUE(std::regex_match(id.at("end_utc").get<std::string>(), utc));
+  EXPECT_LE(id.at("start_utc").get<std::string>(), id.at("end_utc").get<std::string>());
+  EXPECT_FALSE(id.at("software_version").get<std::string>().empty());
+  EXPECT_FALSE(id.at("device_library_version").get<std::string>().empty());
+
+  // Text: every point's row says what JSON says, in the same order.
+  const std::vector<std::vector<std::string>> rows = TextRows(o.text);
+  std::size_t row = 0;
+  int failing = 0;
+  for (const json& step : report.at("steps")) {
+    int stepFailing = 0;
+    for (const json& point : step.at("points")) {
+      ASSERT_LT(row, rows.size());
+      const std::vector<std::string>& r = rows[row++];
+      EXPECT_EQ(r[0], point.at("quantity"));
+      EXPECT_EQ(r[1], Fixed2(point.at("frequency_hz")));
+      EXPECT_EQ(r[2], Fixed2(point.at("value")));
+      EXPECT_EQ(r[3], Fixed2(point.at("lower")));
+      EXPECT_EQ(r[4], Fixed2(point.at("upper")));
+      EXPECT_EQ(r[5], Fixed2(point.at("margin")));
+      EXPECT_EQ(r[6], std::to_string(point.at("count").get<int>()));
+      EXPECT_EQ(r[9], point.at("verdict"));
+      stepFailing += point.at("verdict") == "FAIL";
+    }
+    EXPECT_EQ(step.at("verdict"), stepFailing > 0 ? "FAIL" : "PASS");
+    EXPECT_NE(o.text.find("Step " + std::to_string(step.at("index").get<int>()) + " \"" +
+                          step.at("name").get<std::string>() + "\" (" +
+                          step.at("kind").get<std::string>() +
+                          "): " + step.at("verdict").get<std::string>()),
+              std::string::npos);
+    failing += stepFailing;
+  }
+  EXPECT_EQ(row, rows.size());
+  EXPECT_GT(failing, 0);
+  EXPECT_NE(o.text.find("VERDICT: FAIL (" + std::to_string(failing) + " points fail)"),
+            std::string::npos);
+
+  // JUnit: strictly well-formed; one test case per step, one failure per failing point, each
+  // naming its point's value as the text shows it.
+  xmlDocPtr doc = xmlReadMemory(o.junit.data(), static_cast<int>(o.junit.size()), "junit.xml",
+                                nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr) << o.junit;
+  const XmlQuery junit(doc);
+  const std::vector<xmlNodePtr> cases = junit.Nodes("/testsuites/testsuite/testcase");
+  ASSERT_EQ(cases.size(), report.at("steps").size());
+  for (std::size_t s = 0; s < cases.size(); ++s) {
+    const json& step = report.at("steps").at(s);
+    EXPECT_EQ(XmlQuery::Attribute(cases[s], "name"), step.at("name"));
+    std::vector<std::string> expected;
+    for (const json& point : step.at("points"))
+      if (point.at("verdict") == "FAIL")
+        expected.push_back(point.at("quantity").get<std::string>() + " at " +
+                           Fixed2(point.at("frequency_hz")) + " Hz: " + Fixed2(point.at("value")));
+    const std::vector<xmlNodePtr> failures =
+        junit.Nodes("/testsuites/testsuite/testcase[" + std::to_string(s + 1) + "]/failure");
+    ASSERT_EQ(failures.size(), expected.size()) << step.at("name");
+    for (std::size_t f = 0; f < failures.size(); ++f)
+      EXPECT_TRUE(XmlQuery::Attribute(failures[f], "message").starts_with(expected[f]))
+          << XmlQuery::Attribute(failures[f], "message");
+  }
+  const std::vector<xmlNodePtr> suite = junit.Nodes("/testsuites/testsuite");
+  ASSERT_EQ(suite.size(), 1u);
+  EXPECT_EQ(XmlQuery::Attribute(suite[0], "failures"),
+            std::to_string(std::count_if(report.at("steps").begin(), report.at("steps").end(),
+                                         [](const json& s) { return s.at("verdict") == "FAIL"; })));
+  EXPECT_EQ(junit.Nodes("//property[@name='operator' and @value='Ann & Bo']").size(), 1u);
+}
+
+// Headless Chromium, in a profile of its own that goes with `folder`; as root it needs
+// --no-sandbox, which it is given only then.
+MeasureRun Chromium(const ScratchFolder& folder, const QStringList& extra) {
+  QStringList arguments = {
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--user-data-dir=" + QString::fromStdString((folder.Path() / "profile").string())};
+#if !defined(_WIN32)
+  if (geteuid() == 0) arguments << "--no-sandbox";
+#endif
+  QProcess process;
+  process.start("chromium", arguments + extra);
+  MeasureRun run;
+  EXPECT_TRUE(process.waitForStarted()) << "headless Chromium (Debian's chromium) is needed";
+  EXPECT_TRUE(process.waitForFinished(120000));
+  run.exitCode = process.exitCode();
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+// The plot's documented geometry (docs/test-plans.md): 640 x 320, the plot area from x 60 to 620
+// and y 20 to 280, frequencies on a logarithmic axis from 200 to 12500 Hz, levels from the lowest
+// to the highest mean or limit, 3 dB beyond them, out to multiples of 5 dB.
+struct Plot {
+  double lowDb;
+  double highDb;
+  double X(double f) const { return 60 + 560 * std::log(f / 200) / std::log(12500.0 / 200); }
+  double Y(double db) const { return 280 - 260 * (db - lowDb) / (highDb - lowDb); }
+};
+
+Plot PlotOf(const json& step) {
+  double low = 1e300;
+  double high = -1e300;
+  for (const json& point : step.at("points"))
+    for (const char* key : {"value", "lower", "upper"})
+      if (!point.at(key).is_null()) {
+        low = std::min(low, point.at(key).get<double>());
+        high = std::max(high, point.at(key).get<double>());
+      }
+  return {std::floor((low - 3) / 5) * 5, std::ceil((high + 3) / 5) * 5};
+}
+
+TEST(Reports, TheHtmlPageRenderedInChromiumShowsTheVerdictAndEverySweepPoint) {
+  const ScratchFolder folder;
+  const Outputs o = RunBoth(folder);
+  EXPECT_EQ(o.html.find("<script"), std::string::npos);
+  EXPECT_EQ(o.html.find("http:"), o.html.find("http://www.w3.org/2000/svg"))
+      << "nothing but the SVG namespace names a place elsewhere";
+  const QString url = "file://" + QString::fromStdString((folder.Path() / "report.html").string());
+  const MeasureRun dom = Chromium(folder, {"--dump-dom", url});
+  ASSERT_EQ(dom.exitCode, 0) << dom.err;
+  htmlDocPtr doc =
+      htmlReadMemory(dom.out.data(), static_cast<int>(dom.out.size()), "dom.html", "UTF-8",
+                     HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  ASSERT_NE(doc, nullptr);
+  const XmlQuery page(doc);
+  const std::vector<xmlNodePtr> verdict = page.Nodes("//*[@id='verdict']");
+  ASSERT_EQ(verdict.size(), 1u);
+  EXPECT_EQ(XmlQuery::Content(verdict[0]), o.report.at("verdict"));
+  EXPECT_EQ(page.Nodes("//h1[contains(., 'mixed & <plan>') and contains(., 'SN-42')]").size(), 1u);
+
+  const std::vector<xmlNodePtr> plots = page.Nodes("//svg");
+  std::vector<const json*> sweeps;
+  for (const json& step : o.report.at("steps"))
+    if (step.at("kind") == "sweep") sweeps.push_back(&step);
+  ASSERT_EQ(plots.size(), sweeps.size());
+  for (std::size_t s = 0; s < sweeps.size(); ++s) {
+    const json& step = *sweeps[s];
+    const Plot plot = PlotOf(step);
+    const std::vector<xmlNodePtr> circles =
+        page.Nodes("(//svg)[" + std::to_string(s + 1) + "]//circle");
+    ASSERT_EQ(circles.size(), step.at("points").size());
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+      const json& point = step.at("points").at(i);
+      SCOPED_TRACE(step.at("name").get<std::string>() + " " + Fixed2(point.at("frequency_hz")));
+      EXPECT_NEAR(std::stod(XmlQuery::Attribute(circles[i], "cx")),
+                  plot.X(point.at("frequency_hz").get<double>()), 1e-6);
+      EXPECT_NEAR(std::stod(XmlQuery::Attribute(circles[i], "cy")),
+                  plot.Y(point.at("value").get<double>()), 1e-6);
+      EXPECT_EQ(XmlQuery::Attribute(circles[i], "class"),
+                point.at("verdict") == "FAIL" ? "point fail" : "point pass");
+    }
+  }
+  // Every failing point's row in the page's tables is marked as failing.
+  int failing = 0;
+  for (const json& step : o.report.at("steps"))
+    for (const json& point : step.at("points")) failing += point.at("verdict") == "FAIL";
+  EXPECT_EQ(static_cast<int>(page.Nodes("//table[@class='points']//tr[@class='fail']").size()),
+            failing);
+
+  // A picture of it, to look at; the size asked for is the size taken.
+  const std::string shot = (folder.Path() / "report.png").string();
+  const MeasureRun screenshot = Chromium(
+      folder, {"--screenshot=" + QString::fromStdString(shot), "--window-size=900,1600", url});
+  ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
+  const QImage image(QString::fromStdString(shot));
+  EXPECT_EQ(image.width(), 900);
+  EXPECT_EQ(image.height(), 1600);
+  if (const char* keep = std::getenv("QUORVA_KEEP_REPORT_SCREENSHOT")) {
+    QFile::remove(keep);
+    QFile::copy(QString::fromStdString(shot), keep);
+  }
+}
+
+}  // namespace
