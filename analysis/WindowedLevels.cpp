@@ -37,7 +37,7 @@ WITH_WIDE_VECTORS void WeighSamples(double* data, const double* numerators, int 
 
 // |X[k]| into im[k].
 WITH_WIDE_VECTORS void TakeMagnitudes(const double* re, double* im, int n) {
-  for (int k = 0; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+  for (int k = 0; k < n; ++k) im[k] = SquareRoot(re[k] * re[k] + im[k] * im[k]);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 # the window layer asks for the atoms of a close request.
 # mingw-w64, Wine and GoogleTest's sources make and run the Windows cross-build's tests.
 # Clang with its sanitizer and libFuzzer runtimes builds the fuzz targets.
+# MPFR is the oracle of the elementary functions' accuracy tests; nlohmann-json writes and, in the
+# tests, reads quorva-measure's JSON.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick
-          libxcb1-dev xdotool
+          libxcb1-dev xdotool libmpfr-dev nlohmann-json3-dev
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           clang-14 libclang-rt-14-dev)
 missing=()
