@@ -1,5 +1,5 @@
 // quorva-measure's command line: wrong arguments with their messages and exit code, the help,
-// and the numbers of the CSV and JSON outputs as a standard parser reads them.
+// and the numbers of the CSV and JSON outputs as a strict parser reads them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,7 +109,7 @@ TEST(JsonOutput, OfAToneReadsAsOneObjectWithItsNumbers) {
                                      "90", "--format", "json", "--settle-ms", "0"},
                                     SimulatorModel("ideal", 1));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const JsonFields fields = ParseJsonWithPython(run.out);
+  const JsonFields fields = ParseJson(run.out);
   std::vector<std::string> names;
   for (const auto& [name, value] : fields) names.push_back(name);
   EXPECT_EQ(names,
@@ -134,7 +134,7 @@ TEST(JsonOutput, OfAToneWithoutHarmonicsInTheSpectrumHasNoDistortionValue) {
                                      "90", "--format", "json", "--settle-ms", "0"},
                                     SimulatorModel("ideal", 1));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const JsonFields fields = ParseJsonWithPython(run.out);
+  const JsonFields fields = ParseJson(run.out);
   EXPECT_EQ(fields.at("distortion_percent"), "null");
   EXPECT_EQ(fields.at("distortion_bins"), "0");
 }
@@ -144,7 +144,7 @@ TEST(JsonOutput, OfASweepHoldsItsElevenStepsInOrder) {
       {"sweep", "--channel", "1", "--level", "80", "--format", "json", "--settle-ms", "0"},
       SimulatorModel("ideal", 1));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const JsonFields fields = ParseJsonWithPython(run.out);
+  const JsonFields fields = ParseJson(run.out);
   EXPECT_EQ(fields.size(), 3u + 11u * 3u);
   EXPECT_EQ(fields.at("level_db"), "80");
   const double frequencies[] = {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 10000};
