@@ -158,6 +158,32 @@ TEST(JsonOutput, OfASweepHoldsItsElevenStepsInOrder) {
   }
 }
 
+TEST(JsonOutput, OfTheDefaultModelReadsStrictlyWithAReasonBesideEveryNull) {
+  const QStringList runs[] = {
+      {"tone", "--channel", "2", "--frequency", "1000", "--level", "60", "--mic", "1",
+       "--distortion", "tdc"},
+      {"tone", "--channel", "1", "--frequency", "12000", "--level", "100"},
+      {"sweep", "--channel", "2", "--level", "1"},
+  };
+  for (const QStringList& run : runs) {
+    SCOPED_TRACE(run.join(' ').toStdString());
+    const MeasureRun measured = RunMeasure(
+        run + QStringList{"--format", "json", "--settle-ms", "0"}, SimulatorModel("default", 7));
+    ASSERT_EQ(measured.exitCode, 0) << measured.err;
+    const JsonFields fields = ParseJson(measured.out);
+    for (const auto& [name, value] : fields) {
+      if (value != "null") continue;
+      const auto reason = fields.find(name + "_reason");
+      EXPECT_TRUE(reason != fields.end() && reason->second.starts_with("str:")) << name;
+    }
+    // 12000 Hz has no harmonic below the spectrum's end.
+    if (run.contains("12000")) {
+      EXPECT_EQ(fields.at("distortion_percent_reason"),
+                "str:no harmonic of the fundamental lies in the spectrum");
+    }
+  }
+}
+
 TEST(CsvOutput, OfAToneIsAHeaderAndOneRowWithUnitsInTheColumnNames) {
   const MeasureRun run =
       RunMeasure({"tone", "--channel", "2", "--frequency", "1500", "--level", "70", "--distortion",
