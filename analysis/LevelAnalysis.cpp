@@ -8,6 +8,7 @@
 
 #include "analysis/Decibels.h"
 #include "analysis/ReadoutText.h"
+#include "analysis/ReproducibleMath.h"
 #include "conversions/Conversions.h"
 
 namespace analysis {
@@ -63,7 +64,7 @@ DistortionAnalysis AnalyseHarmonicDistortion(const SignalArray& spectrum,
     mark(h);
   }
   if (result.DistortionBins > 0) {
-    result.DistortionPercent = std::sqrt(result.DistortionPercent);
+    result.DistortionPercent = SquareRoot(result.DistortionPercent);
     result.Line = FundamentalText(spectrum, fundamentalBin, binWidth) +
                   PercentText("THD", result.DistortionPercent, result.DistortionBins);
   } else {
@@ -160,7 +161,7 @@ DistortionAnalysis AnalyseTotalDistortion(const SignalArray& spectrum, SignalArr
     ++result.DistortionBins;
     result.DistortionPercent += SquaredPercentOf(sorted[i], spectrum[fundamentalBin]);
   }
-  result.DistortionPercent = std::sqrt(result.DistortionPercent);
+  result.DistortionPercent = SquareRoot(result.DistortionPercent);
   result.Line = FundamentalText(spectrum, fundamentalBin, binWidth) +
                 PercentText("TDC", result.DistortionPercent, result.DistortionBins);
   return result;

@@ -4,25 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "conversions/Conversions.h"
+#include "conversions/RecordedWordLayout.h"
 
 namespace analysis {
-namespace {
-
-constexpr int BytesPerWord = sizeof(std::int32_t);
-constexpr int WordsPerPair = 2;
-
-}  // namespace
-
-std::int16_t WordCountOf(std::int32_t reportedBytes) {
-  const std::int16_t bytes = Low16(reportedBytes);
-  return static_cast<std::int16_t>(RoundToInt(static_cast<double>(bytes) / BytesPerWord));
-}
-
-std::int16_t PairCountOf(std::int16_t wordCount) {
-  // Only complete pairs: the microphone-1 word of a last, half pair was not fetched.
-  return wordCount >= WordsPerPair ? static_cast<std::int16_t>(wordCount / WordsPerPair) : 0;
-}
 
 void SplitRecording(std::span<const std::int32_t> words, std::int16_t pairCount, SignalArray& mic1,
                     SignalArray& mic2) {
@@ -33,8 +17,8 @@ void SplitRecording(std::span<const std::int32_t> words, std::int16_t pairCount,
   std::fill(mic2.begin(), mic2.end(), 0.0);
   double sum1 = 0.0, sum2 = 0.0;
   for (int p = 0; p < pairCount; ++p) {
-    mic2[p] = words[WordsPerPair * p];
-    mic1[p] = words[WordsPerPair * p + 1];
+    mic2[p] = words[WordsPerPair * p + Microphone2Word];
+    mic1[p] = words[WordsPerPair * p + Microphone1Word];
     sum1 += mic1[p];
     sum2 += mic2[p];
   }

@@ -61,7 +61,7 @@ WITH_WIDE_VECTORS void TakeLevels(const double* re, double* im, int n) {
     if (k < laneLevelBins) BinMagnitudesToDbSpl(magnitude, magnitude);
     StoreLanes(im + k, magnitude);
   }
-  for (int k = laneSlots; k < n; ++k) im[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+  for (int k = laneSlots; k < n; ++k) im[k] = SquareRoot(re[k] * re[k] + im[k] * im[k]);
   for (int k = laneLevelBins; k <= highestBin; ++k) im[k] = BinMagnitudeToDbSpl(im[k]);
 }
 

@@ -9,6 +9,14 @@
 // The pause between the record command and the question for its size.
 inline constexpr int RecordPauseMs = 50;
 
+// The words of a recording whose size the device reports as `reportedBytes`: its low 16 bits
+// as a signed byte count, divided by 4 and rounded.
+std::int16_t WordCountOf(std::int32_t reportedBytes);
+
+// The complete microphone-2/microphone-1 pairs among wordCount words; 0 when there is none (no
+// word, one word, or a negative count).
+std::int16_t PairCountOf(std::int16_t wordCount);
+
 struct RecordReadBack {
   // What QV_DSPFuncRx reported, and the words and complete pairs that makes.
   std::int32_t reportedBytes = 0;

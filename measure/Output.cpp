@@ -2,25 +2,45 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <variant>
 
 #include "conversions/Conversions.h"
 
 namespace {
 
+// The members in the order they are put in, as the CSV's columns.
+using Json = nlohmann::ordered_json;
+
 // A text long enough for any double's shortest form.
 constexpr std::size_t NumberTextCapacity = 32;
+
+// What a null of the JSON stands for, in the member named after it with this ending.
+constexpr const char* ReasonSuffix = "_reason";
+constexpr const char* NoHarmonicReason = "no harmonic of the fundamental lies in the spectrum";
+constexpr const char* NoReadingReason = "the step has no reading";
+constexpr const char* NoLevelReason = "the level has no value";
 
 const char* DistortionName(analysis::DistortionKind kind) {
   return kind == analysis::DistortionKind::Harmonic ? "thd" : "tdc";
 }
 
+// Why a number that is not finite has no value in JSON.
+const char* NotFiniteReason(double x) {
+  if (std::isnan(x)) return "not a number";
+  return x < 0.0 ? "minus infinity" : "plus infinity";
+}
+
 // The set level minus the measured one in whole dB, as the window's table shows it.
-std::string LevelDifferenceText(std::int16_t level, double measured) {
-  return IntToStr(RoundToInt(level - measured));
+std::int32_t LevelDifference(std::int16_t level, double measured) {
+  return RoundToInt(level - measured);
 }
 
 // A harmonic distortion of a fundamental without a harmonic in the spectrum has no value.
@@ -28,31 +48,45 @@ bool HasDistortionValue(const analysis::DistortionAnalysis& distortion) {
   return distortion.DistortionBins > 0;
 }
 
+// A real number that may have no value; `missing` says why when it has none.
+struct Real {
+  std::optional<double> value;
+  const char* missing = "";
+};
+
 struct ToneField {
   const char* name;
-  std::string value;  // empty: no value
-  bool text = false;  // a string in JSON
+  std::variant<std::int64_t, Real, std::string> value;  // a string is a text
 };
 
 std::vector<ToneField> ToneFields(const MeasureRequest& request, const ToneReading& reading) {
   const double binWidth = analysis::BinWidthHz;
   const analysis::DistortionAnalysis& distortion = reading.distortion;
+  const auto real = [](double x) { return Real{x}; };
   return {
-      {"channel", IntToStr(request.channel)},
-      {"frequency_hz", NumberText(request.frequency)},
-      {"level_db", IntToStr(request.level)},
-      {"microphone", IntToStr(request.microphone)},
-      {"max_frequency_hz", NumberText(reading.maximum.MaxBin * binWidth)},
-      {"max_level_db_spl", NumberText(reading.maximum.MaxLevel)},
-      {"time_level_db_spl", NumberText(reading.maximum.TimeLevel)},
-      {"stimulus_bin", IntToStr(reading.stimulusBin)},
-      {"stimulus_frequency_hz", NumberText(reading.stimulusBin * binWidth)},
-      {"stimulus_level_db_spl", NumberText(reading.stimulusLevel)},
-      {"distortion", DistortionName(request.distortion), true},
-      {"distortion_percent",
-       HasDistortionValue(distortion) ? NumberText(distortion.DistortionPercent) : ""},
-      {"distortion_bins", IntToStr(distortion.DistortionBins)},
+      {"channel", request.channel},
+      {"frequency_hz", real(request.frequency)},
+      {"level_db", request.level},
+      {"microphone", request.microphone},
+      {"max_frequency_hz", real(reading.maximum.MaxBin * binWidth)},
+      {"max_level_db_spl", real(reading.maximum.MaxLevel)},
+      {"time_level_db_spl", real(reading.maximum.TimeLevel)},
+      {"stimulus_bin", reading.stimulusBin},
+      {"stimulus_frequency_hz", real(reading.stimulusBin * binWidth)},
+      {"stimulus_level_db_spl", real(reading.stimulusLevel)},
+      {"distortion", std::string(DistortionName(request.distortion))},
+      {"distortion_percent", HasDistortionValue(distortion) ? real(distortion.DistortionPercent)
+                                                            : Real{std::nullopt, NoHarmonicReason}},
+      {"distortion_bins", distortion.DistortionBins},
   };
+}
+
+// The CSV's cell: a missing number is an empty cell.
+std::string CsvCell(const ToneField& field) {
+  if (const auto* whole = std::get_if<std::int64_t>(&field.value)) return IntToStr(*whole);
+  if (const auto* real = std::get_if<Real>(&field.value))
+    return real->value ? NumberText(*real->value) : "";
+  return std::get<std::string>(field.value);
 }
 
 void PrintCsvRow(std::ostream& out, const std::vector<std::string>& cells) {
@@ -60,9 +94,28 @@ void PrintCsvRow(std::ostream& out, const std::vector<std::string>& cells) {
   out << '\n';
 }
 
-std::string JsonValue(const std::string& value, bool text) {
-  if (value.empty()) return "null";
-  return text ? "\"" + value + "\"" : value;
+// A number that is missing or not finite is null, with its reason in the member beside it.
+void PutReal(Json& object, const std::string& name, const Real& real) {
+  if (real.value && std::isfinite(*real.value)) {
+    object[name] = *real.value;
+    return;
+  }
+  object[name] = nullptr;
+  object[name + ReasonSuffix] = real.value ? NotFiniteReason(*real.value) : real.missing;
+}
+
+void PutField(Json& object, const ToneField& field) {
+  if (const auto* whole = std::get_if<std::int64_t>(&field.value))
+    object[field.name] = *whole;
+  else if (const auto* real = std::get_if<Real>(&field.value))
+    PutReal(object, field.name, *real);
+  else
+    object[field.name] = std::get<std::string>(field.value);
+}
+
+// One line: compact, and a text that is not UTF-8 is mended rather than refused.
+void PrintJson(std::ostream& out, const Json& value) {
+  out << value.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 }  // namespace
@@ -85,20 +138,16 @@ void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReadi
       std::vector<std::string> names, values;
       for (const ToneField& field : fields) {
         names.emplace_back(field.name);
-        values.push_back(field.value);
+        values.push_back(CsvCell(field));
       }
       PrintCsvRow(out, names);
       PrintCsvRow(out, values);
       return;
     }
     case OutputFormat::Json: {
-      const std::vector<ToneField> fields = ToneFields(request, reading);
-      out << '{';
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        out << (i == 0 ? "" : ",") << '"' << fields[i].name
-            << "\":" << JsonValue(fields[i].value, fields[i].text);
-      }
-      out << "}\n";
+      Json object = Json::object();
+      for (const ToneField& field : ToneFields(request, reading)) PutField(object, field);
+      PrintJson(out, object);
       return;
     }
   }
@@ -115,21 +164,31 @@ void PrintSweep(std::ostream& out, const MeasureRequest& request,
     case OutputFormat::Csv:
       PrintCsvRow(out, {"frequency_hz", "level_db_spl", "difference_db"});
       for (const analysis::SweepEntry& entry : entries) {
-        PrintCsvRow(out, {NumberText(entry.Frequency), NumberText(*entry.Level),
-                          LevelDifferenceText(request.level, *entry.Level)});
+        PrintCsvRow(out,
+                    {NumberText(entry.Frequency), entry.Level ? NumberText(*entry.Level) : "",
+                     entry.Level ? IntToStr(LevelDifference(request.level, *entry.Level)) : ""});
       }
       return;
-    case OutputFormat::Json:
-      out << "{\"channel\":" << request.channel << ",\"level_db\":" << request.level
-          << ",\"microphone\":" << request.microphone << ",\"steps\":[";
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        const analysis::SweepEntry& entry = entries[i];
-        out << (i == 0 ? "" : ",") << "{\"frequency_hz\":" << NumberText(entry.Frequency)
-            << ",\"level_db_spl\":" << NumberText(*entry.Level)
-            << ",\"difference_db\":" << LevelDifferenceText(request.level, *entry.Level) << '}';
+    case OutputFormat::Json: {
+      Json object = {{"channel", request.channel},
+                     {"level_db", request.level},
+                     {"microphone", request.microphone}};
+      Json steps = Json::array();
+      for (const analysis::SweepEntry& entry : entries) {
+        Json step = Json::object();
+        PutReal(step, "frequency_hz", Real{entry.Frequency});
+        const Real level{entry.Level, NoReadingReason};
+        PutReal(step, "level_db_spl", level);
+        if (level.value && std::isfinite(*level.value))
+          step["difference_db"] = LevelDifference(request.level, *level.value);
+        else
+          PutReal(step, "difference_db", Real{std::nullopt, NoLevelReason});
+        steps.push_back(std::move(step));
       }
-      out << "]}\n";
+      object["steps"] = std::move(steps);
+      PrintJson(out, object);
       return;
+    }
   }
 }
 

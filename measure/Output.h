@@ -13,11 +13,15 @@
 #include "measure/ToneMeasurement.h"
 
 // Text: the distortion line, the summary line and the stimulus bin's readout, as the window
-// shows them from top to bottom. CSV: a header and one row. JSON: one object.
+// shows them from top to bottom. CSV: a header and one row. JSON: one object on one line.
+// In JSON a number that is not finite or has no value is null, and the member "<name>_reason"
+// beside it says why; in CSV its cell is what NumberText gives, or empty when there is none.
 void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReading& reading);
 
 // Text: the heading and the rows of the window's results table for steps 1 to 11. CSV: a header
-// and one row per step. JSON: one object with the steps in order.
+// and one row per step. JSON: one object on one line with the steps in order. A step without a
+// level, or with one that is not finite, has no difference either: null in JSON as for the tone,
+// empty cells in CSV when there is no level.
 void PrintSweep(std::ostream& out, const MeasureRequest& request,
                 const std::vector<analysis::SweepEntry>& entries);
 

@@ -11,10 +11,12 @@
 # test command starts for the store's tests (scripts/with-postgres.sh).
 # PortAudio, JACK's library and nlohmann's JSON build the sound card's QUORVADLL; jackd2 is the
 # JACK server its tests run on.
+# MPFR is the oracle of the elementary functions' accuracy tests; nlohmann-json writes and, in the
+# tests, reads quorva-measure's JSON.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfftw3-dev locales fonts-liberation fonts-dejavu-core xvfb xauth imagemagick
-          libxcb1-dev xdotool libssl-dev
+          libxcb1-dev xdotool libssl-dev libmpfr-dev
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           clang-14 libclang-rt-14-dev
           libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql

@@ -67,7 +67,7 @@ void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
   LiteralBitReverseOrder(samples, spectrum, n);
   LiteralButterflyStages(samples, spectrum, n);
   for (int k = 0; k < n; ++k)
-    spectrum[k] = std::sqrt(samples[k] * samples[k] + spectrum[k] * spectrum[k]);
+    spectrum[k] = SquareRoot(samples[k] * samples[k] + spectrum[k] * spectrum[k]);
   for (int k = 0; k <= HighestBin; ++k) {
     const double x =
         spectrum[k] * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands;

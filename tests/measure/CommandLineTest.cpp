@@ -1,5 +1,5 @@
 // quorva-measure's command line: wrong arguments with their messages and exit code, the help,
-// and the numbers of the CSV and JSON outputs as a standard parser reads them.
+// and the numbers of the CSV and JSON outputs as a strict parser reads them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,7 +109,7 @@ TEST(JsonOutput, OfAToneReadsAsOneObjectWithItsNumbers) {
                                      "90", "--format", "json", "--settle-ms", "0"},
                                     SimulatorModel("ideal", 1));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const JsonFields fields = ParseJsonWithPython(run.out);
+  const JsonFields fields = ParseJson(run.out);
   std::vector<std::string> names;
   for (const auto& [name, value] : fields) names.push_back(name);
   EXPECT_EQ(names,
@@ -134,7 +134,7 @@ TEST(JsonOutput, OfAToneWithoutHarmonicsInTheSpectrumHasNoDistortionValue) {
                                      "90", "--format", "json", "--settle-ms", "0"},
                                     SimulatorModel("ideal", 1));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const JsonFields fields = ParseJsonWithPython(run.out);
+  const JsonFields fields = ParseJson(run.out);
   EXPECT_EQ(fields.at("distortion_percent"), "null");
   EXPECT_EQ(fields.at("distortion_bins"), "0");
 }
@@ -144,7 +144,7 @@ TEST(JsonOutput, OfASweepHoldsItsElevenStepsInOrder) {
       {"sweep", "--channel", "1", "--level", "80", "--format", "json", "--settle-ms", "0"},
       SimulatorModel("ideal", 1));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const JsonFields fields = ParseJsonWithPython(run.out);
+  const JsonFields fields = ParseJson(run.out);
   EXPECT_EQ(fields.size(), 3u + 11u * 3u);
   EXPECT_EQ(fields.at("level_db"), "80");
   const double frequencies[] = {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 10000};
@@ -155,6 +155,32 @@ TEST(JsonOutput, OfASweepHoldsItsElevenStepsInOrder) {
     // A flat ideal path reads 80 dB SPL on a bin and up to half a dB less between bins.
     EXPECT_NEAR(level, 79.75, 0.3) << step;
     EXPECT_EQ(CsvNumber(fields.at(step + "difference_db")), std::round(80.0 - level)) << step;
+  }
+}
+
+TEST(JsonOutput, OfTheDefaultModelReadsStrictlyWithAReasonBesideEveryNull) {
+  const QStringList runs[] = {
+      {"tone", "--channel", "2", "--frequency", "1000", "--level", "60", "--mic", "1",
+       "--distortion", "tdc"},
+      {"tone", "--channel", "1", "--frequency", "12000", "--level", "100"},
+      {"sweep", "--channel", "2", "--level", "1"},
+  };
+  for (const QStringList& run : runs) {
+    SCOPED_TRACE(run.join(' ').toStdString());
+    const MeasureRun measured = RunMeasure(
+        run + QStringList{"--format", "json", "--settle-ms", "0"}, SimulatorModel("default", 7));
+    ASSERT_EQ(measured.exitCode, 0) << measured.err;
+    const JsonFields fields = ParseJson(measured.out);
+    for (const auto& [name, value] : fields) {
+      if (value != "null") continue;
+      const auto reason = fields.find(name + "_reason");
+      EXPECT_TRUE(reason != fields.end() && reason->second.starts_with("str:")) << name;
+    }
+    // 12000 Hz has no harmonic below the spectrum's end.
+    if (run.contains("12000")) {
+      EXPECT_EQ(fields.at("distortion_percent_reason"),
+                "str:no harmonic of the fundamental lies in the spectrum");
+    }
   }
 }
 

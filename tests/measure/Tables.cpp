@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <charconv>
 
 #include "tests/measure/MeasureRun.h"
+#include "tests/measure/StrictJson.h"
 
 namespace {
 
@@ -21,22 +20,13 @@ std::vector<std::string> Cells(const std::string& line) {
   }
 }
 
-// Prints each member of the object, arrays of objects member by member.
-constexpr const char* JsonLister = R"(import json, sys
-def show(v):
-    if v is None: return 'null'
-    if isinstance(v, str): return 'str:' + v
-    if isinstance(v, bool): raise SystemExit('a boolean')
-    return repr(v)
-d = json.loads(sys.stdin.read())
-if not isinstance(d, dict): raise SystemExit('not an object')
-for k, v in d.items():
-    if isinstance(v, list):
-        for i, item in enumerate(v):
-            for m, w in item.items(): print('%s[%d].%s=%s' % (k, i, m, show(w)))
-    else:
-        print('%s=%s' % (k, show(v)))
-)";
+// A member's value as ParseJson gives it.
+std::string Shown(const nlohmann::ordered_json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_string()) return "str:" + value.get<std::string>();
+  EXPECT_TRUE(value.is_number()) << value;
+  return value.dump();
+}
 
 }  // namespace
 
@@ -71,23 +61,26 @@ std::size_t CsvColumn(const CsvTable& table, const std::string& name) {
   return 0;
 }
 
-JsonFields ParseJsonWithPython(const std::string& text) {
+JsonFields ParseJson(const std::string& text) {
   JsonFields fields;
-  const QString python = QStandardPaths::findExecutable("python3");
-  if (python.isEmpty()) {
-    ADD_FAILURE() << "python3 is not on the path";
-    return fields;
-  }
-  QProcess process;
-  process.start(python, {"-c", JsonLister});
-  process.write(text.data(), static_cast<qint64>(text.size()));
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished());
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString() << text;
-  const QByteArray listed = process.readAllStandardOutput();
-  for (const std::string& line : SplitLines(std::string(listed.constData(), listed.size()))) {
-    const std::string::size_type equals = line.find('=');
-    EXPECT_TRUE(fields.emplace(line.substr(0, equals), line.substr(equals + 1)).second) << line;
+  EXPECT_TRUE(!text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1)
+      << "not one line: " << text;
+  const nlohmann::ordered_json object = ReadStrictJson(text);
+  EXPECT_TRUE(object.is_object()) << text;
+  if (!object.is_object()) return fields;
+  const auto add = [&](const std::string& name, const nlohmann::ordered_json& value) {
+    EXPECT_TRUE(fields.emplace(name, Shown(value)).second) << name;
+  };
+  for (const auto& [name, value] : object.items()) {
+    if (!value.is_array()) {
+      add(name, value);
+      continue;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      EXPECT_TRUE(value[i].is_object()) << name << "[" << i << "]";
+      for (const auto& [member, item] : value[i].items())
+        add(name + "[" + std::to_string(i) + "]." + member, item);
+    }
   }
   return fields;
 }

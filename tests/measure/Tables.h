@@ -1,5 +1,5 @@
-// The console program's tables read strictly: CSV with a header, and JSON through Python's own
-// parser.
+// The console program's tables read strictly: CSV with a header, and JSON as StrictJson reads
+// it.
 #pragma once
 
 #include <map>
@@ -21,9 +21,9 @@ double CsvNumber(const std::string& cell);
 // The column of `name`; fails the test when there is none.
 std::size_t CsvColumn(const CsvTable& table, const std::string& name);
 
-// One JSON value as Python's json module reads it: "null", "str:<text>", or the number's repr.
+// One JSON value: "null", "str:<text>", or the number as the JSON library writes it again.
 using JsonFields = std::map<std::string, std::string>;
 
-// The members of the one object `text` holds, as read by python3's json.loads; a member whose value
+// The members of the one object on the one line `text` holds, read strictly; a member whose value
 // is an array of objects is given as "<name>[<index>].<member>".
-JsonFields ParseJsonWithPython(const std::string& text);
+JsonFields ParseJson(const std::string& text);

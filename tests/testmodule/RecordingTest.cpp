@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/Constants.h"
-#include "analysis/RecordedWords.h"
+#include "device/ReadBack.h"
 #include "simulator/SimulatorControl.h"
 #include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"
@@ -67,8 +67,8 @@ class RecordingCounts : public Recording, public testing::WithParamInterface<Cou
 
 TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
   const CountCase& c = GetParam();
-  EXPECT_EQ(analysis::WordCountOf(c.reportedBytes), c.wordCount);
-  EXPECT_EQ(analysis::PairCountOf(c.wordCount), c.pairCount);
+  EXPECT_EQ(WordCountOf(c.reportedBytes), c.wordCount);
+  EXPECT_EQ(PairCountOf(c.wordCount), c.pairCount);
 
   Record(Interleaved(Ramp(4096, 10, 3), Ramp(4096, -7, 5)), c.reportedBytes);
   const Calls calls = CallsMade();
