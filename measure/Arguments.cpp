@@ -19,7 +19,7 @@ struct OptionSpec {
   bool sweep;
 };
 
-constexpr std::array<OptionSpec, 9> Options = {{
+constexpr std::array<OptionSpec, 11> Options = {{
     {"--channel", true, true},
     {"--frequency", true, false},
     {"--level", true, true},
@@ -29,6 +29,8 @@ constexpr std::array<OptionSpec, 9> Options = {{
     {"--format", true, true},
     {"--spectrum", true, false},
     {"--program", true, true},
+    {"--store", true, true},
+    {"--correction", true, true},
 }};
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -170,7 +172,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (name == "--format") request.format = ReadFormat(value);
     if (name == "--spectrum") request.spectrumFile = NonEmptyPath(name, value);
     if (name == "--program") request.programFile = NonEmptyPath(name, value);
+    if (name == "--store") request.store = NonEmptyPath(name, value);
+    if (name == "--correction") request.correction = ReadCorrectionOption(name, value);
   }
+  if (request.correction && request.correction->microphone != request.microphone)
+    throw ArgumentError("--correction: microphone " + IntToStr(request.correction->microphone) +
+                        " is not the one analysed");
   return parsed;
 }
 
@@ -205,6 +212,10 @@ Options:
                            (frequency_hz,level_db_spl)
   --program FILE           the DSP program file (default: )") +
          CalibrationProgramName + R"( in the working directory)
+  --store LOCATION         the results store whose latest passing calibrator check of the
+                           microphone applies (default: quorva-results.sqlite in the working
+                           directory, when it is there; without one the levels are uncalibrated)
+  --correction MIC:FILE    the microphone's correction curve file, added to its levels
   --help                   this text
 
 The tone is switched off and the device closed at the end, also after Ctrl+C. A sweep shows
@@ -213,11 +224,22 @@ its progress on standard error when that is a terminal.
 Exit codes:
   0    measured
   1    the DSP program file is missing, or the spectrum file cannot be written
-  2    a wrong command line
+  2    a wrong command line, or a correction file that cannot be read or is malformed
   3    a recording failed: the device reported no complete sample pair
+  5    the results store cannot be read
   130  ended by Ctrl+C (128 + the signal's number; 143 for SIGTERM)
   127  (from the system, before the program runs) the device library QUORVADLL is missing
 )";
+}
+
+CorrectionOption ReadCorrectionOption(std::string_view option, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos)
+    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not MIC:FILE");
+  CorrectionOption correction;
+  correction.microphone = ReadOneOrTwo(option, text.substr(0, colon));
+  correction.file = NonEmptyPath(option, text.substr(colon + 1));
+  return correction;
 }
 
 double ReadOptionNumber(std::string_view option, const std::string& text, double lowest,

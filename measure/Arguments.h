@@ -17,6 +17,12 @@ enum class OutputFormat { Text, Csv, Json };
 // The settle time the window waits before a sweep step's recording and after it.
 inline constexpr int DefaultSettleMs = analysis::SweepPauseMs;
 
+// --correction MIC:FILE: a microphone's correction curve file.
+struct CorrectionOption {
+  std::int16_t microphone = 1;
+  std::string file;
+};
+
 struct MeasureRequest {
   MeasureCommand command = MeasureCommand::Tone;
   std::int16_t channel = 0;
@@ -31,6 +37,10 @@ struct MeasureRequest {
   std::optional<std::string> spectrumFile;
   // Empty: Calib102.OUT in the working directory.
   std::optional<std::string> programFile;
+  // The results store whose calibrator checks apply; empty: its file in the working directory,
+  // when there is one.
+  std::optional<std::string> store;
+  std::optional<CorrectionOption> correction;
 };
 
 struct ParsedCommandLine {
@@ -51,6 +61,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // from lowest to highest; throws ArgumentError naming the option.
 double ReadOptionNumber(std::string_view option, const std::string& text, double lowest,
                         double highest, std::string_view unit);
+
+// MIC:FILE of --correction; throws ArgumentError naming `option`.
+CorrectionOption ReadCorrectionOption(std::string_view option, const std::string& text);
 
 // The synopsis shown after a wrong argument, and the whole help.
 std::string UsageText();

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "conversions/Conversions.h"
+#include "station/CalibrationText.h"
 
 namespace {
 
@@ -118,6 +119,45 @@ void PrintJson(std::ostream& out, const Json& value) {
   out << value.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+// The calibration's lines of text, after the window's.
+void PrintCalibrationLines(std::ostream& out, const MeasurementCalibration& calibration) {
+  if (!calibration.stated) return;
+  const MicrophoneCalibration& applied = calibration.microphone;
+  out << "calibration: "
+      << (applied.check ? station::CheckText(*applied.check) : station::NoCheckText) << '\n';
+  if (applied.correction) out << "correction: " << station::CorrectionText(*applied.correction) << '\n';
+}
+
+// The calibration's CSV columns: their names, and their cells (empty for none).
+std::vector<std::string> CalibrationColumns() {
+  return {"calibration_check", "calibration_checked_at_utc", "calibration_offset_db",
+          "correction_file", "correction_sha256"};
+}
+
+std::vector<std::string> CalibrationCells(const MicrophoneCalibration& applied) {
+  const auto& check = applied.check;
+  const auto& correction = applied.correction;
+  return {check ? IntToStr(check->id) : "", check ? check->checkedAtUtc : "",
+          check ? NumberText(check->offsetDb) : "", correction ? correction->fileName : "",
+          correction ? correction->sha256 : ""};
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+void PutCalibration(Json& object, const MeasurementCalibration& calibration) {
+  if (!calibration.stated) return;
+  const MicrophoneCalibration& applied = calibration.microphone;
+  object["calibration"] = applied.check ? Json{{"check", applied.check->id},
+                                               {"checked_at_utc", applied.check->checkedAtUtc},
+                                               {"offset_db", applied.check->offsetDb}}
+                                        : Json(nullptr);
+  object["correction"] = applied.correction ? Json{{"file", applied.correction->fileName},
+                                                   {"sha256", applied.correction->sha256}}
+                                            : Json(nullptr);
+}
+
 }  // namespace
 
 std::string NumberText(double x) {
@@ -126,12 +166,14 @@ std::string NumberText(double x) {
   return std::string(text.data(), result.ptr);
 }
 
-void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReading& reading) {
+void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReading& reading,
+               const MeasurementCalibration& calibration) {
   switch (request.format) {
     case OutputFormat::Text:
       out << reading.distortion.Line << '\n'
           << reading.maximum.Line << '\n'
           << reading.stimulusBinLine << '\n';
+      PrintCalibrationLines(out, calibration);
       return;
     case OutputFormat::Csv: {
       const std::vector<ToneField> fields = ToneFields(request, reading);
@@ -140,6 +182,10 @@ void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReadi
         names.emplace_back(field.name);
         values.push_back(CsvCell(field));
       }
+      if (calibration.stated) {
+        Append(names, CalibrationColumns());
+        Append(values, CalibrationCells(calibration.microphone));
+      }
       PrintCsvRow(out, names);
       PrintCsvRow(out, values);
       return;
@@ -147,6 +193,7 @@ void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReadi
     case OutputFormat::Json: {
       Json object = Json::object();
       for (const ToneField& field : ToneFields(request, reading)) PutField(object, field);
+      PutCalibration(object, calibration);
       PrintJson(out, object);
       return;
     }
@@ -154,21 +201,28 @@ void PrintTone(std::ostream& out, const MeasureRequest& request, const ToneReadi
 }
 
 void PrintSweep(std::ostream& out, const MeasureRequest& request,
-                const std::vector<analysis::SweepEntry>& entries) {
+                const std::vector<analysis::SweepEntry>& entries,
+                const MeasurementCalibration& calibration) {
   switch (request.format) {
     case OutputFormat::Text:
       out << analysis::SweepTableHeading << '\n';
       for (const analysis::SweepEntry& entry : entries)
         out << analysis::SweepTableRow(entry, request.level) << '\n';
+      PrintCalibrationLines(out, calibration);
       return;
-    case OutputFormat::Csv:
-      PrintCsvRow(out, {"frequency_hz", "level_db_spl", "difference_db"});
+    case OutputFormat::Csv: {
+      std::vector<std::string> names = {"frequency_hz", "level_db_spl", "difference_db"};
+      if (calibration.stated) Append(names, CalibrationColumns());
+      PrintCsvRow(out, names);
       for (const analysis::SweepEntry& entry : entries) {
-        PrintCsvRow(out,
-                    {NumberText(entry.Frequency), entry.Level ? NumberText(*entry.Level) : "",
-                     entry.Level ? IntToStr(LevelDifference(request.level, *entry.Level)) : ""});
+        std::vector<std::string> cells = {
+            NumberText(entry.Frequency), entry.Level ? NumberText(*entry.Level) : "",
+            entry.Level ? IntToStr(LevelDifference(request.level, *entry.Level)) : ""};
+        if (calibration.stated) Append(cells, CalibrationCells(calibration.microphone));
+        PrintCsvRow(out, cells);
       }
       return;
+    }
     case OutputFormat::Json: {
       Json object = {{"channel", request.channel},
                      {"level_db", request.level},
@@ -186,6 +240,7 @@ void PrintSweep(std::ostream& out, const MeasureRequest& request,
         steps.push_back(std::move(step));
       }
       object["steps"] = std::move(steps);
+      PutCalibration(object, calibration);
       PrintJson(out, object);
       return;
     }

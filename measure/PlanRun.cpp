@@ -17,8 +17,9 @@ analysis::DistortionKind KindOf(station::DistortionMode mode) {
 
 }  // namespace
 
-DeviceMeasurement::DeviceMeasurement(DeviceSession& device, RecordingArrays& arrays)
-    : device_(device), arrays_(arrays) {}
+DeviceMeasurement::DeviceMeasurement(DeviceSession& device, RecordingArrays& arrays,
+                                     const MicrophoneCalibrations& calibrations)
+    : device_(device), arrays_(arrays), calibrations_(calibrations) {}
 
 station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
   MeasureRequest request;
@@ -32,7 +33,8 @@ station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
   request.distortion = KindOf(step.distortion);
   request.settleMs = step.settleMs;
   RecordTone(device_, request, arrays_);
-  const ToneReading reading = ReadTone(request, arrays_);
+  const ToneReading reading =
+      ReadTone(request, arrays_, calibrations_.at(static_cast<std::size_t>(step.microphone - 1)));
   station::ToneReadings readings;
   readings.levelDbSpl = reading.stimulusLevel;
   readings.maximumFrequencyHz = reading.maximum.MaxBin * analysis::BinWidthHz;
@@ -52,9 +54,11 @@ std::vector<double> DeviceMeasurement::Sweep(const station::SweepStep& step) {
   request.level = static_cast<std::int16_t>(step.levelDb);
   request.microphone = static_cast<std::int16_t>(step.microphone);
   request.settleMs = step.settleMs;
+  std::vector<analysis::SweepEntry> entries =
+      SweepOnDevice(device_, request, arrays_, [](std::int32_t, double) {});
+  CorrectSweep(calibrations_.at(static_cast<std::size_t>(step.microphone - 1)), entries);
   std::vector<double> levels;
-  for (const analysis::SweepEntry& entry :
-       SweepOnDevice(device_, request, arrays_, [](std::int32_t, double) {}))
+  for (const analysis::SweepEntry& entry : entries)
     levels.push_back(entry.Level.value_or(std::numeric_limits<double>::quiet_NaN()));
   return levels;
 }

@@ -2,14 +2,16 @@
 // the same commands, waits and analysis as `tone` and `sweep` (and so as the window).
 #pragma once
 
+#include "measure/AppliedCalibration.h"
 #include "measure/DeviceSession.h"
 #include "measure/RecordingAnalysis.h"
 #include "station/Measurement.h"
 
 class DeviceMeasurement : public station::Measurement {
  public:
-  // Measures on the open `device`, in `arrays`.
-  DeviceMeasurement(DeviceSession& device, RecordingArrays& arrays);
+  // Measures on the open `device`, in `arrays`, each microphone's levels calibrated.
+  DeviceMeasurement(DeviceSession& device, RecordingArrays& arrays,
+                    const MicrophoneCalibrations& calibrations);
 
   station::ToneReadings Tone(const station::ToneStep& step) override;
   std::vector<double> Sweep(const station::SweepStep& step) override;
@@ -17,6 +19,7 @@ class DeviceMeasurement : public station::Measurement {
  private:
   DeviceSession& device_;
   RecordingArrays& arrays_;
+  const MicrophoneCalibrations& calibrations_;
 };
 
 // The device library's version text, or empty when it gives none.

@@ -1,11 +1,9 @@
 #include "measure/RunArguments.h"
 
-#include <algorithm>
 #include <array>
-#include <map>
 #include <string_view>
 
-#include "station/MarkupText.h"
+#include "measure/CommandOptions.h"
 #include "station/Mask.h"
 
 namespace {
@@ -14,12 +12,7 @@ namespace {
 constexpr double MostDeviations = 100;
 constexpr double WidestFloorDb = 100;
 
-struct OptionSpec {
-  std::string_view name;
-  bool takesValue;
-};
-
-constexpr std::array<OptionSpec, 9> RunOptions = {{
+constexpr std::array<OptionSpec, 10> RunOptions = {{
     {"--serial", true},
     {"--operator", true},
     {"--station", true},
@@ -28,6 +21,7 @@ constexpr std::array<OptionSpec, 9> RunOptions = {{
     {"--junit", true},
     {"--report", true},
     {"--store", true},
+    {"--correction", true, true},
     {"--help", false},
 }};
 
@@ -42,61 +36,6 @@ constexpr std::array<OptionSpec, 6> MaskOptions = {{
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-struct GivenArguments {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;  // a flag's value is empty
-};
-
-// Options by name, each once, --name VALUE and --name=VALUE alike, as the other commands take
-// them; the other arguments in order.
-template <std::size_t N>
-GivenArguments Collect(const std::vector<std::string>& arguments,
-                       const std::array<OptionSpec, N>& specs, std::string_view command) {
-  GivenArguments given;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "-h") {
-      given.options["--help"] = "";
-      continue;
-    }
-    if (!argument.starts_with("--")) {
-      given.positional.push_back(argument);
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end())
-      throw ArgumentError(std::string(command) + " takes no option " + Quoted(name));
-    std::string value;
-    if (!spec->takesValue) {
-      if (equals != std::string::npos) throw ArgumentError(name + " takes no value");
-    } else if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else {
-      if (i + 1 == arguments.size()) throw ArgumentError(name + " needs a value");
-      value = arguments[++i];
-    }
-    if (!given.options.emplace(name, value).second) throw ArgumentError(name + " is given twice");
-  }
-  return given;
-}
-
-// A name a person typed: not empty, UTF-8, no control characters, so that every report can
-// carry it as it is.
-std::string PersonText(const std::string& option, const std::string& text) {
-  if (text.empty()) throw ArgumentError(option + " needs a text");
-  if (!station::IsPrintableText(text))
-    throw ArgumentError(option + ": the text is not UTF-8 without control characters");
-  return text;
-}
-
-std::string FileName(const std::string& option, const std::string& text) {
-  if (text.empty()) throw ArgumentError(option + " needs a file name");
-  return text;
-}
-
 OutputFormat ReadRunFormat(const std::string& text) {
   if (text == "text") return OutputFormat::Text;
   if (text == "json") return OutputFormat::Json;
@@ -106,7 +45,7 @@ OutputFormat ReadRunFormat(const std::string& text) {
 }  // namespace
 
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = Collect(arguments, RunOptions, "run");
+  const GivenArguments given = CollectOptions(arguments, RunOptions, "run");
   RunRequest request;
   help = given.options.contains("--help");
   if (help) return request;
@@ -128,11 +67,22 @@ RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& he
       request.store = value;
     }
   }
+  const auto corrections = given.repeated.find("--correction");
+  if (corrections != given.repeated.end()) {
+    for (const std::string& value : corrections->second) {
+      const CorrectionOption correction = ReadCorrectionOption("--correction", value);
+      for (const CorrectionOption& earlier : request.corrections)
+        if (earlier.microphone == correction.microphone)
+          throw ArgumentError("--correction: microphone " + value.substr(0, value.find(':')) +
+                              " is given twice");
+      request.corrections.push_back(correction);
+    }
+  }
   return request;
 }
 
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = Collect(arguments, MaskOptions, "mask");
+  const GivenArguments given = CollectOptions(arguments, MaskOptions, "mask");
   MaskRequest request;
   help = given.options.contains("--help");
   if (help) return request;
@@ -156,6 +106,7 @@ std::string RunUsageText() {
   return "usage: quorva-measure run PLAN --serial TEXT [--operator TEXT] [--station TEXT]\n"
          "                          [--stop-on-fail] [--format text|json] [--junit FILE]\n"
          "                          [--report FILE.html] [--store LOCATION]\n"
+         "                          [--correction MIC:FILE]...\n"
          "       quorva-measure mask REPORT.json... --k K --floor DB --output FILE [--step NAME]\n";
 }
 
@@ -166,8 +117,10 @@ run   runs the test plan PLAN (docs/test-plans.md) on one unit: its steps in ord
       for every point, step and the unit. --stop-on-fail ends the run at the first failing
       step; --junit FILE writes JUnit XML, one test case per step; --report FILE.html a
       self-contained HTML page. The run is kept in the results store as it goes (--store,
-      default quorva-results.sqlite in the working directory). The tone is off and the device
-      closed at the end, also after Ctrl+C.
+      default quorva-results.sqlite in the working directory). Each microphone's latest
+      passing calibrator check in the store is applied to its levels, and its correction curve
+      (the plan's, or --correction MIC:FILE in its place); the reports name both. The tone is
+      off and the device closed at the end, also after Ctrl+C.
 mask  makes a reference curve file for a plan's sweep from the JSON reports of known-good
       units: at each frequency the units' mean, with a tolerance of K standard deviations,
       at least DB dB. --step NAME picks the sweep of reports that hold several.
@@ -175,10 +128,12 @@ mask  makes a reference curve file for a plan's sweep from the JSON reports of k
 Exit codes:
   0    the unit passes (mask: the curve is written)
   1    a file cannot be read or written, or the DSP program file is missing
-  2    a wrong command line, plan, reference curve or report (file:line:column: key: why)
+  2    a wrong command line, plan, reference curve, correction file or report
+       (file:line:column: key: why; a correction file: 'file' line N: why)
   3    a recording failed: the device reported no complete sample pair
   4    the unit fails its plan
   5    the results store cannot be opened or written (the report is still printed)
+  7    the plan requires a calibrator check the store does not hold, or a younger one
   130  ended by Ctrl+C (143 for SIGTERM)
 )";
 }

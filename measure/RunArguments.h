@@ -19,6 +19,8 @@ struct RunRequest {
   std::optional<std::string> reportFile;
   // The results store's location; empty: its file in the working directory.
   std::optional<std::string> store;
+  // In place of the plan's correction curve files.
+  std::vector<CorrectionOption> corrections;
 };
 
 struct MaskRequest {

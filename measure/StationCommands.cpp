@@ -4,6 +4,8 @@
 #include <memory>
 #include <sstream>
 
+#include "measure/AppliedCalibration.h"
+#include "measure/CalibrateCommand.h"
 #include "measure/DeviceSession.h"
 #include "measure/ExitCodes.h"
 #include "measure/Interrupt.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr const char* ProgramName = "quorva-measure";
 constexpr const char* RunCommand = "run";
 constexpr const char* MaskCommand = "mask";
+constexpr const char* CalibrateCommand = "calibrate";
 // A reference curve file is indented for a person to read.
 constexpr int CurveIndent = 2;
 // Repeats of one step: enough for a spread, few enough for a line.
@@ -62,6 +65,9 @@ int RunPlanCommand(const RunRequest& request) {
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
   store::StoreRunObserver observer(*results);
+  // Before the device too: a plan whose check is missing or stale is refused unmeasured.
+  const MicrophoneCalibrations calibrations =
+      PlanCalibrations(*results, plan, request.corrections, station::UtcNow());
   CatchInterrupts();
   station::RunIdentity identity;
   identity.serial = request.serial;
@@ -72,6 +78,8 @@ int RunPlanCommand(const RunRequest& request) {
   identity.planSha256 = plan.sha256;
   identity.planText = plan.text;
   identity.softwareVersion = QUORVA_MEASURE_VERSION;
+  identity.calibrations = AppliedChecks(calibrations);
+  identity.corrections = AppliedCorrections(calibrations);
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
   station::RunResult run;
@@ -79,7 +87,7 @@ int RunPlanCommand(const RunRequest& request) {
     DeviceSession device(plan.programFile);
     identity.deviceLibraryVersion = DeviceLibraryVersion();
     identity.startUtc = station::UtcNow();
-    DeviceMeasurement measurement(device, *arrays);
+    DeviceMeasurement measurement(device, *arrays, calibrations);
     run = station::RunPlan(plan, identity, measurement, observer,
                            {.stopOnFail = request.stopOnFail}, station::UtcNow);
     device.Close();
@@ -115,11 +123,13 @@ int MaskCommandRun(const MaskRequest& request) {
 
 bool IsStationCommand(const std::vector<std::string>& arguments) {
   return !arguments.empty() &&
-         (arguments.front() == RunCommand || arguments.front() == MaskCommand);
+         (arguments.front() == RunCommand || arguments.front() == MaskCommand ||
+          arguments.front() == CalibrateCommand);
 }
 
 int RunStationCommand(const std::vector<std::string>& arguments) {
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (arguments.front() == CalibrateCommand) return RunCalibrateCommand(rest);
   try {
     bool help = false;
     if (arguments.front() == RunCommand) {
@@ -155,5 +165,7 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
                 std::string(failure.what()) + "; the tone is off and the run has no verdict");
   } catch (const DeviceFailure& failure) {
     return Fail(ExitDeviceFailure, failure.what());
+  } catch (const CalibrationFailure& failure) {
+    return Fail(failure.ExitCode(), failure.what());
   }
 }

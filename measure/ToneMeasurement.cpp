@@ -1,5 +1,6 @@
 #include "measure/ToneMeasurement.h"
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -8,15 +9,33 @@
 #include "measure/DeviceSession.h"
 #include "measure/Interrupt.h"
 
-ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays) {
+namespace {
+
+// Decibels of an amplitude ratio.
+constexpr double AmplitudeDecibels = 20.0;
+
+}  // namespace
+
+ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
+                     const MicrophoneCalibration& calibration) {
   ToneReading reading;
   const analysis::ReadoutScale scale{analysis::BinWidthHz, analysis::SpectrumMicSensitivity,
                                      analysis::TimeFullScaleVolts, analysis::TimeFullScaleCounts};
-  reading.maximum = analysis::FindSpectralMaximum(arrays.spectrum, arrays.timeAmp, scale);
+  // The time signal's level is corrected as the tone's bin is.
+  const std::optional<std::int32_t> toneBin =
+      analysis::FundamentalBinOf(request.frequencyText, analysis::BinWidthHz);
+  // The command line admits only frequencies whose bin lies in the spectrum.
+  if (!toneBin) throw std::logic_error("the tone's frequency lies beyond the spectrum");
+  double timeAmp = arrays.timeAmp;
+  if (calibration.Applies()) {
+    CorrectSpectrum(calibration, arrays.spectrum);
+    timeAmp *= std::pow(10.0, calibration.Level(*toneBin * analysis::BinWidthHz, 0.0) /
+                                  AmplitudeDecibels);
+  }
+  reading.maximum = analysis::FindSpectralMaximum(arrays.spectrum, timeAmp, scale);
   const std::optional<analysis::DistortionAnalysis> distortion =
       analysis::AnalyseDistortion(arrays.spectrum, arrays.sorted, request.frequencyText,
                                   request.distortion, analysis::BinWidthHz, {});
-  // The command line admits only frequencies whose bin lies in the spectrum.
   if (!distortion || !distortion->FundamentalBin)
     throw std::logic_error("the tone's frequency lies beyond the spectrum");
   reading.distortion = *distortion;
@@ -37,10 +56,11 @@ void RecordTone(DeviceSession& device, const MeasureRequest& request, RecordingA
   device.SwitchChannel(request.channel, false);
 }
 
-ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays) {
+ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays,
+                        const MicrophoneCalibration& calibration) {
   {
     DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
     RecordTone(device, request, arrays);
   }
-  return ReadTone(request, arrays);
+  return ReadTone(request, arrays, calibration);
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/LevelAnalysis.h"
 #include "measure/Arguments.h"
+#include "measure/LevelCalibration.h"
 #include "measure/RecordingAnalysis.h"
 
 // The readouts of the level spectrum in `arrays.spectrum`, as the window shows them.
@@ -26,11 +27,16 @@ class DeviceSession;
 // off. Throws RecordingFailure or Interrupted; the device stays open.
 void RecordTone(DeviceSession& device, const MeasureRequest& request, RecordingArrays& arrays);
 
-// The readouts of the recording in `arrays` of the tone of `request`.
-ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays);
+// The readouts of the recording in `arrays` of the tone of `request`, with `calibration`
+// applied: the spectrum corrected bin by bin and everything read from it (a check's offset
+// leaves the distortion, a ratio of its levels, as it was; a curve corrects each harmonic at
+// its own frequency), the time signal's level corrected as the tone's bin.
+ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
+                     const MicrophoneCalibration& calibration);
 
 // Opens the device, plays the tone as the window's controls set it (the frequency field, the
 // level field, then the output box), waits request.settleMs, records once, switches the tone off,
-// closes the device and reads the recording. Throws DeviceFailure, RecordingFailure or
-// Interrupted, with the tone off and the device closed.
-ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays);
+// closes the device and reads the recording with `calibration` applied. Throws DeviceFailure,
+// RecordingFailure or Interrupted, with the tone off and the device closed.
+ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays,
+                        const MicrophoneCalibration& calibration);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversions/Conversions.h"
+#include "measure/AppliedCalibration.h"
 #include "measure/Arguments.h"
 #include "measure/DeviceSession.h"
 #include "measure/ExitCodes.h"
@@ -32,10 +33,12 @@ int Fail(int code, const std::string& message) {
 int Measure(const MeasureRequest& request) {
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
+  // Read before the device is opened.
+  const MeasurementCalibration calibration = MeasurementCalibrationOf(request);
   if (request.command == MeasureCommand::Tone) {
-    const ToneReading reading = MeasureTone(request, *arrays);
+    const ToneReading reading = MeasureTone(request, *arrays, calibration.microphone);
     if (request.spectrumFile) WriteSpectrumFile(*request.spectrumFile, arrays->spectrum);
-    PrintTone(std::cout, request, reading);
+    PrintTone(std::cout, request, reading, calibration);
   } else {
     std::vector<analysis::SweepEntry> entries;
     {
@@ -45,7 +48,8 @@ int Measure(const MeasureRequest& request) {
                       ": " + FormatFixed(frequency, 0) + " Hz");
       });
     }
-    PrintSweep(std::cout, request, entries);
+    CorrectSweep(calibration.microphone, entries);
+    PrintSweep(std::cout, request, entries, calibration);
   }
   std::cout.flush();
   return std::cout ? ExitMeasured : Fail(ExitDeviceFailure, "the results cannot be written");
@@ -84,5 +88,7 @@ int main(int argc, char** argv) {
     return Fail(ExitDeviceFailure, failure.what());
   } catch (const OutputFailure& failure) {
     return Fail(ExitDeviceFailure, failure.what());
+  } catch (const CalibrationFailure& failure) {
+    return Fail(failure.ExitCode(), failure.what());
   }
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/Sweep.h"
 #include "station/JsonFields.h"
+#include "station/CalibrationText.h"
 #include "station/MarkupText.h"
 #include "station/PointText.h"
 #include "station/SweepPlot.h"
@@ -55,6 +56,12 @@ void WriteIdentity(std::ostream& html, const RunIdentity& id) {
   row("Plan SHA-256", id.planSha256);
   row("Software", "quorva-measure " + id.softwareVersion);
   row("Device library", id.deviceLibraryVersion);
+  if (id.calibrations.empty()) row("Calibration", NoCheckText);
+  for (const CalibrationRecord& check : id.calibrations)
+    row(("Calibration, microphone " + std::to_string(check.microphone)).c_str(), CheckText(check));
+  for (const CorrectionUse& correction : id.corrections)
+    row(("Correction, microphone " + std::to_string(correction.microphone)).c_str(),
+        CorrectionText(correction));
   html << "</table>\n";
 }
 

@@ -51,6 +51,19 @@ json StepJson(const StepResult& step) {
 }
 
 json IdentityJson(const RunIdentity& id) {
+  json calibrations = json::array();
+  for (const CalibrationRecord& check : id.calibrations)
+    calibrations.push_back({{"microphone", check.microphone},
+                            {"check", check.id},
+                            {"checked_at_utc", check.checkedAtUtc},
+                            {"reference_level_db", check.referenceLevelDb},
+                            {"frequency_hz", check.frequencyHz},
+                            {"offset_db", check.offsetDb}});
+  json corrections = json::array();
+  for (const CorrectionUse& correction : id.corrections)
+    corrections.push_back({{"microphone", correction.microphone},
+                           {"file", correction.fileName},
+                           {"sha256", correction.sha256}});
   return {{"serial", id.serial},
           {"operator", id.operatorName},
           {"station", id.station},
@@ -60,7 +73,9 @@ json IdentityJson(const RunIdentity& id) {
           {"plan_file", id.planFile},
           {"plan_sha256", id.planSha256},
           {"software_version", id.softwareVersion},
-          {"device_library_version", id.deviceLibraryVersion}};
+          {"device_library_version", id.deviceLibraryVersion},
+          {"calibrations", calibrations},
+          {"corrections", corrections}};
 }
 
 }  // namespace

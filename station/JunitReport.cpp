@@ -1,7 +1,9 @@
 #include "station/JunitReport.h"
 
 #include <sstream>
+#include <string>
 
+#include "station/CalibrationText.h"
 #include "station/MarkupText.h"
 #include "station/PointText.h"
 
@@ -47,6 +49,13 @@ std::string JunitXml(const RunResult& run) {
   property("plan_sha256", id.planSha256);
   property("software_version", id.softwareVersion);
   property("device_library_version", id.deviceLibraryVersion);
+  if (id.calibrations.empty()) property("calibration", NoCheckText);
+  for (const CalibrationRecord& check : id.calibrations)
+    property(("calibration_microphone_" + std::to_string(check.microphone)).c_str(),
+             CheckText(check));
+  for (const CorrectionUse& correction : id.corrections)
+    property(("correction_microphone_" + std::to_string(correction.microphone)).c_str(),
+             CorrectionText(correction));
   property("verdict", run.verdict ? VerdictText(*run.verdict) : "");
   xml << "    </properties>\n";
   for (const StepResult& step : run.steps) {

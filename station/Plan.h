@@ -2,6 +2,7 @@
 // step's limits. Plain values; PlanReader.h reads and checks them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,25 @@ struct PlanStep {
   std::variant<ToneStep, SweepStep, BalanceStep> settings;
 };
 
+// How old a microphone's latest passing calibrator check may be, as the plan gives it.
+struct CheckAgeLimit {
+  enum class Unit { Hours, Days };
+  double count = 0.0;
+  Unit unit = Unit::Hours;
+  double Seconds() const;
+  // "24 hours", "7 days"
+  std::string Text() const;
+};
+
+// What a plan asks of one microphone's calibration.
+struct MicrophoneDemand {
+  std::optional<CheckAgeLimit> maxAge;
+  std::optional<std::string> correctionFile;  // resolved against the plan's folder
+};
+
+// Microphones 1 and 2.
+inline constexpr std::size_t MicrophoneCount = 2;
+
 struct Plan {
   std::string name;
   std::string file;         // as named on the command line
@@ -67,6 +87,11 @@ struct Plan {
   std::string sha256;       // of `text`, lowercase hex
   std::string programFile;  // the DSP program, resolved against the plan's folder
   std::vector<PlanStep> steps;
+  // What it asks of each microphone's calibration, at index microphone - 1.
+  std::array<MicrophoneDemand, MicrophoneCount> calibration;
 };
+
+// The microphones the plan's tone and sweep steps measure, in rising order.
+std::vector<std::int32_t> MeasuredMicrophones(const Plan& plan);
 
 }  // namespace station

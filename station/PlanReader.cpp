@@ -41,7 +41,7 @@ class PlanParser {
 
   Plan Parse() {
     const JsonFields top(source_, Pointer());
-    top.OnlyKnown({"name", "program", "repeats", "steps"});
+    top.OnlyKnown({"name", "program", "repeats", "steps", "calibration"});
     Plan plan;
     plan.name = top.Text("name");
     plan.programFile = PathFromPlanFolder(source_.File(), top.Text("program"));
@@ -51,6 +51,7 @@ class PlanParser {
     const json& steps = RequireArray(source_, stepsAt, std::nullopt);
     for (std::size_t i = 0; i < steps.size(); ++i)
       plan.steps.push_back(ParseStep(plan, stepsAt / i, repeats));
+    if (top.Has("calibration")) ParseCalibration(plan, top.Where("calibration"));
     return plan;
   }
 
@@ -213,11 +214,67 @@ class PlanParser {
     return balance;
   }
 
+  // "max_age_hours" or "max_age_days", not both, a number above 0.
+  std::optional<CheckAgeLimit> ParseMaxAge(const JsonFields& fields) {
+    const Range positive{std::numeric_limits<double>::min(), Largest, ""};
+    const std::optional<double> hours = fields.OptionalNumber("max_age_hours", positive);
+    const std::optional<double> days = fields.OptionalNumber("max_age_days", positive);
+    if (hours && days) fields.Refuse("max_age_days", "max_age_hours is given too: one of them");
+    if (hours) return CheckAgeLimit{*hours, CheckAgeLimit::Unit::Hours};
+    if (days) return CheckAgeLimit{*days, CheckAgeLimit::Unit::Days};
+    return std::nullopt;
+  }
+
+  // {"max_age_hours" | "max_age_days", "microphone_1": {...}, "microphone_2": {...}}: the age
+  // for every microphone the plan measures, and each microphone's own age and correction file.
+  void ParseCalibration(Plan& plan, const Pointer& where) {
+    const JsonFields calibration(source_, where);
+    calibration.OnlyKnown({"max_age_hours", "max_age_days", "microphone_1", "microphone_2"});
+    const std::optional<CheckAgeLimit> everyAge = ParseMaxAge(calibration);
+    const std::vector<std::int32_t> measured = MeasuredMicrophones(plan);
+    for (std::int32_t microphone : measured)
+      plan.calibration[static_cast<std::size_t>(microphone - 1)].maxAge = everyAge;
+    for (std::int32_t microphone = 1; microphone <= static_cast<std::int32_t>(MicrophoneCount);
+         ++microphone) {
+      const std::string key = "microphone_" + std::to_string(microphone);
+      if (!calibration.Has(key)) continue;
+      if (std::find(measured.begin(), measured.end(), microphone) == measured.end())
+        calibration.Refuse(key, "no step measures microphone " + std::to_string(microphone));
+      const JsonFields own(source_, calibration.Where(key));
+      own.OnlyKnown({"max_age_hours", "max_age_days", "correction"});
+      MicrophoneDemand& demand = plan.calibration[static_cast<std::size_t>(microphone - 1)];
+      if (const std::optional<CheckAgeLimit> age = ParseMaxAge(own)) demand.maxAge = age;
+      if (own.Has("correction"))
+        demand.correctionFile = PathFromPlanFolder(source_.File(), own.Text("correction"));
+    }
+  }
+
   const JsonSource& source_;
   const MeasurementRanges& ranges_;
 };
 
 }  // namespace
+
+double CheckAgeLimit::Seconds() const {
+  constexpr double SecondsPerHour = 3600.0;
+  constexpr double HoursPerDay = 24.0;
+  return count * SecondsPerHour * (unit == Unit::Days ? HoursPerDay : 1.0);
+}
+
+std::string CheckAgeLimit::Text() const {
+  return NumberText(count) + (unit == Unit::Days ? " days" : " hours");
+}
+
+std::vector<std::int32_t> MeasuredMicrophones(const Plan& plan) {
+  std::set<std::int32_t> microphones;
+  for (const PlanStep& step : plan.steps) {
+    if (const auto* tone = std::get_if<ToneStep>(&step.settings))
+      microphones.insert(tone->microphone);
+    if (const auto* sweep = std::get_if<SweepStep>(&step.settings))
+      microphones.insert(sweep->microphone);
+  }
+  return {microphones.begin(), microphones.end()};
+}
 
 std::vector<double> StepFrequencies(const PlanStep& step) {
   if (const auto* tone = std::get_if<ToneStep>(&step.settings)) return {tone->frequencyHz};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conversions/Conversions.h"
+#include "station/CalibrationText.h"
 #include "station/PointText.h"
 
 namespace station {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int QuantityWidth = 20;
 constexpr int FigureWidth = 10;
-constexpr std::size_t IdentityNameWidth = 10;
+constexpr std::size_t IdentityNameWidth = 12;
 
 std::string LeftAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -37,6 +38,12 @@ void WriteIdentity(std::ostream& out, const RunIdentity& id) {
   line("sha256", id.planSha256);
   line("software", "quorva-measure " + id.softwareVersion);
   line("device", id.deviceLibraryVersion);
+  if (id.calibrations.empty()) line("calibration", NoCheckText);
+  for (const CalibrationRecord& check : id.calibrations)
+    line("calibration", "microphone " + IntToStr(check.microphone) + ": " + CheckText(check));
+  for (const CorrectionUse& correction : id.corrections)
+    line("correction",
+         "microphone " + IntToStr(correction.microphone) + ": " + CorrectionText(correction));
 }
 
 void WritePoint(std::ostream& out, const PointResult& point) {

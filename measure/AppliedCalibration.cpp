@@ -1,0 +1,150 @@
+#include "measure/AppliedCalibration.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "conversions/Conversions.h"
+#include "measure/ExitCodes.h"
+#include "station/CalibrationText.h"
+#include "station/calibration/CorrectionCurve.h"
+#include "store/ResultsStore.h"
+#include "store/StoreFailure.h"
+#include "store/StoreLocation.h"
+
+namespace {
+
+constexpr double SecondsPerHour = 3600.0;
+
+// The correction file's curve, for the microphone's levels; refused with its line number.
+void AddCorrection(MicrophoneCalibration& calibration, std::int32_t microphone,
+                   const std::string& file) {
+  std::shared_ptr<const station::CorrectionCurve> curve;
+  try {
+    curve = std::make_shared<const station::CorrectionCurve>(station::ReadCorrectionFile(file));
+  } catch (const station::CorrectionFileError& error) {
+    throw CalibrationFailure(ExitBadArguments, error.what());
+  }
+  calibration.correction = station::CorrectionUse{microphone, file, curve->sha256};
+  calibration.correctionDb = [curve](double frequencyHz) {
+    // Bin 0 lies below any curve's first point, where the curve is held flat.
+    return frequencyHz > 0.0 ? station::CorrectionAtDb(*curve, frequencyHz)
+                             : curve->points.front().correctionDb;
+  };
+}
+
+std::optional<station::CalibrationRecord> LatestCheck(store::ResultsStore& results,
+                                                      std::int32_t microphone) {
+  try {
+    return results.LatestPassingCheck(microphone);
+  } catch (const store::StoreFailure& failure) {
+    throw CalibrationFailure(ExitStoreFailure, failure.what());
+  }
+}
+
+// The seconds since the epoch of an ISO 8601 UTC time as the runs and checks record it.
+std::optional<std::chrono::sys_seconds> ParseUtc(const std::string& text) {
+  int year = 0;
+  unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char zone = '\0';
+  if (std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &year, &month, &day, &hour, &minute,
+                  &second, &zone) != 7 ||
+      zone != 'Z')
+    return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                         std::chrono::day{day}};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days{date} + std::chrono::hours{hour} + std::chrono::minutes{minute} +
+         std::chrono::seconds{second};
+}
+
+std::string MicrophoneName(std::int32_t microphone) {
+  return "microphone " + std::to_string(microphone);
+}
+
+// Refuses the run unless `check` is there and no older than the plan allows.
+void RequireCheck(const std::optional<station::CalibrationRecord>& check,
+                  const station::CheckAgeLimit& limit, std::int32_t microphone,
+                  const std::string& nowUtc, const std::string& storeName) {
+  const std::string needs = MicrophoneName(microphone) +
+                            " needs a passing calibrator check no older than " + limit.Text() +
+                            " (quorva-measure calibrate --mic " + std::to_string(microphone) +
+                            ")";
+  if (!check)
+    throw CalibrationFailure(ExitCalibrationRequired,
+                             needs + ": the results store " + storeName + " holds none");
+  const std::optional<std::chrono::sys_seconds> checked = ParseUtc(check->checkedAtUtc);
+  const std::optional<std::chrono::sys_seconds> now = ParseUtc(nowUtc);
+  if (!checked || !now)
+    throw CalibrationFailure(ExitCalibrationRequired,
+                             needs + ": the time of its latest, check " +
+                                 std::to_string(check->id) + ", does not read");
+  const double ageSeconds = static_cast<double>((*now - *checked).count());
+  if (ageSeconds > limit.Seconds())
+    throw CalibrationFailure(ExitCalibrationRequired,
+                             needs + ": its latest, " + station::CheckText(*check) + ", is " +
+                                 FormatFixed(ageSeconds / SecondsPerHour, 1) + " hours old");
+}
+
+}  // namespace
+
+MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
+  MeasurementCalibration calibration;
+  const std::int32_t microphone = request.microphone;
+  if (request.correction) {
+    AddCorrection(calibration.microphone, microphone, request.correction->file);
+    calibration.stated = true;
+  }
+  std::error_code ignored;
+  // Reading creates no store: without one in the working directory the levels are as read.
+  if (!request.store && !std::filesystem::exists(store::DefaultStoreFile, ignored))
+    return calibration;
+  try {
+    const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
+        request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Read);
+    calibration.microphone.check = LatestCheck(*results, microphone);
+  } catch (const store::StoreFailure& failure) {
+    throw CalibrationFailure(ExitStoreFailure, failure.what());
+  }
+  calibration.stated = true;
+  return calibration;
+}
+
+MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const station::Plan& plan,
+                                        const std::vector<CorrectionOption>& corrections,
+                                        const std::string& nowUtc) {
+  MicrophoneCalibrations calibrations;
+  for (std::int32_t microphone : station::MeasuredMicrophones(plan)) {
+    const std::size_t index = static_cast<std::size_t>(microphone - 1);
+    MicrophoneCalibration& calibration = calibrations[index];
+    const station::MicrophoneDemand& demand = plan.calibration[index];
+    calibration.check = LatestCheck(results, microphone);
+    if (demand.maxAge)
+      RequireCheck(calibration.check, *demand.maxAge, microphone, nowUtc, results.Name());
+    std::optional<std::string> correction = demand.correctionFile;
+    for (const CorrectionOption& given : corrections)
+      if (given.microphone == microphone) correction = given.file;
+    if (correction) AddCorrection(calibration, microphone, *correction);
+  }
+  for (const CorrectionOption& given : corrections)
+    if (!calibrations[static_cast<std::size_t>(given.microphone - 1)].correction)
+      throw CalibrationFailure(ExitBadArguments, "--correction: the plan measures no " +
+                                                     MicrophoneName(given.microphone));
+  return calibrations;
+}
+
+std::vector<station::CalibrationRecord> AppliedChecks(const MicrophoneCalibrations& calibrations) {
+  std::vector<station::CalibrationRecord> checks;
+  for (const MicrophoneCalibration& calibration : calibrations)
+    if (calibration.check) checks.push_back(*calibration.check);
+  return checks;
+}
+
+std::vector<station::CorrectionUse> AppliedCorrections(const MicrophoneCalibrations& calibrations) {
+  std::vector<station::CorrectionUse> uses;
+  for (const MicrophoneCalibration& calibration : calibrations)
+    if (calibration.correction) uses.push_back(*calibration.correction);
+  return uses;
+}

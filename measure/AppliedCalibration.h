@@ -1,0 +1,37 @@
+// The calibration quorva-measure's measurements apply: each microphone's latest passing
+// calibrator check in the results store, and the correction curves named by a plan or the
+// command line. All read before the device is opened; failures throw CalibrationFailure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "measure/Arguments.h"
+#include "measure/CalibrationFailure.h"
+#include "measure/LevelCalibration.h"
+#include "station/Plan.h"
+
+namespace store {
+class ResultsStore;
+}
+
+// Microphone 1 at index 0.
+using MicrophoneCalibrations = std::array<MicrophoneCalibration, station::MicrophoneCount>;
+
+// The tone's or sweep's: the check from the store named, or from the default store in the
+// working directory when there is one (none is created for reading); the correction given.
+MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request);
+
+// A plan's: the latest passing check of each microphone the plan measures, refused with exit
+// code ExitCalibrationRequired when the plan asks for a check the store does not hold or one
+// older than the plan allows at `nowUtc`; and the correction of each microphone, the command
+// line's (`corrections`) in place of the plan's.
+MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const station::Plan& plan,
+                                        const std::vector<CorrectionOption>& corrections,
+                                        const std::string& nowUtc);
+
+// What the run's record names of them: the checks, and the corrections.
+std::vector<station::CalibrationRecord> AppliedChecks(const MicrophoneCalibrations& calibrations);
+std::vector<station::CorrectionUse> AppliedCorrections(const MicrophoneCalibrations& calibrations);

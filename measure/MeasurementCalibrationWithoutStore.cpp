@@ -1,0 +1,12 @@
+// A build without the results store and the calibration logic (the Windows cross-build)
+// measures uncalibrated and refuses to be asked otherwise.
+#include "measure/AppliedCalibration.h"
+#include "measure/ExitCodes.h"
+
+MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
+  if (request.store || request.correction)
+    throw CalibrationFailure(ExitBadArguments,
+                             "this quorva-measure is built without the results store and the "
+                             "correction curves");
+  return {};
+}
