@@ -216,13 +216,16 @@ class PlanParser {
 
   // "max_age_hours" or "max_age_days", not both, a number above 0.
   std::optional<CheckAgeLimit> ParseMaxAge(const JsonFields& fields) {
-    const Range positive{std::numeric_limits<double>::min(), Largest, ""};
-    const std::optional<double> hours = fields.OptionalNumber("max_age_hours", positive);
-    const std::optional<double> days = fields.OptionalNumber("max_age_days", positive);
-    if (hours && days) fields.Refuse("max_age_days", "max_age_hours is given too: one of them");
-    if (hours) return CheckAgeLimit{*hours, CheckAgeLimit::Unit::Hours};
-    if (days) return CheckAgeLimit{*days, CheckAgeLimit::Unit::Days};
-    return std::nullopt;
+    std::optional<CheckAgeLimit> age;
+    for (const auto& [key, unit] : {std::pair{"max_age_hours", CheckAgeLimit::Unit::Hours},
+                                    std::pair{"max_age_days", CheckAgeLimit::Unit::Days}}) {
+      const std::optional<double> count = fields.OptionalNumber(key, NotNegative);
+      if (!count) continue;
+      if (*count == 0) fields.Refuse(key, "a check's age above 0 is needed");
+      if (age) fields.Refuse(key, "max_age_hours is given too: one of them");
+      age = CheckAgeLimit{*count, unit};
+    }
+    return age;
   }
 
   // {"max_age_hours" | "max_age_days", "microphone_1": {...}, "microphone_2": {...}}: the age

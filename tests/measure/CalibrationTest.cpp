@@ -245,7 +245,10 @@ TEST_P(Calibration, TheMicrophonesCorrectionCurveIsAppliedAsInterpolatedAndNamed
   const ScratchFolder folder;
   const std::string curveText =
       "\"Sens Factor =-0.7dB, SERNO: 7001234\"\n* frequency, correction\n500\t-1.0\n1000  1.0\n";
-  const std::string curve = (folder.Path() / "mic1.txt").string();
+  // Beside the plan, which names it from its own folder, not the working directory.
+  const std::filesystem::path plans = folder.Path() / "plans";
+  std::filesystem::create_directory(plans);
+  const std::string curve = (plans / "mic1.txt").string();
   WriteText(curve, curveText);
   // Linear in dB over log frequency between 500 and 1000 Hz.
   const double expected = -1.0 + 2.0 * std::log(BinToneHz / 500.0) / std::log(2.0);
@@ -265,7 +268,7 @@ TEST_P(Calibration, TheMicrophonesCorrectionCurveIsAppliedAsInterpolatedAndNamed
 
   json p = Plan("corrected", json::array({ToneAt750("tone")}));
   p["calibration"] = {{"microphone_1", {{"correction", "mic1.txt"}}}};
-  const std::string file = (folder.Path() / "plan.json").string();
+  const std::string file = (plans / "plan.json").string();
   WriteText(file, p.dump());
   const MeasureRun run = RunMeasure(
       {"run", Q(file), "--serial", "U1", "--store", Q(Fresh().Location()), "--format", "json"},

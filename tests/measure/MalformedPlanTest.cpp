@@ -54,6 +54,25 @@ std::vector<MalformedPlan> Cases() {
       {"an unknown key", Head + std::string("@\"colour\": \"red\", \"steps\": [") + Tone() + "]}",
        "colour", "unknown key"},
       {"an unknown step key", Steps(Tone("@\"volume\": 3, ")), "steps[0].volume", "unknown key"},
+      {"an unknown calibration key",
+       Head + std::string("\"calibration\": {@\"max_age\": 3},\n\"steps\": [") + Tone() + "]}",
+       "calibration.max_age", "unknown key"},
+      {"a check's age in hours and in days",
+       Head + std::string("\"calibration\": {\"max_age_hours\": 1, @\"max_age_days\": 1},\n") +
+           "\"steps\": [" + Tone() + "]}",
+       "calibration.max_age_days", "max_age_hours is given too"},
+      {"a check's age of 0",
+       Head + std::string("\"calibration\": {@\"max_age_hours\": 0},\n\"steps\": [") + Tone() +
+           "]}",
+       "calibration.max_age_hours", "a check's age above 0 is needed"},
+      {"a microphone no step measures",
+       Head + std::string("\"calibration\": {@\"microphone_2\": {\"max_age_days\": 1}},\n") +
+           "\"steps\": [" + Tone() + "]}",
+       "calibration.microphone_2", "no step measures microphone 2"},
+      {"an unknown key of a microphone's calibration",
+       Head + std::string("\"calibration\": {\"microphone_1\": {@\"curve\": \"x.txt\"}},\n") +
+           "\"steps\": [" + Tone() + "]}",
+       "calibration.microphone_1.curve", "unknown key"},
       {"a key given twice", Steps(Tone("@\"channel\": 2, ")), "steps[0].channel",
        "the key is given twice"},
       {"a channel as a string",
