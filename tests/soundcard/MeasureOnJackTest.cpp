@@ -163,6 +163,23 @@ TEST_F(MeasureOnJack, ASweepReadsAsTheIdealSimulatedDeviceDoes) {
   }
 }
 
+// The calibrator check runs on the sound card's library as it is: the device opened, recorded
+// with no tone sent, closed. A sound card has no calibrator, so the loopback's silence is refused
+// as holding no tone, and the refused check is kept.
+TEST_F(MeasureOnJack, ACalibratorCheckRecordsInSilenceAndIsRefusedAsHoldingNoTone) {
+  const std::string store = (folder_.Root() / "results.sqlite").string();
+  const ChildRun run = Measure({"calibrate", "--mic", "1", "--reference-level", "94", "--readings",
+                                "3", "--store", store, "--format", "json"},
+                               Server());
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 6) << run.err;
+  EXPECT_NE(run.out.find("\"refusal\":\"no_tone\""), std::string::npos) << run.out;
+  const ChildRun list = Measure({"calibrations", "list", "--store", store}, Server());
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("\n1\t1\t"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\tno\t"), std::string::npos) << list.out;
+}
+
 // A JACK server of the test's own (its dummy backend at `rate`), so that the others keep theirs;
 // stopped at the end of the test if it still runs.
 class OwnServer {
