@@ -32,6 +32,10 @@ constexpr double HighestReferenceDb = 150.0;
 // An offset limit above this would pass a microphone that reads nothing like it should.
 constexpr double WidestOffsetLimitDb = 20.0;
 constexpr double NarrowestOffsetLimitDb = 0.01;
+// The calibrator's tone is sought a few bins either side of its frequency's bin, all within the
+// spectrum: up to 11985 Hz.
+constexpr double HighestCalibratorHz = static_cast<int>(
+    (analysis::HighestBin - station::CalibratorSearchBins - 1) * analysis::BinWidthHz);
 constexpr int DefaultReadings = 5;
 constexpr int MostReadings = 100;
 constexpr int FigureDecimals = 3;
@@ -119,7 +123,7 @@ CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& argumen
       settings.referenceLevelDb =
           ReadOptionNumber(name, value, LowestReferenceDb, HighestReferenceDb, " dB");
     if (name == "--frequency")
-      settings.frequencyHz = ReadOptionNumber(name, value, LowestFrequency, HighestFrequency, " Hz");
+      settings.frequencyHz = ReadOptionNumber(name, value, LowestFrequency, HighestCalibratorHz, " Hz");
     if (name == "--calibrator-serial") settings.calibratorSerial = PersonText(name, value);
     if (name == "--operator") settings.operatorName = PersonText(name, value);
     if (name == "--station") settings.station = PersonText(name, value);

@@ -134,11 +134,20 @@ std::vector<std::string> CalibrationColumns() {
           "correction_file", "correction_sha256"};
 }
 
+// A text cell as CSV quotes it (RFC 4180) when it holds a comma, a quote or a line break: a file
+// name may.
+std::string CsvText(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 std::vector<std::string> CalibrationCells(const MicrophoneCalibration& applied) {
   const auto& check = applied.check;
   const auto& correction = applied.correction;
   return {check ? IntToStr(check->id) : "", check ? check->checkedAtUtc : "",
-          check ? NumberText(check->offsetDb) : "", correction ? correction->fileName : "",
+          check ? NumberText(check->offsetDb) : "", correction ? CsvText(correction->fileName) : "",
           correction ? correction->sha256 : ""};
 }
 

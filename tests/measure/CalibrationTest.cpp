@@ -310,6 +310,31 @@ TEST(CorrectionFiles, AMalformedOneIsRefusedWithItsLineBeforeTheDevice) {
   EXPECT_TRUE(run.trace.empty());
 }
 
+TEST(WrongCalibrateCommandLines, AreRefusedWithTheUsageBeforeTheDevice) {
+  const std::vector<QStringList> cases = {
+      {"calibrate", "--reference-level", "94"},
+      {"calibrate", "--mic", "1"},
+      {"calibrate", "--mic", "3", "--reference-level", "94"},
+      {"calibrate", "--mic", "1", "--reference-level", "94dB"},
+      // Its search would reach beyond the spectrum's last bin.
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--frequency", "12000"},
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--readings", "2"},
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--readings", "3.5"},
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--offset-limit", "0"},
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--operator", ""},
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--tone"},
+  };
+  const ScratchFolder folder;
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const MeasureRun run = RunMeasure(arguments, Bench("ideal", true, nullptr), folder.Path());
+    EXPECT_EQ(run.exitCode, ExitPlanWrong) << run.err;
+    EXPECT_NE(run.err.find("usage: quorva-measure calibrate"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.trace.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "quorva-results.sqlite"));
+}
+
 TEST(UncalibratedMeasurements, SayNoneWhereTheStoreHoldsNoCheckAndAreAsEverWithoutAStore) {
   const ScratchFolder folder;
   const QStringList tone = {"tone",       "--channel", "1",  "--frequency", "750",
