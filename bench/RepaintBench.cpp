@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -34,8 +35,10 @@
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
 #include "device/ReadBack.h"
+#include "platform/Canvas.h"
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
+#include "platform/System.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Recording.h"
@@ -232,7 +235,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The window loads the calibration program from the working folder: the one beside this
+  // program, from wherever it is started.
+  std::filesystem::current_path(ProgramFolder());
   TApplication application(argc, argv, "QuorvaTest");
+  // The bare drawing repeats the texts of the window's repaint.
+  TCanvas::KeepTextJournals(true);
   RatioReporter reporter(RegisterAll());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   FixtureHolder().reset();

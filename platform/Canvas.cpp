@@ -18,6 +18,8 @@ TCanvas::~TCanvas() { delete image_; }
 
 namespace {
 
+bool JournalsKept = false;
+
 std::int64_t LimitCoordinate(std::int64_t v) {
   return std::clamp(v, -TCanvas::LineCoordinateLimit, TCanvas::LineCoordinateLimit);
 }
@@ -163,7 +165,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     painter.setPen(ToQColor(font_.color));
     painter.drawText(QPoint(x, y + metrics.ascent()), shown);
   }
-  journal_.push_back({x, y, text});
+  if (JournalsKept) journal_.push_back({x, y, text});
   Changed();
 }
 
@@ -174,6 +176,8 @@ void TCanvas::Erase(TColor color) {
 }
 
 void TCanvas::SetFont(const TFont& font) { font_ = font; }
+
+void TCanvas::KeepTextJournals(bool keep) { JournalsKept = keep; }
 
 const QImage& TCanvas::Image() const { return *image_; }
 
