@@ -6,6 +6,12 @@
 #include <csignal>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <signal.h>
+
+#include <vector>
+#endif
+
 namespace {
 
 // Lock-free, so that the handler may store into it.
@@ -43,10 +49,6 @@ void CatchInterrupts() {
 }
 
 #else
-
-#include <signal.h>
-
-#include <vector>
 
 namespace {
 
