@@ -128,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"Termination", {SIGTERM}, 0}, SignalCase{"Alarm", {SIGALRM}, 0},
                     SignalCase{"User1", {SIGUSR1}, 0},
                     SignalCase{"CtrlCTwiceWithin2ms", {SIGINT, SIGINT}, 2000},
-                    SignalCase{"ABurstOfFive", {SIGTERM, SIGINT, SIGHUP, SIGINT, SIGQUIT}, 500}),
+                    // Signals pending together are delivered lowest number first, whatever
+                    // order they were sent in: the first of the burst is its lowest, so that it
+                    // is the first caught.
+                    SignalCase{"ABurstOfFive", {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGINT}, 500}),
     [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
