@@ -20,6 +20,8 @@
 
 namespace {
 
+#if !defined(_WIN32)
+
 namespace fs = std::filesystem;
 
 constexpr int ExitRefused = 1;
@@ -31,8 +33,6 @@ const QStringList Tone = {"tone",    "--channel", "1",           "--frequency", 
                           "--level", "80",        "--settle-ms", "0"};
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-#if !defined(_WIN32)
 
 // A folder with the calibration program in it, for runs started there.
 class ProgramFolder : public testing::Test {
