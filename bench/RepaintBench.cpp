@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -46,8 +47,10 @@
 #include "bench/Interleaving.h"
 #include "device/ReadBack.h"
 #include "platform/Dialogs.h"
+#include "platform/Canvas.h"
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
+#include "platform/System.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Recording.h"
@@ -359,6 +362,8 @@ int main(int argc, char** argv) {
   SetMessageBoxHandler([](const std::string& text) {
     RecordedWindow::Fail("the window showed the message \"" + text + "\"");
   });
+  // The bare drawing repeats the texts of the window's repaint.
+  TCanvas::KeepTextJournals(true);
   RatioReporter reporter(RegisterAll());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   FixtureHolder().reset();

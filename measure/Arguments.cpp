@@ -41,8 +41,11 @@ const OptionSpec* FindOption(std::string_view name) {
   return found == Options.end() ? nullptr : found;
 }
 
-// A number of the command line: a decimal real with nothing after it.
+// A number of the command line: a decimal real with nothing before or after it. The window's
+// reading skips blanks before a number but not after it; here neither is part of a number.
 double ReadNumber(std::string_view option, const std::string& text) {
+  if (text.starts_with(' '))
+    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a number");
   const DecimalReading reading = ReadDecimalNumber(text);
   if (!std::isfinite(reading.value))
     throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a finite number");
@@ -198,6 +201,11 @@ Commands:
            at each and prints the window's results table: the level at the bin nearest each
            frequency and its difference from the set level
 
+Options follow the command in any order, each at most once, as --name VALUE or --name=VALUE
+(--level 80 and --level=80 are the same). A VALUE is taken as it stands: a number is written
+without blanks before or after it, with a point for decimals. --help or -h anywhere shows this
+text and measures nothing.
+
 Options:
   --channel 1|2            the output channel (required)
   --frequency HZ           tone: its frequency, 250 to 12000 Hz (required)
@@ -218,16 +226,23 @@ Options:
   --correction MIC:FILE    the microphone's correction curve file, added to its levels
   --help                   this text
 
-The tone is switched off and the device closed at the end, also after Ctrl+C. A sweep shows
-its progress on standard error when that is a terminal.
+The DSP program file must be a regular file whose path is at most 255 bytes long. The spectrum
+file must be a regular file or a new one, not the DSP program file; both are checked before the
+device is touched.
+
+The tone is switched off and the device closed at the end, also when a signal ends the program
+(Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the others that end a program), however many come.
+A sweep shows its progress on standard error when that is a terminal.
 
 Exit codes:
   0    measured
-  1    the DSP program file is missing, or the spectrum file cannot be written
+  1    the DSP program file or the spectrum file is refused (missing, not a regular file, the
+       path too long, the one the other), or the spectrum file or the output cannot be written
   2    a wrong command line, or a correction file that cannot be read or is malformed
   3    a recording failed: the device reported no complete sample pair
   5    the results store cannot be read
-  130  ended by Ctrl+C (128 + the signal's number; 143 for SIGTERM)
+  128+N  ended by signal N, the first one caught: 130 for Ctrl+C (SIGINT), 143 for SIGTERM,
+       129 for SIGHUP, 131 for SIGQUIT, 141 for SIGPIPE
   127  (from the system, before the program runs) the device library QUORVADLL is missing
 )";
 }

@@ -11,6 +11,7 @@
 #include "measure/CommandOptions.h"
 #include "measure/DeviceSession.h"
 #include "measure/ExitCodes.h"
+#include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
 #include "measure/MeasurementRanges.h"
 #include "measure/Output.h"
@@ -150,10 +151,11 @@ CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& argumen
 
 // The level spectra of `count` recordings of the microphone, the device opened for them with
 // the calibration program and no tone sent.
-std::vector<std::vector<double>> RecordSpectra(const CalibrateRequest& request) {
+std::vector<std::vector<double>> RecordSpectra(const CalibrateRequest& request,
+                                               const std::string& programFile) {
   const auto arrays = std::make_unique<RecordingArrays>();
   std::vector<std::vector<double>> spectra;
-  DeviceSession device(ProgramFileToLoad(request.programFile.value_or("")));
+  DeviceSession device(programFile);
   for (int i = 0; i < request.readings; ++i) {
     StopIfInterrupted();
     RecordAndAnalyse(*arrays, static_cast<std::int16_t>(request.settings.microphone));
@@ -220,11 +222,13 @@ void PrintJson(std::ostream& out, const station::CalibratorCheck& check) {
 }
 
 int Calibrate(CalibrateRequest request) {
+  const std::string programFile = ProgramFileToLoad(request.programFile.value_or(""));
+  CheckFileToRead({programFile, ProgramFileRole});
   // Opened before the device: a check that cannot be kept is not made.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
   CatchInterrupts();
-  const std::vector<std::vector<double>> spectra = RecordSpectra(request);
+  const std::vector<std::vector<double>> spectra = RecordSpectra(request, programFile);
   request.settings.checkedAtUtc = station::UtcNow();
   station::CalibratorCheck check = station::CheckCalibrator(spectra, request.settings);
   check.record.id = results->AddCalibration(check.record);
@@ -262,6 +266,8 @@ int RunCalibrateCommand(const std::vector<std::string>& arguments) {
   } catch (const RecordingFailure& failure) {
     return Fail(ExitRecordingFailed, std::string(failure.what()) + "; no check is kept");
   } catch (const DeviceFailure& failure) {
+    return Fail(ExitDeviceFailure, failure.what());
+  } catch (const FileRefused& failure) {
     return Fail(ExitDeviceFailure, failure.what());
   }
 }

@@ -4,6 +4,7 @@
 #include "device/DeviceLibrary.h"
 #include "device/DspFunctions.h"
 #include "device/ToneCommands.h"
+#include "measure/FileChecks.h"
 #include "platform/System.h"
 
 namespace {
@@ -23,7 +24,13 @@ std::string ProgramFileToLoad(const std::string& programFile) {
 }
 
 DeviceSession::DeviceSession(const std::string& programPath) {
-  if (!FileExists(programPath)) throw DeviceFailure("no DSP program file '" + programPath + "'");
+  // The device would get the path cut, which names another file or none.
+  if (programPath.size() > MaxPathTextBytes) {
+    throw DeviceFailure("the path of the DSP program file '" + programPath + "' is " +
+                        std::to_string(programPath.size()) + " bytes long, more than the " +
+                        std::to_string(MaxPathTextBytes) + " the device takes");
+  }
+  CheckFileToRead({programPath, ProgramFileRole});
   InitializeDevice(programPath);
   open_ = true;
 }

@@ -21,10 +21,14 @@ class DeviceFailure : public std::runtime_error {
 // be read.
 std::string ProgramFileToLoad(const std::string& programFile);
 
+// How messages name the program file.
+inline constexpr std::string_view ProgramFileRole = "DSP program file";
+
 class DeviceSession {
  public:
-  // Opens the device with the program at `programPath`; throws DeviceFailure when no file is
-  // there, before the device is touched.
+  // Opens the device with the program at `programPath`. Before the device is touched, throws
+  // DeviceFailure when the path is longer than the device takes, and FileRefused when no regular
+  // file is there.
   explicit DeviceSession(const std::string& programPath);
   // Close(), unless done.
   ~DeviceSession();

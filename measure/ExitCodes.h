@@ -2,7 +2,9 @@
 #pragma once
 
 inline constexpr int ExitMeasured = 0;
-// The DSP program file is missing, or an output file cannot be written.
+// A file refused before the device is touched (the DSP program file missing, not a regular file
+// or its path too long; an output file that is no regular file or one the run reads), or an
+// output that cannot be written.
 inline constexpr int ExitDeviceFailure = 1;
 // A wrong command line or test plan: an unknown command or option, a missing value, a number that
 // does not read or lies outside its range.
@@ -18,5 +20,5 @@ inline constexpr int ExitStoreFailure = 5;
 inline constexpr int ExitCalibrationRefused = 6;
 // A plan requires a calibrator check that the store does not hold, or one that is too old.
 inline constexpr int ExitCalibrationRequired = 7;
-// Ended by a signal (Ctrl+C is SIGINT, 2): 128 plus its number, as shells report it.
+// Ended by a signal (Ctrl+C is SIGINT, 2): 128 plus the first one's number, as shells report it.
 inline constexpr int ExitSignalBase = 128;

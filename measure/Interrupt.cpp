@@ -6,6 +6,12 @@
 #include <csignal>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <signal.h>
+
+#include <vector>
+#endif
+
 namespace {
 
 // Lock-free, so that the handler may store into it.
@@ -15,17 +21,76 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // How often a wait looks for a caught signal.
 constexpr std::chrono::milliseconds WaitSlice{10};
 
+// Keeps the first signal: the exit code names it, whatever follows.
+void NoteFirst(int signal) {
+  int none = 0;
+  caughtSignal.compare_exchange_strong(none, signal);
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+
 extern "C" void NoteSignal(int signal) {
-  caughtSignal.store(signal);
-  std::signal(signal, SIG_DFL);
+  // Windows puts the default back before it calls a handler; a second Ctrl+C would end the
+  // program with the tone on.
+  std::signal(signal, NoteSignal);
+  NoteFirst(signal);
 }
 
 }  // namespace
 
 void CatchInterrupts() {
-  std::signal(SIGINT, NoteSignal);
-  std::signal(SIGTERM, NoteSignal);
+  for (const int signal : EndingSignals) std::signal(signal, NoteSignal);
 }
+
+#else
+
+namespace {
+
+extern "C" void NoteSignal(int signal) { NoteFirst(signal); }
+
+// Those whose default action ends the process, without the program's own faults.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+#if defined(SIGPOLL)
+  signals.push_back(SIGPOLL);
+#endif
+#if defined(SIGPWR)
+  signals.push_back(SIGPWR);
+#endif
+#if defined(SIGSTKFLT)
+  signals.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGRTMIN)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+#endif
+  return signals;
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+  const std::vector<int> signals = EndingSignals();
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  // No SA_RESETHAND: a second signal is noted as the first was, never the default that ends the
+  // program with the tone on. No SA_RESTART: a blocked open or write returns instead of waiting
+  // on.
+  action.sa_flags = 0;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : signals) sigaddset(&action.sa_mask, signal);
+  for (const int signal : signals) sigaction(signal, &action, nullptr);
+  // A mask inherited from the parent would hold them back until the measurement is over.
+  sigprocmask(SIG_UNBLOCK, &action.sa_mask, nullptr);
+}
+
+#endif
 
 int CaughtSignal() { return caughtSignal.load(); }
 

@@ -1,14 +1,17 @@
-// Ctrl+C and termination requests: caught, so that the measurement can switch the tone off and
-// close the device before the program ends.
+// The signals that end a program (Ctrl+C, a closed terminal, a closed pipe, a termination
+// request and the like): caught, so that the measurement can switch the tone off and close the
+// device before the program ends, however many come and however close together.
 #pragma once
 
 #include <stdexcept>
 
-// From now on SIGINT and SIGTERM are noted instead of ending the program; a second one ends it
-// at once, as usual.
+// From now on every signal whose default is to end the program, and that a program may catch,
+// is noted instead; the faults of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGSYS, SIGTRAP) are left as they are. A blocking call that a signal interrupts returns with
+// EINTR rather than waiting on, so that no wait on a file or a pipe outlasts a signal.
 void CatchInterrupts();
 
-// The signal caught, or 0.
+// The first signal caught, or 0.
 int CaughtSignal();
 
 // Blocks for ms milliseconds, or less once a signal is caught.

@@ -8,6 +8,7 @@
 #include "measure/CalibrateCommand.h"
 #include "measure/DeviceSession.h"
 #include "measure/ExitCodes.h"
+#include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
 #include "measure/MeasurementRanges.h"
 #include "measure/PlanRun.h"
@@ -167,5 +168,7 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
     return Fail(ExitDeviceFailure, failure.what());
   } catch (const CalibrationFailure& failure) {
     return Fail(failure.ExitCode(), failure.what());
+  } catch (const FileRefused& failure) {
+    return Fail(ExitDeviceFailure, failure.what());
   }
 }

@@ -10,6 +10,7 @@
 #include "measure/Arguments.h"
 #include "measure/DeviceSession.h"
 #include "measure/ExitCodes.h"
+#include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
 #include "measure/Output.h"
 #include "measure/Progress.h"
@@ -24,19 +25,41 @@
 namespace {
 
 constexpr const char* ProgramName = "quorva-measure";
+constexpr const char* SpectrumFileRole = "spectrum file";
 
 int Fail(int code, const std::string& message) {
   std::cerr << ProgramName << ": " << message << '\n';
   return code;
 }
 
-int Measure(const MeasureRequest& request) {
+// What a signal's message adds once a measurement has begun; the device is closed by then.
+constexpr const char* DeviceReleased = ": the tone is off and the device closed";
+
+// The exit code, and the failure's message when there is one; but a signal caught at any time
+// ends the program with its own code, whatever else went wrong after it.
+int Ending(int code, const std::string& failure = {}, const char* released = DeviceReleased) {
+  if (const int signal = CaughtSignal(); signal != 0) {
+    return Fail(ExitSignalBase + signal,
+                "interrupted by signal " + IntToStr(signal) + released);
+  }
+  return failure.empty() ? code : Fail(code, failure);
+}
+
+int Measure(MeasureRequest request) {
+  // The files are checked before the device is touched.
+  request.programFile = ProgramFileToLoad(request.programFile.value_or(""));
+  if (request.spectrumFile) {
+    CheckFileToWrite(*request.spectrumFile, SpectrumFileRole,
+                     {{*request.programFile, ProgramFileRole}});
+  }
+  StopIfInterrupted();
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
   // Read before the device is opened.
   const MeasurementCalibration calibration = MeasurementCalibrationOf(request);
   if (request.command == MeasureCommand::Tone) {
     const ToneReading reading = MeasureTone(request, *arrays, calibration.microphone);
+    StopIfInterrupted();
     if (request.spectrumFile) WriteSpectrumFile(*request.spectrumFile, arrays->spectrum);
     PrintTone(std::cout, request, reading, calibration);
   } else {
@@ -48,16 +71,20 @@ int Measure(const MeasureRequest& request) {
                       ": " + FormatFixed(frequency, 0) + " Hz");
       });
     }
+    StopIfInterrupted();
     CorrectSweep(calibration.microphone, entries);
     PrintSweep(std::cout, request, entries, calibration);
   }
   std::cout.flush();
-  return std::cout ? ExitMeasured : Fail(ExitDeviceFailure, "the results cannot be written");
+  if (!std::cout) return Ending(ExitDeviceFailure, "the results cannot be written");
+  return Ending(ExitMeasured);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, so that no signal finds the default that would end the program with the tone on.
+  CatchInterrupts();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #if defined(QUORVA_STATION_COMMANDS)
   // The production test's commands have options and exit codes of their own.
@@ -69,26 +96,29 @@ int main(int argc, char** argv) {
   try {
     parsed = ParseCommandLine(arguments);
   } catch (const ArgumentError& error) {
-    std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText();
-    return ExitBadArguments;
+    if (CaughtSignal() == 0) std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText();
+    return Ending(ExitBadArguments, {}, "");
   }
   if (parsed.help) {
     std::cout << HelpText();
-    return ExitMeasured;
+    std::cout.flush();
+    if (!std::cout) return Ending(ExitDeviceFailure, "the help cannot be written", "");
+    return Ending(ExitMeasured, {}, "");
   }
-  CatchInterrupts();
   try {
     return Measure(parsed.request);
   } catch (const Interrupted&) {
-    return Fail(ExitSignalBase + CaughtSignal(),
-                "interrupted: the tone is off and the device closed");
+    // Ending names the signal.
+    return Ending(ExitMeasured);
   } catch (const RecordingFailure& failure) {
-    return Fail(ExitRecordingFailed, std::string(failure.what()) + "; the tone is off");
+    return Ending(ExitRecordingFailed, std::string(failure.what()) + "; the tone is off");
   } catch (const DeviceFailure& failure) {
-    return Fail(ExitDeviceFailure, failure.what());
+    return Ending(ExitDeviceFailure, failure.what());
+  } catch (const FileRefused& failure) {
+    return Ending(ExitDeviceFailure, failure.what());
   } catch (const OutputFailure& failure) {
-    return Fail(ExitDeviceFailure, failure.what());
+    return Ending(ExitDeviceFailure, failure.what());
   } catch (const CalibrationFailure& failure) {
-    return Fail(failure.ExitCode(), failure.what());
+    return Ending(failure.ExitCode(), failure.what());
   }
 }

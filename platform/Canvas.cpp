@@ -21,6 +21,8 @@ TCanvas::~TCanvas() = default;
 
 namespace {
 
+bool JournalsKept = false;
+
 std::int64_t LimitCoordinate(std::int64_t v) {
   return std::clamp(v, -TCanvas::LineCoordinateLimit, TCanvas::LineCoordinateLimit);
 }
@@ -170,7 +172,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     painter.setPen(ToQColor(font_.color));
     painter.drawText(QPoint(x, y + metrics.ascent()), shown);
   }
-  journal_.push_back({x, y, text});
+  if (JournalsKept) journal_.push_back({x, y, text});
   Changed();
 }
 
@@ -184,6 +186,7 @@ void TCanvas::SetFont(const TFont& font) { font_ = font; }
 
 int TCanvas::Width() const { return image_->width(); }
 int TCanvas::Height() const { return image_->height(); }
+void TCanvas::KeepTextJournals(bool keep) { JournalsKept = keep; }
 
 const QImage& TCanvas::Image() const { return *image_; }
 

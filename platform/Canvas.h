@@ -58,10 +58,13 @@ class TCanvas {
   // The owner has put the picture on the screen: the next change is told again.
   void Shown() { changeTold_ = false; }
 
-  // For tests: the pixels and the texts written since the last erase.
+  // For tests: the pixels, and the texts written since the last erase. Only the tests read the
+  // texts, and they keep them once they ask (KeepTextJournals(true)); a program keeps none, since
+  // a window that is drawn again and again in place for hours would grow by every text.
   const QImage& Image() const;
   TColor Pixel(int x, int y) const;
   const std::vector<TTextJournalEntry>& TextJournal() const { return journal_; }
+  static void KeepTextJournals(bool keep);
 
  private:
   void Changed();

@@ -175,6 +175,10 @@ void TForm::RequestClose() {
 void TForm::Closing() {
   if (closed_) return;
   closed_ = true;
+  // Input that was queued with the close request (a click, a key, a menu command) still arrives
+  // after it; a disabled window takes none, so no handler runs once the close handler has let
+  // the device go. Changes the close handler makes from code still raise their events.
+  Widget()->setEnabled(false);
   if (OnClose) RunHandler(OnClose);
 }
 

@@ -83,11 +83,15 @@ Device& TheDevice() {
   return *device;
 }
 
-void ReplaceDevice(const Config& config) { DeviceSlot() = std::make_unique<Device>(config); }
+void ReplaceDevice(const Config& config) {
+  DeviceSlot() = std::make_unique<Device>(config);
+  DeviceSlot()->keepsCallLog = true;
+}
 
 void LogCall(Device& device, std::string line) {
   if (!device.config.tracePath.empty()) AppendTraceLine(device.config.tracePath, line);
-  // A program that records for days must not grow without end; tests stay far below this.
+  if (!device.keepsCallLog) return;
+  // Tests that record for long must not grow without end; most stay far below this.
   if (device.callLog.size() >= CallLogCapacity) {
     device.callLog.erase(device.callLog.begin(), device.callLog.begin() + CallLogCapacity / 2);
   }

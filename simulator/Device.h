@@ -26,13 +26,18 @@ struct Device {
   std::optional<std::vector<std::int32_t>> injectedRecording;
   AcousticBench bench;
   std::vector<std::string> callLog;
+  // Only for the tests that read it through the control interface: the device a program loads
+  // keeps none, so that a program recording all day does not grow by it.
+  bool keepsCallLog = false;
 };
 
-// The one device of the process, configured from the environment on first use.
+// The one device of the process, configured from the environment on first use, without a call
+// log.
 Device& TheDevice();
+// A new device through the control interface, with a call log.
 void ReplaceDevice(const Config& config);
 
-// Adds a line to the call log and to the trace file.
+// Adds a line to the call log, where the device keeps one, and to the trace file.
 void LogCall(Device& device, std::string line);
 
 // Loads the program in the file at `path`, or none; the program starts with its outputs silent.

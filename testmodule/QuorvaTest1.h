@@ -56,14 +56,17 @@ class TZidodORE : public TForm {
   TRadioButton RadioButton1{Panel2, {8, 0, 113, 17}, "Plot Mic1", true};
   TRadioButton RadioButton2{Panel2, {8, 17, 113, 17}, "Plot Mic2", false};
 
-  // The results panel, hidden until a table is shown.
+  TButton Button10{*this, {512, 208, 43, 41}, "+"};
+  TButton Button11{*this, {512, 256, 43, 41}, "-"};
+  TScrollBar TimeBar{*this, {80, 320, 137, 17}, TScrollBarKind::Horizontal, 0, 4000};
+
+  // The results panel, hidden until a table is shown. Made after every other control of the
+  // window, so that it stands above those it covers when shown (the time bar, the channel
+  // panel's top).
   TPanel Panel3{*this, {560, 8, 473, 377}, "Panel3"};
   TButton Button7{Panel3, {16, 344, 89, 25}, "OK"};
   TListBox ListBox1{Panel3, {16, 8, 441, 329}};
 
-  TButton Button10{*this, {512, 208, 43, 41}, "+"};
-  TButton Button11{*this, {512, 256, 43, 41}, "-"};
-  TScrollBar TimeBar{*this, {80, 320, 137, 17}, TScrollBarKind::Horizontal, 0, 4000};
   // The ten controls that navigate the recording display: its plot shows them, the sweep's
   // result plot hides them.
   std::array<TControl*, 10> NavigationControls();

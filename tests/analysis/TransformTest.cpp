@@ -307,8 +307,8 @@ TEST(LevelSpectrumOfLength, GivesTheBitsOfTheLiteralStepsForEveryLength) {
     LiteralBitReverseOrder(expectedSamples, expectedSpectrum, n);
     LiteralButterflyStages(expectedSamples, expectedSpectrum, n);
     for (int k = 0; k < n; ++k) {
-      const double magnitude = std::sqrt(expectedSamples[k] * expectedSamples[k] +
-                                         expectedSpectrum[k] * expectedSpectrum[k]);
+      const double magnitude = SquareRoot(expectedSamples[k] * expectedSamples[k] +
+                                          expectedSpectrum[k] * expectedSpectrum[k]);
       const double x =
           magnitude * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands;
       const double r = x / SpectrumMicSensitivity / ReferencePressure;

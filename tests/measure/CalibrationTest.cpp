@@ -335,6 +335,29 @@ TEST(WrongCalibrateCommandLines, AreRefusedWithTheUsageBeforeTheDevice) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "quorva-results.sqlite"));
 }
 
+TEST(MissingProgramFiles, RefuseTheCheckAndTheRunBeforeTheDeviceAndTheStore) {
+  const ScratchFolder folder;
+  const std::string missing = (folder.Path() / "Calib102.OUT").string();
+  const MeasureRun check = RunMeasure(
+      {"calibrate", "--mic", "1", "--reference-level", "94", "--program", Q(missing)},
+      Bench("ideal", true, nullptr), folder.Path());
+  EXPECT_EQ(check.exitCode, ExitFiles) << check.err;
+  EXPECT_NE(check.err.find("no DSP program file '" + missing + "'"), std::string::npos)
+      << check.err;
+  EXPECT_TRUE(check.trace.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "quorva-results.sqlite"));
+
+  json plan = Plan("p", json::array({ToneAt750("tone")}));
+  plan["program"] = missing;
+  const std::string file = (folder.Path() / "plan.json").string();
+  WriteText(file, plan.dump());
+  const MeasureRun run =
+      RunMeasure({"run", Q(file), "--serial", "U1"}, Bench("ideal", false, nullptr), folder.Path());
+  EXPECT_EQ(run.exitCode, ExitFiles) << run.err;
+  EXPECT_NE(run.err.find("no DSP program file '" + missing + "'"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.trace.empty());
+}
+
 TEST(UncalibratedMeasurements, SayNoneWhereTheStoreHoldsNoCheckAndAreAsEverWithoutAStore) {
   const ScratchFolder folder;
   const QStringList tone = {"tone",       "--channel", "1",  "--frequency", "750",

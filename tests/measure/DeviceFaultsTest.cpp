@@ -120,7 +120,7 @@ TEST(CtrlC, DuringASweepSwitchesTheToneOffAndClosesTheDevice) {
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), ExitAfterCtrlC);
   EXPECT_EQ(process.readAllStandardError().toStdString(),
-            "quorva-measure: interrupted: the tone is off and the device closed\n");
+            "quorva-measure: interrupted by signal 2: the tone is off and the device closed\n");
   const std::vector<std::string> lines = ReadTraceLines(trace);
   EXPECT_TRUE(EndsWith(lines, ToneOffAndClose()));
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -95,6 +95,17 @@ TEST(Canvas, TextOutIsOpaqueOnTheBrushAndJournalled) {
   EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{10, 10, "I"}, {40, 50, "80 "}}));
 }
 
+TEST(Canvas, KeepsNoTextsUnlessATestAsks) {
+  Sheet s;
+  TCanvas& c = s.Canvas();
+  TCanvas::KeepTextJournals(false);
+  c.TextOut(10, 10, "unkept");
+  TCanvas::KeepTextJournals(true);
+  EXPECT_TRUE(c.TextJournal().empty()) << "a program drawing all day would grow by every text";
+  c.TextOut(10, 30, "kept");
+  EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{10, 30, "kept"}}));
+}
+
 TEST(Canvas, RefreshErasesToTheFormColourRunsPaintAndClearsTheJournal) {
   Sheet s;
   TCanvas& c = s.Canvas();

@@ -1,6 +1,7 @@
 // QuorvaTest as built, in a real window on a virtual display, with the calibration program in its
-// working folder: a multifrequency sweep run to its end, one stopped with its button, and the
-// window closed by Settings > Exit or by its close button during one, read through the trace.
+// working folder: a multifrequency sweep run to its end, one stopped with its button, the window
+// closed by Settings > Exit or by its close button during one, and input queued behind the
+// close, read through the trace.
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -22,6 +23,13 @@ constexpr int Inside = 6;
 // CheckBox1 at 328, 36 and Button4 at 318, 104 in panel1 at 8, 344.
 constexpr int CheckBox1X = 8 + 328 + Inside, CheckBox1Y = 344 + 36 + Inside;
 constexpr int Button4X = 8 + 318 + Inside, Button4Y = 344 + 104 + Inside;
+// Button3 ("Record") at 183, 104, Button1 ("Output") at 233, 33, CheckBox2 at 328, 69 and
+// Button12 ("DLL Version") at 431, 8 in panel1; Button8 (the spectrum's "+") at 512, 8.
+constexpr int Button3X = 8 + 183 + Inside, Button3Y = 344 + 104 + Inside;
+constexpr int Button1X = 8 + 233 + Inside, Button1Y = 344 + 33 + Inside;
+constexpr int CheckBox2X = 8 + 328 + Inside, CheckBox2Y = 344 + 69 + Inside;
+constexpr int Button12X = 8 + 431 + Inside, Button12Y = 344 + 8 + Inside;
+constexpr int Button8X = 512 + Inside, Button8Y = 8 + Inside;
 // The "Settings" menu at the left of the menu bar; its "&Exit" item.
 constexpr int SettingsMenuX = 20;
 constexpr const char* ExitKey = "e";
@@ -144,5 +152,46 @@ TEST_F(SweepInWindow, TheCloseButtonDuringASweepEndsTheProgramAtOnce) {
   driver_->RequestClose(main_);
   ExpectEndedDuringTheSweep();
 }
+
+// A close request and then a click queued together while the sweep waits before a recording:
+// the close is carried out first and the click reaches no handler.
+struct QueuedClickCase {
+  const char* name;
+  int x, y;
+  // On the menu bar at x rather than in the client area.
+  bool menuBar = false;
+};
+
+void PrintTo(const QueuedClickCase& c, std::ostream* os) { *os << c.name; }
+
+class ClickQueuedBehindACloseDuringASweep : public SweepInWindow,
+                                            public testing::WithParamInterface<QueuedClickCase> {};
+
+TEST_P(ClickQueuedBehindACloseDuringASweep, EndsTheProgramWithCodeZeroAndNoCallAfterTheClose) {
+  ASSERT_NO_FATAL_FAILURE(StartSweep());
+  // Step 2's frequency is sent; its wait of a second before the recording has begun.
+  ASSERT_NO_FATAL_FAILURE(WaitForStep(2));
+  const QueuedClickCase& c = GetParam();
+  driver_->RequestClose(main_);
+  if (c.menuBar) {
+    ASSERT_TRUE(driver_->Click(main_, c.x, menuHeight_ / 2));
+  } else {
+    ClickClient(c.x, c.y);
+  }
+  // A box would keep the program running.
+  ExpectEndedDuringTheSweep();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClickQueuedBehindACloseDuringASweep,
+                         testing::Values(QueuedClickCase{"Record", Button3X, Button3Y},
+                                         QueuedClickCase{"Output", Button1X, Button1Y},
+                                         QueuedClickCase{"Channel2Box", CheckBox2X, CheckBox2Y},
+                                         // Beside the start's click: xdotool waits for the pointer to move.
+                                         QueuedClickCase{"Multifrequency", Button4X + Inside,
+                                                         Button4Y},
+                                         QueuedClickCase{"DllVersion", Button12X, Button12Y},
+                                         QueuedClickCase{"SpectrumZoom", Button8X, Button8Y},
+                                         QueuedClickCase{"SettingsMenu", SettingsMenuX, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

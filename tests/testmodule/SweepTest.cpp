@@ -505,6 +505,45 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"InTheRecordingsErrorBox", [](TZidodORE& f) { f.Close(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Input queued behind the close: the closed window takes none of it, whatever it is aimed at.
+struct QueuedInputCase {
+  const char* name;
+  TControl& (*target)(TZidodORE&);
+};
+
+class InputQueuedBehindACloseDuringASweep
+    : public Sweep,
+      public testing::WithParamInterface<QueuedInputCase> {};
+
+TEST_P(InputQueuedBehindACloseDuringASweep, ReachesNoHandler) {
+  Prepare(1, "90");
+  pauses_.During(BeforeRecording(2), [&] {
+    Queue(*form_, [&] { form_->Close(); });
+    QueueClick(GetParam().target(*form_));
+  });
+
+  form_->Button4.Click();
+  ReturnToTheEventLoop();
+
+  EXPECT_EQ(CallsMade(), Joined({ToneCalls(0, 0), ToneCalls(10000, 0), StepCalls(1, 10000, 1, 2),
+                                 ToneCalls(0, 0), {"QV_Close"}}))
+      << "no device call after the device's close";
+  EXPECT_TRUE(MessagesShown().empty()) << "no box after the close";
+  EXPECT_TRUE(form_->IsClosed());
+  EXPECT_FALSE(SweepInProgress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputQueuedBehindACloseDuringASweep,
+    testing::Values(
+        QueuedInputCase{"Record", [](TZidodORE& f) -> TControl& { return f.Button3; }},
+        QueuedInputCase{"Output", [](TZidodORE& f) -> TControl& { return f.Button1; }},
+        QueuedInputCase{"Channel2Box", [](TZidodORE& f) -> TControl& { return f.CheckBox2; }},
+        QueuedInputCase{"Multifrequency", [](TZidodORE& f) -> TControl& { return f.Button4; }},
+        QueuedInputCase{"DllVersion", [](TZidodORE& f) -> TControl& { return f.Button12; }},
+        QueuedInputCase{"SpectrumZoom", [](TZidodORE& f) -> TControl& { return f.Button8; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Failed recordings ---------------------------------------------------------------------------
 
 TEST_F(Sweep, AStepWhoseRecordingFailsStoresNoReadingAndTheSweepGoesOn) {
