@@ -90,22 +90,26 @@ TEST_P(Calibration, FindsTheDeviationSetAndKeepsTheCheckOnBothModels) {
   }
 }
 
-TEST_P(Calibration, RefusesWithoutACalibratorAndBeyondTheLimitAndKeepsTheRefusedCheck) {
+TEST_P(Calibration, RefusesWithoutACalibratorWithASpreadAndBeyondTheLimitAndKeepsTheCheck) {
+  // A calibrator barely above the default model's noise reads differently each time.
+  const QProcessEnvironment faint = Unit("default", 7, {{"QUORVA_SIM_CALIBRATOR", "1:10:1000"}});
   struct Case {
     const char* name;
-    bool calibrator;
+    QProcessEnvironment bench;
     QStringList more;
     const char* refusal;
   };
   const std::vector<Case> cases = {
-      {"no calibrator", false, {}, "no_tone"},
-      {"offset above the limit", true, {"--offset-limit", "0.5"}, "offset"},
-      {"no tone near the frequency", true, {"--frequency", "1250"}, "no_tone"},
+      {"no calibrator", Bench("ideal", false, DeviationSetting), {}, "no_tone"},
+      {"offset above the limit", Bench("ideal", true, DeviationSetting), {"--offset-limit", "0.5"},
+       "offset"},
+      {"no tone near the frequency", Bench("ideal", true, DeviationSetting), {"--frequency", "1250"},
+       "no_tone"},
+      {"readings that spread", faint, {}, "spread"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MeasureRun run =
-        Calibrate(Fresh().Location(), Bench("ideal", c.calibrator, DeviationSetting), c.more);
+    const MeasureRun run = Calibrate(Fresh().Location(), c.bench, c.more);
     EXPECT_EQ(run.exitCode, ExitCalibrationRefused) << run.err;
     EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
     const json check = ParseJson(run.out);
