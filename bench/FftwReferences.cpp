@@ -116,20 +116,30 @@ FftwWindowToLevels::~FftwWindowToLevels() {
   fftw_free(samples_);
 }
 
-Side FftwWindowToLevels::AsSide(const SignalArray& input) {
+void FftwWindowToLevels::WindowToLevels() {
   using namespace analysis;
+  for (int k = 0; k < n_; ++k) samples_[k] = samples_[k] * numerators_[k] / 2;
+  fftw_execute(plan_);
+  for (int k = 0; k <= n_ / 2; ++k) {
+    const double re = bins_[k][0] / n_;
+    const double im = bins_[k][1] / n_;
+    const double x = std::sqrt(re * re + im * im) * RootTwoToFourFigures * HannNoiseBandwidthBins /
+                     WordRangeInThousands;
+    const double r = x / SpectrumMicSensitivity / ReferencePressure;
+    levels_[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
+  }
+}
+
+Side FftwWindowToLevels::AsSide(const SignalArray& input) {
   return {[this, &input] { std::copy_n(input.begin(), n_, samples_); },
           [this] {
-            for (int k = 0; k < n_; ++k) samples_[k] = samples_[k] * numerators_[k] / 2;
-            fftw_execute(plan_);
-            for (int k = 0; k <= n_ / 2; ++k) {
-              const double re = bins_[k][0] / n_;
-              const double im = bins_[k][1] / n_;
-              const double x = std::sqrt(re * re + im * im) * RootTwoToFourFigures *
-                               HannNoiseBandwidthBins / WordRangeInThousands;
-              const double r = x / SpectrumMicSensitivity / ReferencePressure;
-              levels_[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
-            }
+            WindowToLevels();
             benchmark::DoNotOptimize(levels_[n_ / 2]);
           }};
+}
+
+void FftwWindowToLevels::Levels(const SignalArray& samples, SignalArray& levels) {
+  std::copy_n(samples.begin(), n_, samples_);
+  WindowToLevels();
+  std::copy_n(levels_, n_ / 2 + 1, levels.begin());
 }

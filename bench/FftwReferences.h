@@ -85,8 +85,14 @@ class FftwWindowToLevels {
   // Restores `input` as the samples; windows, transforms and converts. `input` must outlive the
   // side.
   Side AsSide(const analysis::SignalArray& input);
+  // Windows, transforms and converts `samples`, leaving the levels of bins 0 to n / 2 in
+  // `levels`.
+  void Levels(const analysis::SignalArray& samples, analysis::SignalArray& levels);
 
  private:
+  // Windows, transforms and converts the samples in place, into levels_.
+  void WindowToLevels();
+
   int n_;
   double* samples_;
   fftw_complex* bins_;

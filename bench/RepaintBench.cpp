@@ -6,8 +6,9 @@
 //    with one QPainter on an erased image of the client area's size, put on the same window by
 //    the same kind of paint;
 //  - RecordToPicture: from the words of the recording in RxArray to the picture on the window
-//    (split, time plot, level spectrum, analysis, spectrum plot, paint), beside FFTW's window to
-//    levels plus Repaint/Baseline.
+//    (split, time plot, level spectrum, analysis, spectrum plot, paint), beside the same numbers
+//    without the window (the split, FFTW's window to levels, the maximum and THD) plus
+//    Repaint/Baseline.
 // Each pair runs interleaved: short blocks of one side, then of the other, in turn; a ratio is
 // the median of the blocks' ratios. The end of the run prints the ratios with their goals.
 // Every side that reaches the window counts its paint events: a run in which a side painted
@@ -43,14 +44,18 @@
 
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
+#include "analysis/LevelAnalysis.h"
+#include "analysis/RecordedWords.h"
+#include "analysis/TimeSignal.h"
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
 #include "device/ReadBack.h"
-#include "platform/Dialogs.h"
 #include "platform/Canvas.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
 #include "platform/System.h"
+#include "testmodule/Analysis.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/Recording.h"
@@ -251,7 +256,6 @@ struct Fixture {
   RecordedWindow window;
   BareDrawing bare{*window.form};
   FftwWindowToLevels fftw;
-  analysis::SignalArray recorded = RecordedSamples;
   std::vector<std::int32_t> words{std::begin(RxArray), std::end(RxArray)};
   ClientPaints paints{*window.form->ClientWidget()};
 
@@ -265,6 +269,20 @@ struct Fixture {
   void ShowRecordedWords() {
     AnalyseAndDrawRecording(window.pairs);
     window.form->ClientWidget()->repaint();
+  }
+
+  // The numbers of the path without the window: the split of the words, the time signal's peak,
+  // FFTW's window to levels, and the analysis's maximum and THD on those levels, with the
+  // window's own scale and stimulus.
+  analysis::SignalArray mic1{}, mic2{}, levels{}, sorted{};
+  void AnalyseBareWords() {
+    analysis::SplitRecording(words, window.pairs, mic1, mic2);
+    fftw.Levels(mic1, levels);
+    const analysis::ReadoutScale scale{BinWidth, MicSensitivity, FullScaleVolts, FullScaleCounts};
+    benchmark::DoNotOptimize(
+        analysis::FindSpectralMaximum(levels, analysis::TimeSignalPeak(mic1), scale));
+    benchmark::DoNotOptimize(analysis::AnalyseDistortion(
+        levels, sorted, StimulusFrequencyText(), analysis::DistortionKind::Harmonic, BinWidth, {}));
   }
 };
 // The fixture goes before the application does: its window needs the toolkit.
@@ -336,7 +354,7 @@ std::map<std::string, Comparison> RegisterAll() {
             Counted(
                 f, [&f] { f.ShowRecordedWords(); }, pictures)};
         Interleaved(state, recordToPicture,
-                    {{"FftwWindowToLevels", f.fftw.AsSide(f.recorded)},
+                    {{"SplitFftwLevelsAnalysis", {[] {}, [&f] { f.AnalyseBareWords(); }}},
                      {"Baseline",
                       {[] {}, Counted(
                                   f, [&f] { f.ShowBare(); }, bare)}}},
@@ -346,7 +364,7 @@ std::map<std::string, Comparison> RegisterAll() {
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
   return {{"Repaint/Recording", {"Repaint/Baseline", RepaintGoal}},
-          {"RecordToPicture", {"FftwWindowToLevels + Repaint/Baseline", RecordToPictureGoal}}};
+          {"RecordToPicture", {"SplitFftwLevelsAnalysis + Repaint/Baseline", RecordToPictureGoal}}};
 }
 
 }  // namespace
