@@ -49,15 +49,17 @@ station::MeasurementRanges DeviceRanges() {
           MostRepeats};
 }
 
-// Before anything is measured.
-void CheckOutputPath(const std::optional<std::string>& path) {
-  if (path) station::CheckRegularOrNew(*path);
+// Before anything is measured; no output takes the place of a file the run reads.
+void CheckOutputPath(const std::optional<std::string>& path, const station::Plan& plan) {
+  std::vector<std::string> inputs = {plan.file, plan.programFile};
+  inputs.insert(inputs.end(), plan.curveFiles.begin(), plan.curveFiles.end());
+  if (path) station::CheckRegularOrNew(*path, inputs);
 }
 
 int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, DeviceRanges());
-  CheckOutputPath(request.junitFile);
-  CheckOutputPath(request.reportFile);
+  CheckOutputPath(request.junitFile, plan);
+  CheckOutputPath(request.reportFile, plan);
   // Opened before the device: a store that cannot be written fails the run unmeasured.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
@@ -100,6 +102,7 @@ int RunPlanCommand(const RunRequest& request) {
 }
 
 int MaskCommandRun(const MaskRequest& request) {
+  station::CheckRegularOrNew(request.outputFile, request.reports);
   std::vector<std::vector<double>> units;
   for (const std::string& report : request.reports) {
     const station::JsonSource source(report, station::ReadNamedFile(report));

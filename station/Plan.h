@@ -67,6 +67,7 @@ struct Plan {
   std::string sha256;       // of `text`, lowercase hex
   std::string programFile;  // the DSP program, resolved against the plan's folder
   std::vector<PlanStep> steps;
+  std::vector<std::string> curveFiles;  // the reference curves the limits read, as resolved
 };
 
 }  // namespace station

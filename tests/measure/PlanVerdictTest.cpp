@@ -295,6 +295,35 @@ TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
   }
 }
 
+// A report in the place of a file the run reads would destroy it: refused, by any name or
+// link, before the device is opened, and the file is left as it was.
+TEST(OutputFiles, AReportInThePlaceOfAFileTheRunReadsIsRefused) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  const std::string text = TonePlan().dump();
+  WriteText(file, text);
+  std::filesystem::create_directory(folder.Path() / "sub");
+  std::filesystem::create_symlink(ProgramPath(), folder.Path() / "program-link");
+  struct Case {
+    const char* option;
+    std::filesystem::path output;
+    std::string input;  // as the run names it
+  };
+  const std::string plan = file.string();
+  for (const Case& c : {Case{"--report", file, plan},
+                        Case{"--junit", folder.Path() / "sub" / ".." / "plan.json", plan},
+                        Case{"--report", folder.Path() / "program-link", ProgramPath()}}) {
+    const MeasureRun run = RunMeasure({"run", QString::fromStdString(plan), "--serial", "U8",
+                                       c.option, QString::fromStdString(c.output.string())},
+                                      Unit("ideal", 1), folder.Path());
+    EXPECT_EQ(run.exitCode, ExitFiles);
+    EXPECT_EQ(run.err, "quorva-measure: '" + c.output.string() + "' is the input '" + c.input +
+                           "'; nothing is written to it\n");
+    EXPECT_TRUE(run.trace.empty());
+  }
+  EXPECT_EQ(ReadFileText(file), text);
+}
+
 TEST(OutputFiles, AReportThatCannotBeWrittenComesAfterTheResultOnStandardOutput) {
   const ScratchFolder folder;
   const std::filesystem::path file = folder.Path() / "plan.json";
