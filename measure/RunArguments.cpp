@@ -1,8 +1,7 @@
 #include "measure/RunArguments.h"
 
-#include <algorithm>
 #include <array>
-#include <map>
+#include <span>
 #include <string_view>
 
 #include "station/MarkupText.h"
@@ -14,73 +13,29 @@ namespace {
 constexpr double MostDeviations = 100;
 constexpr double WidestFloorDb = 100;
 
-struct OptionSpec {
-  std::string_view name;
-  bool takesValue;
-};
-
-constexpr std::array<OptionSpec, 9> RunOptions = {{
-    {"--serial", true},
-    {"--operator", true},
-    {"--station", true},
+constexpr std::array<OptionSpec, 8> RunOptions = {{
+    {"--serial"},
+    {"--operator"},
+    {"--station"},
     {"--stop-on-fail", false},
-    {"--format", true},
-    {"--junit", true},
-    {"--report", true},
-    {"--store", true},
-    {"--help", false},
+    {"--format"},
+    {"--junit"},
+    {"--report"},
+    {"--store"},
 }};
 
-constexpr std::array<OptionSpec, 6> MaskOptions = {{
-    {"--k", true},
-    {"--floor", true},
-    {"--output", true},
-    {"--step", true},
-    {"--help", false},
-    {"-h", false},
+constexpr std::array<OptionSpec, 4> MaskOptions = {{
+    {"--k"},
+    {"--floor"},
+    {"--output"},
+    {"--step"},
 }};
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-struct GivenArguments {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;  // a flag's value is empty
-};
-
-// Options by name, each once, --name VALUE and --name=VALUE alike, as the other commands take
-// them; the other arguments in order.
-template <std::size_t N>
-GivenArguments Collect(const std::vector<std::string>& arguments,
-                       const std::array<OptionSpec, N>& specs, std::string_view command) {
-  GivenArguments given;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "-h") {
-      given.options["--help"] = "";
-      continue;
-    }
-    if (!argument.starts_with("--")) {
-      given.positional.push_back(argument);
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end())
-      throw ArgumentError(std::string(command) + " takes no option " + Quoted(name));
-    std::string value;
-    if (!spec->takesValue) {
-      if (equals != std::string::npos) throw ArgumentError(name + " takes no value");
-    } else if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else {
-      if (i + 1 == arguments.size()) throw ArgumentError(name + " needs a value");
-      value = arguments[++i];
-    }
-    if (!given.options.emplace(name, value).second) throw ArgumentError(name + " is given twice");
-  }
-  return given;
+GivenArguments ReadCommandArguments(const std::vector<std::string>& arguments,
+                                    std::span<const OptionSpec> options, std::string_view command) {
+  return ReadArguments(arguments, options, [&](const std::string& name) {
+    return std::string(command) + " takes no option " + Quoted(name);
+  });
 }
 
 // A name a person typed: not empty, UTF-8, no control characters, so that every report can
@@ -89,11 +44,6 @@ std::string PersonText(const std::string& option, const std::string& text) {
   if (text.empty()) throw ArgumentError(option + " needs a text");
   if (!station::IsPrintableText(text))
     throw ArgumentError(option + ": the text is not UTF-8 without control characters");
-  return text;
-}
-
-std::string FileName(const std::string& option, const std::string& text) {
-  if (text.empty()) throw ArgumentError(option + " needs a file name");
   return text;
 }
 
@@ -106,23 +56,23 @@ OutputFormat ReadRunFormat(const std::string& text) {
 }  // namespace
 
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = Collect(arguments, RunOptions, "run");
   RunRequest request;
-  help = given.options.contains("--help");
+  help = HelpAsked(arguments);
   if (help) return request;
+  const GivenArguments given = ReadCommandArguments(arguments, RunOptions, "run");
   if (given.positional.size() != 1)
     throw ArgumentError(given.positional.empty() ? "run needs a plan file"
                                                  : "run takes one plan file");
-  request.planFile = FileName("the plan", given.positional.front());
-  if (!given.options.contains("--serial")) throw ArgumentError("run needs --serial");
+  request.planFile = ReadFileName("the plan", given.positional.front());
+  given.Required("run", "--serial");
   for (const auto& [name, value] : given.options) {
     if (name == "--serial") request.serial = PersonText(name, value);
     if (name == "--operator") request.operatorName = PersonText(name, value);
     if (name == "--station") request.station = PersonText(name, value);
     if (name == "--stop-on-fail") request.stopOnFail = true;
     if (name == "--format") request.format = ReadRunFormat(value);
-    if (name == "--junit") request.junitFile = FileName(name, value);
-    if (name == "--report") request.reportFile = FileName(name, value);
+    if (name == "--junit") request.junitFile = ReadFileName(name, value);
+    if (name == "--report") request.reportFile = ReadFileName(name, value);
     if (name == "--store") {
       if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
       request.store = value;
@@ -132,21 +82,19 @@ RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& he
 }
 
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = Collect(arguments, MaskOptions, "mask");
   MaskRequest request;
-  help = given.options.contains("--help");
+  help = HelpAsked(arguments);
   if (help) return request;
+  const GivenArguments given = ReadCommandArguments(arguments, MaskOptions, "mask");
   if (given.positional.size() < station::FewestMaskUnits)
     throw ArgumentError("mask needs the reports of at least two good units");
   for (const std::string& report : given.positional)
-    request.reports.push_back(FileName("a report", report));
-  for (const char* required : {"--k", "--floor", "--output"})
-    if (!given.options.contains(required))
-      throw ArgumentError(std::string("mask needs ") + required);
+    request.reports.push_back(ReadFileName("a report", report));
+  for (const char* required : {"--k", "--floor", "--output"}) given.Required("mask", required);
   for (const auto& [name, value] : given.options) {
     if (name == "--k") request.k = ReadOptionNumber(name, value, 0, MostDeviations, "");
     if (name == "--floor") request.floorDb = ReadOptionNumber(name, value, 0, WidestFloorDb, " dB");
-    if (name == "--output") request.outputFile = FileName(name, value);
+    if (name == "--output") request.outputFile = ReadFileName(name, value);
     if (name == "--step") request.step = PersonText(name, value);
   }
   return request;
