@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "conversions/Conversions.h"
 #include "device/DeviceLibrary.h"
@@ -80,8 +80,9 @@ std::string CommandsText() {
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }
   }
-  return text + "\nquorva-measure COMMAND --help shows a command's options and exit codes; tone and sweep\n"
-                "take the options below.\n";
+  return text +
+         "\nquorva-measure COMMAND --help shows a command's options and exit codes; tone and\n"
+         "sweep take the options below.\n";
 }
 
 }  // namespace
@@ -106,10 +107,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<OptionSpec> taken;
   for (const CommandOption& option : Options)
     if (tone ? option.tone : option.sweep) taken.push_back(option.option);
-  const GivenArguments given = ReadArguments(
-      std::span(arguments).subspan(1), taken, [&](const std::string& name) {
+  const GivenArguments given =
+      ReadArguments(std::span(arguments).subspan(1), taken, [&](const std::string& name) {
         return IsOption(name) ? commandName + " takes no " + name
-                                           : "unknown option " + Quoted(name);
+                              : "unknown option " + Quoted(name);
       });
   if (!given.positional.empty())
     throw ArgumentError("unexpected argument " + Quoted(given.positional.front()));
@@ -148,7 +149,8 @@ std::string HelpText() {
 Measures with the Quorva as the test module's window does, and prints the results.
 
 Commands:
-)") + CommandsText() + R"(
+)") + CommandsText() +
+         R"(
 Options follow the command in any order, each at most once, as --name VALUE or --name=VALUE
 (--level 80 and --level=80 are the same). A VALUE is taken as it stands: a number is written
 without blanks before or after it, with a point for decimals. --help or -h anywhere shows this

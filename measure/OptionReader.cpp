@@ -28,8 +28,7 @@ bool GivenArguments::Has(std::string_view name) const {
   return options.find(std::string(name)) != options.end();
 }
 
-const std::string& GivenArguments::Required(std::string_view command,
-                                            std::string_view name) const {
+const std::string& GivenArguments::Required(std::string_view command, std::string_view name) const {
   const auto found = options.find(std::string(name));
   if (found == options.end())
     throw ArgumentError(std::string(command) + " needs " + std::string(name));

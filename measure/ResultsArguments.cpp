@@ -83,9 +83,9 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
   request.command = spec->command;
   const std::string commandName = arguments[0] + " " + arguments[1];
 
-  const GivenArguments read = ReadArguments(
-      std::span(arguments).subspan(2), OptionsOf(*spec),
-      [&](const std::string& name) { return commandName + " takes no " + name; });
+  const GivenArguments read =
+      ReadArguments(std::span(arguments).subspan(2), OptionsOf(*spec),
+                    [&](const std::string& name) { return commandName + " takes no " + name; });
   const std::vector<std::string>& positional = read.positional;
   const std::map<std::string, std::string>& given = read.options;
   if (spec->run) {

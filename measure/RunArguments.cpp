@@ -127,6 +127,7 @@ Exit codes:
   3    a recording failed: the device reported no complete sample pair
   4    the unit fails its plan
   5    the results store cannot be opened or written (the report is still printed)
-  130  ended by Ctrl+C (143 for SIGTERM)
+  128+N  ended by signal N, the first one caught: 130 for Ctrl+C (SIGINT), 143 for SIGTERM,
+       129 for SIGHUP; the tone is off, the device closed and the run kept without a verdict
 )";
 }

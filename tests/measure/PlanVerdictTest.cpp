@@ -252,8 +252,7 @@ TEST(CtrlC, DuringAStepSwitchesTheToneOffClosesTheDeviceAndGivesNoVerdict) {
   EXPECT_EQ(process.exitCode(), 130);
   EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
   EXPECT_EQ(process.readAllStandardError().toStdString(),
-            "quorva-measure: interrupted: the tone is off and the device closed; the run has no "
-            "verdict\n");
+            "quorva-measure: interrupted by signal 2: the tone is off and the device closed\n");
   const std::vector<std::string> lines = ReadTraceLines(trace);
   EXPECT_EQ(Recordings(lines), 1);
   const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
