@@ -3,7 +3,6 @@
 // run before the device is opened.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
 #include <string>
@@ -92,22 +91,7 @@ TEST(PlanStore, KeepsARunEndedByASignalAsIncomplete) {
     WriteText(file, plan.dump());
     const std::filesystem::path trace = folder.Path() / "trace.txt";
     QProcess process;
-    process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
-    process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-    process.start(QString::fromStdString(MeasureProgram().string()),
-                  {"run", QString::fromStdString(file.string()), "--serial", "CUT"});
-    ASSERT_TRUE(process.waitForStarted());
-    // The first step's recording and tone off (3 + 2 calls), then the second's frequency, level
-    // and output box (8 calls): its wait has begun.
-    const auto waiting = [&] {
-      const std::vector<std::string> lines = ReadTraceLines(trace);
-      const auto fetched = std::find(lines.begin(), lines.end(), "QV_GetIntArray 8190");
-      return fetched != lines.end() && lines.end() - fetched > 2 + 8;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!waiting() && waited.elapsed() < 60000) process.waitForFinished(20);
-    ASSERT_EQ(process.state(), QProcess::Running);
+    ASSERT_TRUE(StartRunIntoTheSecondStepsWait(process, folder.Path(), file, trace, "CUT"));
     ::kill(static_cast<pid_t>(process.processId()), signal);
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";

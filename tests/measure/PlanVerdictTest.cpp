@@ -2,7 +2,6 @@
 // run's exit code as the fault the test sets dictates; --stop-on-fail; a failed recording.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
@@ -231,22 +230,7 @@ TEST(CtrlC, DuringAStepSwitchesTheToneOffClosesTheDeviceAndGivesNoVerdict) {
                       .dump());
   const std::filesystem::path trace = folder.Path() / "trace.txt";
   QProcess process;
-  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
-  process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-  process.start(QString::fromStdString(MeasureProgram().string()),
-                {"run", QString::fromStdString(file.string()), "--serial", "U5"});
-  ASSERT_TRUE(process.waitForStarted());
-  // The first step's recording and tone off (3 + 2 calls), then the second's frequency, level
-  // and output box (8 calls): its wait has begun.
-  const auto waiting = [&] {
-    const std::vector<std::string> lines = ReadTraceLines(trace);
-    const auto fetched = std::find(lines.begin(), lines.end(), "QV_GetIntArray 8190");
-    return fetched != lines.end() && lines.end() - fetched > 2 + 8;
-  };
-  QElapsedTimer waited;
-  waited.start();
-  while (!waiting() && waited.elapsed() < 60000) process.waitForFinished(20);
-  ASSERT_EQ(process.state(), QProcess::Running);
+  ASSERT_TRUE(StartRunIntoTheSecondStepsWait(process, folder.Path(), file, trace, "U5"));
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   ASSERT_TRUE(process.waitForFinished(30000)) << "the wait did not end";
   EXPECT_EQ(process.exitCode(), 130);
