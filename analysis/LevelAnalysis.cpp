@@ -63,7 +63,7 @@ DistortionAnalysis AnalyseHarmonicDistortion(const SignalArray& spectrum,
     result.DistortionPercent += SquaredPercentOf(spectrum[h], spectrum[fundamentalBin]);
     mark(h);
   }
-  if (result.DistortionBins > 0) {
+  if (HasDistortionValue(result)) {
     result.DistortionPercent = SquareRoot(result.DistortionPercent);
     result.Line = FundamentalText(spectrum, fundamentalBin, binWidth) +
                   PercentText("THD", result.DistortionPercent, result.DistortionBins);

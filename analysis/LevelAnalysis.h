@@ -48,6 +48,11 @@ struct DistortionAnalysis {
   std::string Line;
 };
 
+// A harmonic distortion of a fundamental without a harmonic in the spectrum has no value.
+inline bool HasDistortionValue(const DistortionAnalysis& distortion) {
+  return distortion.DistortionBins > 0;
+}
+
 // The bin of a stimulus frequency text (read as a decimal number: what does not read counts as
 // ReadDecimalNumber says), or empty when it lies beyond bins 0 to HighestBin.
 std::optional<std::int32_t> FundamentalBinOf(std::string_view stimulusFrequencyText,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <map>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "conversions/Conversions.h"
 #include "device/DeviceLibrary.h"
@@ -13,73 +13,30 @@
 
 namespace {
 
-struct OptionSpec {
-  std::string_view name;
+// The options of tone and sweep, and which of the two takes each.
+struct CommandOption {
+  OptionSpec option;
   bool tone;
   bool sweep;
 };
 
-constexpr std::array<OptionSpec, 11> Options = {{
-    {"--channel", true, true},
-    {"--frequency", true, false},
-    {"--level", true, true},
-    {"--mic", true, true},
-    {"--distortion", true, false},
-    {"--settle-ms", true, true},
-    {"--format", true, true},
-    {"--spectrum", true, false},
-    {"--program", true, true},
-    {"--store", true, true},
-    {"--correction", true, true},
+constexpr std::array<CommandOption, 11> Options = {{
+    {{"--channel"}, true, true},
+    {{"--frequency"}, true, false},
+    {{"--level"}, true, true},
+    {{"--mic"}, true, true},
+    {{"--distortion"}, true, false},
+    {{"--settle-ms"}, true, true},
+    {{"--format"}, true, true},
+    {{"--spectrum"}, true, false},
+    {{"--program"}, true, true},
+    {{"--store"}, true, true},
+    {{"--correction"}, true, true},
 }};
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-const OptionSpec* FindOption(std::string_view name) {
-  const auto* found = std::find_if(Options.begin(), Options.end(),
-                                   [&](const OptionSpec& spec) { return spec.name == name; });
-  return found == Options.end() ? nullptr : found;
-}
-
-// A number of the command line: a decimal real with nothing before or after it. The window's
-// reading skips blanks before a number but not after it; here neither is part of a number.
-double ReadNumber(std::string_view option, const std::string& text) {
-  if (text.starts_with(' '))
-    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a number");
-  const DecimalReading reading = ReadDecimalNumber(text);
-  if (!std::isfinite(reading.value))
-    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a finite number");
-  if (!reading.complete)
-    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a number");
-  return reading.value;
-}
-
-double ReadNumberInRange(std::string_view option, const std::string& text, double lowest,
-                         double highest, std::string_view unit) {
-  const double value = ReadNumber(option, text);
-  if (value < lowest || value > highest) {
-    throw ArgumentError(std::string(option) + ": " + text + " is outside " +
-                        FormatFixed(lowest, 0) + " to " + FormatFixed(highest, 0) +
-                        std::string(unit));
-  }
-  return value;
-}
-
-// A whole number from lowest to highest; the range is checked before wholeness, so that a text
-// far outside it is named as such.
-std::int32_t ReadWholeInRange(std::string_view option, const std::string& text, double lowest,
-                              double highest, std::string_view unit) {
-  const double value = ReadNumberInRange(option, text, lowest, highest, unit);
-  if (value != std::trunc(value))
-    throw ArgumentError(std::string(option) + ": " + text + " is not a whole number");
-  return static_cast<std::int32_t>(value);
-}
-
-std::int16_t ReadOneOrTwo(std::string_view option, const std::string& text) {
-  const double value = ReadNumber(option, text);
-  if (value != 1 && value != 2)
-    throw ArgumentError(std::string(option) + ": " + text + " is neither 1 nor 2");
-  return static_cast<std::int16_t>(value);
+bool IsOption(std::string_view name) {
+  return std::any_of(Options.begin(), Options.end(),
+                     [&](const CommandOption& spec) { return spec.option.name == name; });
 }
 
 analysis::DistortionKind ReadDistortion(const std::string& text) {
@@ -95,50 +52,47 @@ OutputFormat ReadFormat(const std::string& text) {
   throw ArgumentError("--format: " + Quoted(text) + " is none of text, csv and json");
 }
 
-std::string NonEmptyPath(std::string_view option, const std::string& text) {
-  if (text.empty()) throw ArgumentError(std::string(option) + " needs a file name");
-  return text;
-}
+// Every command, one entry each; a summary's lines are separated by newlines.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> Commands = {{
+    {"tone",
+     "plays a tone on one channel, waits, records once and prints the window's readout\n"
+     "lines: the distortion line, the summary line and the readout of the tone's bin"},
+    {"sweep",
+     "plays the window's eleven frequencies from 250 Hz to 10000 Hz in turn, records once\n"
+     "at each and prints the window's results table: the level at the bin nearest each\n"
+     "frequency and its difference from the set level"},
+    {"run", "runs a test plan on one unit and keeps the run in the results store"},
+    {"mask", "makes a reference curve from the reports of known-good units"},
+    {"calibrate", "checks a microphone against a sound calibrator and keeps the check"},
+    {"results", "lists, shows and exports the runs a results store keeps"},
+    {"calibrations", "lists the calibrator checks a results store keeps"},
+}};
 
-// The options given, by name, each once; --name VALUE and --name=VALUE alike.
-std::map<std::string, std::string> CollectOptions(const std::vector<std::string>& arguments,
-                                                  MeasureCommand command,
-                                                  std::string_view commandName) {
-  std::map<std::string, std::string> given;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!argument.starts_with("--")) throw ArgumentError("unexpected argument " + Quoted(argument));
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) throw ArgumentError("unknown option " + Quoted(name));
-    if (!(command == MeasureCommand::Tone ? spec->tone : spec->sweep))
-      throw ArgumentError(std::string(commandName) + " takes no " + name);
-    std::string value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else {
-      if (i + 1 == arguments.size()) throw ArgumentError(name + " needs a value");
-      value = arguments[++i];
+// The names' column: two blanks, the longest name and two blanks.
+constexpr std::size_t CommandColumn = 16;
+
+std::string CommandsText() {
+  std::string text;
+  for (const auto& [name, summary] : Commands) {
+    std::string line = "  " + std::string(name);
+    for (std::string_view rest = summary; !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      line.append(CommandColumn - line.size(), ' ');
+      text += line + std::string(rest.substr(0, end)) + "\n";
+      line.clear();
+      rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    if (!given.emplace(name, value).second) throw ArgumentError(name + " is given twice");
   }
-  return given;
-}
-
-const std::string& Required(const std::map<std::string, std::string>& given,
-                            std::string_view commandName, const std::string& name) {
-  const auto found = given.find(name);
-  if (found == given.end()) throw ArgumentError(std::string(commandName) + " needs " + name);
-  return found->second;
+  return text +
+         "\nquorva-measure COMMAND --help shows a command's options and exit codes; tone and\n"
+         "sweep take the options below.\n";
 }
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParsedCommandLine parsed;
-  if (std::any_of(arguments.begin(), arguments.end(),
-                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+  if (HelpAsked(arguments)) {
     parsed.help = true;
     return parsed;
   }
@@ -153,29 +107,37 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     throw ArgumentError("unknown command " + Quoted(commandName));
   }
   const bool tone = request.command == MeasureCommand::Tone;
-  const std::map<std::string, std::string> given =
-      CollectOptions(arguments, request.command, commandName);
+  std::vector<OptionSpec> taken;
+  for (const CommandOption& option : Options)
+    if (tone ? option.tone : option.sweep) taken.push_back(option.option);
+  const GivenArguments given =
+      ReadArguments(std::span(arguments).subspan(1), taken, [&](const std::string& name) {
+        return IsOption(name) ? commandName + " takes no " + name
+                              : "unknown option " + Quoted(name);
+      });
+  if (!given.positional.empty())
+    throw ArgumentError("unexpected argument " + Quoted(given.positional.front()));
 
-  request.channel = ReadOneOrTwo("--channel", Required(given, commandName, "--channel"));
+  request.channel = ReadOneOrTwo("--channel", given.Required(commandName, "--channel"));
   if (tone) {
-    request.frequencyText = Required(given, commandName, "--frequency");
-    request.frequency = ReadNumberInRange("--frequency", request.frequencyText, LowestFrequency,
-                                          HighestFrequency, " Hz");
+    request.frequencyText = given.Required(commandName, "--frequency");
+    request.frequency = ReadOptionNumber("--frequency", request.frequencyText, LowestFrequency,
+                                         HighestFrequency, " Hz");
   }
   request.level = static_cast<std::int16_t>(
-      ReadWholeInRange("--level", Required(given, commandName, "--level"),
-                       tone ? LowestToneLevel : LowestSweepLevel, HighestLevel, " dB"));
+      ReadOptionWhole("--level", given.Required(commandName, "--level"),
+                      tone ? LowestToneLevel : LowestSweepLevel, HighestLevel, " dB"));
   // Each channel plays to the microphone of its number.
   request.microphone = request.channel;
-  for (const auto& [name, value] : given) {
+  for (const auto& [name, value] : given.options) {
     if (name == "--mic") request.microphone = ReadOneOrTwo(name, value);
     if (name == "--distortion") request.distortion = ReadDistortion(value);
     if (name == "--settle-ms")
-      request.settleMs = ReadWholeInRange(name, value, 0, LongestSettleMs, " ms");
+      request.settleMs = ReadOptionWhole(name, value, 0, LongestSettleMs, " ms");
     if (name == "--format") request.format = ReadFormat(value);
-    if (name == "--spectrum") request.spectrumFile = NonEmptyPath(name, value);
-    if (name == "--program") request.programFile = NonEmptyPath(name, value);
-    if (name == "--store") request.store = NonEmptyPath(name, value);
+    if (name == "--spectrum") request.spectrumFile = ReadFileName(name, value);
+    if (name == "--program") request.programFile = ReadFileName(name, value);
+    if (name == "--store") request.store = ReadFileName(name, value);
     if (name == "--correction") request.correction = ReadCorrectionOption(name, value);
   }
   if (request.correction && request.correction->microphone != request.microphone)
@@ -195,12 +157,8 @@ std::string HelpText() {
 Measures with the Quorva as the test module's window does, and prints the results.
 
 Commands:
-  tone     plays a tone on one channel, waits, records once and prints the window's readout
-           lines: the distortion line, the summary line and the readout of the tone's bin
-  sweep    plays the window's eleven frequencies from 250 Hz to 10000 Hz in turn, records once
-           at each and prints the window's results table: the level at the bin nearest each
-           frequency and its difference from the set level
-
+)") + CommandsText() +
+         R"(
 Options follow the command in any order, each at most once, as --name VALUE or --name=VALUE
 (--level 80 and --level=80 are the same). A VALUE is taken as it stands: a number is written
 without blanks before or after it, with a point for decimals. --help or -h anywhere shows this
@@ -218,7 +176,7 @@ Options:
   --format text|csv|json   the output (default text); csv has a header line
   --spectrum FILE          tone: writes the level spectrum, bins 0 to 4096, as CSV
                            (frequency_hz,level_db_spl)
-  --program FILE           the DSP program file (default: )") +
+  --program FILE           the DSP program file (default: )" +
          CalibrationProgramName + R"( in the working directory)
   --store LOCATION         the results store whose latest passing calibrator check of the
                            microphone applies (default: quorva-results.sqlite in the working
@@ -253,11 +211,6 @@ CorrectionOption ReadCorrectionOption(std::string_view option, const std::string
     throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not MIC:FILE");
   CorrectionOption correction;
   correction.microphone = ReadOneOrTwo(option, text.substr(0, colon));
-  correction.file = NonEmptyPath(option, text.substr(colon + 1));
+  correction.file = ReadFileName(option, text.substr(colon + 1));
   return correction;
-}
-
-double ReadOptionNumber(std::string_view option, const std::string& text, double lowest,
-                        double highest, std::string_view unit) {
-  return ReadNumberInRange(option, text, lowest, highest, unit);
 }

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/LevelAnalysis.h"
 #include "analysis/Sweep.h"
+#include "measure/OptionReader.h"
 
 enum class MeasureCommand { Tone, Sweep };
 enum class OutputFormat { Text, Csv, Json };
@@ -48,19 +48,8 @@ struct ParsedCommandLine {
   MeasureRequest request;
 };
 
-// A command line that names no measurement the program can make; what() says why.
-class ArgumentError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The arguments after the program's name; throws ArgumentError.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-// A number of an option, as the command line reads them: a decimal real, complete, finite and
-// from lowest to highest; throws ArgumentError naming the option.
-double ReadOptionNumber(std::string_view option, const std::string& text, double lowest,
-                        double highest, std::string_view unit);
 
 // MIC:FILE of --correction; throws ArgumentError naming `option`.
 CorrectionOption ReadCorrectionOption(std::string_view option, const std::string& text);

@@ -8,14 +8,16 @@
 
 #include "analysis/Constants.h"
 #include "conversions/Conversions.h"
-#include "measure/CommandOptions.h"
 #include "measure/DeviceSession.h"
+#include "measure/Ending.h"
 #include "measure/ExitCodes.h"
 #include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
 #include "measure/MeasurementRanges.h"
+#include "measure/OptionReader.h"
 #include "measure/Output.h"
 #include "measure/RecordingAnalysis.h"
+#include "measure/RunArguments.h"
 #include "station/CalibrationText.h"
 #include "station/PlanRunner.h"
 #include "station/calibration/CalibratorCheck.h"
@@ -40,21 +42,21 @@ constexpr double HighestCalibratorHz = static_cast<int>(
 constexpr int DefaultReadings = 5;
 constexpr int MostReadings = 100;
 constexpr int FigureDecimals = 3;
+// What a signal's message adds: no tone was played.
+constexpr std::string_view CheckReleased = ": the device is closed and no check is kept";
 
-constexpr std::array<OptionSpec, 13> CalibrateOptions = {{
-    {"--mic", true},
-    {"--reference-level", true},
-    {"--frequency", true},
-    {"--calibrator-serial", true},
-    {"--operator", true},
-    {"--station", true},
-    {"--store", true},
-    {"--offset-limit", true},
-    {"--readings", true},
-    {"--program", true},
-    {"--format", true},
-    {"--help", false},
-    {"-h", false},
+constexpr std::array<OptionSpec, 11> CalibrateOptions = {{
+    {"--mic"},
+    {"--reference-level"},
+    {"--frequency"},
+    {"--calibrator-serial"},
+    {"--operator"},
+    {"--station"},
+    {"--store"},
+    {"--offset-limit"},
+    {"--readings"},
+    {"--program"},
+    {"--format"},
 }};
 
 struct CalibrateRequest {
@@ -64,11 +66,6 @@ struct CalibrateRequest {
   std::optional<std::string> programFile;
   OutputFormat format = OutputFormat::Text;
 };
-
-int Fail(int code, const std::string& message) {
-  std::cerr << ProgramName << ": " << message << '\n';
-  return code;
-}
 
 std::string Usage() {
   return "usage: quorva-measure calibrate --mic 1|2 --reference-level DB [--frequency HZ]\n"
@@ -98,15 +95,16 @@ Exit codes:
   3    a recording failed: the device reported no complete sample pair
   5    the results store cannot be opened or written
   6    the check is refused (and kept as refused)
-  130  ended by Ctrl+C (143 for SIGTERM)
+  128+N  ended by signal N, the first one caught (130 for Ctrl+C, 143 for SIGTERM): the device
+       is closed and no check is kept
 )";
 }
 
 CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = CollectOptions(arguments, CalibrateOptions, "calibrate");
   CalibrateRequest request;
-  help = given.options.contains("--help");
+  help = HelpAsked(arguments);
   if (help) return request;
+  const GivenArguments given = ReadCommandArguments(arguments, CalibrateOptions, "calibrate");
   if (!given.positional.empty())
     throw ArgumentError("calibrate takes no argument '" + given.positional.front() + "'");
   for (const char* required : {"--mic", "--reference-level"})
@@ -115,31 +113,26 @@ CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& argumen
   station::CalibratorCheckSettings& settings = request.settings;
   for (const auto& [name, value] : given.options) {
     if (name == "--mic") {
-      const double microphone = ReadOptionNumber(name, value, 1, 2, "");
-      if (microphone != 1 && microphone != 2)
-        throw ArgumentError("--mic: " + value + " is neither 1 nor 2");
-      settings.microphone = static_cast<std::int32_t>(microphone);
+      settings.microphone = ReadOneOrTwo(name, value);
     }
     if (name == "--reference-level")
       settings.referenceLevelDb =
           ReadOptionNumber(name, value, LowestReferenceDb, HighestReferenceDb, " dB");
     if (name == "--frequency")
-      settings.frequencyHz = ReadOptionNumber(name, value, LowestFrequency, HighestCalibratorHz, " Hz");
+      settings.frequencyHz =
+          ReadOptionNumber(name, value, LowestFrequency, HighestCalibratorHz, " Hz");
     if (name == "--calibrator-serial") settings.calibratorSerial = PersonText(name, value);
     if (name == "--operator") settings.operatorName = PersonText(name, value);
     if (name == "--station") settings.station = PersonText(name, value);
-    if (name == "--store") request.store = FileName(name, value);
+    if (name == "--store") request.store = ReadFileName(name, value);
     if (name == "--offset-limit")
       settings.offsetLimitDb =
           ReadOptionNumber(name, value, NarrowestOffsetLimitDb, WidestOffsetLimitDb, " dB");
     if (name == "--readings") {
-      const double readings =
-          ReadOptionNumber(name, value, station::LeastCalibratorReadings, MostReadings, "");
-      if (readings != static_cast<int>(readings))
-        throw ArgumentError("--readings: " + value + " is not a whole number");
-      request.readings = static_cast<int>(readings);
+      request.readings =
+          ReadOptionWhole(name, value, station::LeastCalibratorReadings, MostReadings, "");
     }
-    if (name == "--program") request.programFile = FileName(name, value);
+    if (name == "--program") request.programFile = ReadFileName(name, value);
     if (name == "--format") {
       if (value != "text" && value != "json")
         throw ArgumentError("--format: '" + value + "' is neither text nor json");
@@ -237,11 +230,11 @@ int Calibrate(CalibrateRequest request) {
   else
     PrintText(std::cout, check);
   std::cout.flush();
-  if (!std::cout) return Fail(ExitDeviceFailure, "the results cannot be written");
+  if (!std::cout) return Ending(ExitDeviceFailure, "the results cannot be written");
   if (check.refusal)
-    return Fail(ExitCalibrationRefused, "calibrator check " + std::to_string(check.record.id) +
-                                            " refused (kept as refused): " + check.message);
-  return ExitMeasured;
+    return Ending(ExitCalibrationRefused, "calibrator check " + std::to_string(check.record.id) +
+                                              " refused (kept as refused): " + check.message);
+  return Ending(ExitMeasured);
 }
 
 }  // namespace
@@ -252,22 +245,25 @@ int RunCalibrateCommand(const std::vector<std::string>& arguments) {
     const CalibrateRequest request = ParseCalibrateArguments(arguments, help);
     if (help) {
       std::cout << Help();
-      return ExitMeasured;
+      std::cout.flush();
+      return Ending(std::cout ? ExitMeasured : ExitDeviceFailure,
+                    std::cout ? std::string() : "the help cannot be written", "");
     }
     return Calibrate(request);
   } catch (const ArgumentError& error) {
-    std::cerr << ProgramName << ": " << error.what() << '\n' << Usage();
-    return ExitBadArguments;
+    if (CaughtSignal() == 0) std::cerr << ProgramName << ": " << error.what() << '\n' << Usage();
+    return Ending(ExitBadArguments, {}, "");
   } catch (const store::StoreFailure& failure) {
-    return Fail(ExitStoreFailure, failure.what());
+    return Ending(ExitStoreFailure, failure.what(), CheckReleased);
   } catch (const Interrupted&) {
-    return Fail(ExitSignalBase + CaughtSignal(),
-                "interrupted: the device is closed and no check is kept");
+    // Ending names the signal.
+    return Ending(ExitMeasured, {}, CheckReleased);
   } catch (const RecordingFailure& failure) {
-    return Fail(ExitRecordingFailed, std::string(failure.what()) + "; no check is kept");
+    return Ending(ExitRecordingFailed, std::string(failure.what()) + "; no check is kept",
+                  CheckReleased);
   } catch (const DeviceFailure& failure) {
-    return Fail(ExitDeviceFailure, failure.what());
+    return Ending(ExitDeviceFailure, failure.what(), CheckReleased);
   } catch (const FileRefused& failure) {
-    return Fail(ExitDeviceFailure, failure.what());
+    return Ending(ExitDeviceFailure, failure.what(), CheckReleased);
   }
 }

@@ -1,18 +1,12 @@
 #include "measure/DeviceSession.h"
 
 #include "conversions/Conversions.h"
+#include "device/Channel.h"
 #include "device/DeviceLibrary.h"
 #include "device/DspFunctions.h"
 #include "device/ToneCommands.h"
 #include "measure/FileChecks.h"
 #include "platform/System.h"
-
-namespace {
-
-constexpr std::int16_t Channel1 = 1;
-constexpr std::int16_t Channel2 = 2;
-
-}  // namespace
 
 std::string ProgramFileToLoad(const std::string& programFile) {
   if (!programFile.empty()) return programFile;
@@ -49,9 +43,7 @@ void DeviceSession::SendTone() {
 void DeviceSession::SetFrequency(std::int16_t channel, std::string_view text) {
   const std::optional<std::int32_t> hertz = FrequencyToSend(ReadDecimalNumber(text));
   if (!hertz) return;
-  SendFrequencyCommand(staging_,
-                       channel == Channel1 ? Channel1FrequencyFunction : Channel2FrequencyFunction,
-                       *hertz);
+  SendFrequencyCommand(staging_, FrequencyFunction(static_cast<OutputChannel>(channel)), *hertz);
   SendTone();
 }
 
@@ -67,10 +59,14 @@ void DeviceSession::SwitchChannel(std::int16_t channel, bool on) {
   SendTone();
 }
 
+void DeviceSession::SwitchBothOff() {
+  for (const OutputChannel channel : {OutputChannel::One, OutputChannel::Two})
+    SwitchChannel(static_cast<std::int16_t>(channel), false);
+}
+
 void DeviceSession::Close() {
   if (!open_) return;
-  SwitchChannel(Channel1, false);
-  SwitchChannel(Channel2, false);
+  SwitchBothOff();
   QV_Close();
   open_ = false;
 }

@@ -43,6 +43,8 @@ class DeviceSession {
   // What it sends when a channel's output box is checked or unchecked: the tone command, and
   // nothing when the box already is so.
   void SwitchChannel(std::int16_t channel, bool on);
+  // Both output boxes unchecked, channel 1's first.
+  void SwitchBothOff();
 
   // As the window's close: both channels off, then the device closed.
   void Close();

@@ -1,28 +1,22 @@
 #include "measure/FileChecks.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/System.h"
+#include "platform/RegularFile.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Named(std::string_view role, const std::string& path) {
   return "the " + std::string(role) + " '" + path + "'";
 }
 
 // Why a file that is there is not a regular one.
-std::string NotRegular(std::string_view role, const std::string& path, fs::file_type type) {
+std::string NotRegular(std::string_view role, const std::string& path, FileKind kind) {
   const std::string named = Named(role, path);
-  switch (type) {
-    case fs::file_type::directory:
+  switch (kind) {
+    case FileKind::Folder:
       return named + " is a folder, not a regular file";
-    case fs::file_type::fifo:
+    case FileKind::Fifo:
       return named + " is a FIFO, not a regular file";
-    case fs::file_type::block:
-    case fs::file_type::character:
+    case FileKind::Device:
       return named + " is a device, not a regular file";
     default:
       return named + " is not a regular file";
@@ -32,26 +26,25 @@ std::string NotRegular(std::string_view role, const std::string& path, fs::file_
 }  // namespace
 
 void CheckFileToRead(const FileRead& file) {
-  if (FileExists(file.path)) return;
-  std::error_code error;
-  const fs::file_status status = fs::status(file.path, error);
-  if (!fs::exists(status)) throw FileRefused("no " + std::string(file.role) + " '" + file.path + "'");
-  throw FileRefused(NotRegular(file.role, file.path, status.type()));
+  const FileCheck check = LookAtFile(file.path);
+  if (check.kind == FileKind::Regular) return;
+  if (check.kind == FileKind::Missing)
+    throw FileRefused("no " + std::string(file.role) + " '" + file.path + "'");
+  throw FileRefused(NotRegular(file.role, file.path, check.kind));
 }
 
 void CheckFileToWrite(const std::string& path, std::string_view role,
                       const std::vector<FileRead>& reads) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return;
-  if (error)
-    throw FileRefused(Named(role, path) + " cannot be written (" + error.message() + ")");
-  // FileExists as well: on Windows it also refuses the names of devices (NUL, COM1).
-  if (status.type() != fs::file_type::regular || !FileExists(path))
-    throw FileRefused(NotRegular(role, path, status.type()));
-  for (const FileRead& read : reads) {
-    if (fs::equivalent(path, read.path, error))
-      throw FileRefused(Named(role, path) + " is " + Named(read.role, read.path) +
-                        ", which the run reads");
+  std::vector<std::string> readPaths;
+  for (const FileRead& read : reads) readPaths.push_back(read.path);
+  const FileCheck check = CheckOutputFile(path, readPaths);
+  if (OutputAllowed(check)) return;
+  if (!check.failure.empty())
+    throw FileRefused(Named(role, path) + " cannot be written (" + check.failure + ")");
+  if (check.sameAsRead) {
+    const FileRead& read = reads[*check.sameAsRead];
+    throw FileRefused(Named(role, path) + " is " + Named(read.role, read.path) +
+                      ", which the run reads");
   }
+  throw FileRefused(NotRegular(role, path, check.kind));
 }

@@ -44,11 +44,6 @@ std::int32_t LevelDifference(std::int16_t level, double measured) {
   return RoundToInt(level - measured);
 }
 
-// A harmonic distortion of a fundamental without a harmonic in the spectrum has no value.
-bool HasDistortionValue(const analysis::DistortionAnalysis& distortion) {
-  return distortion.DistortionBins > 0;
-}
-
 // A real number that may have no value; `missing` says why when it has none.
 struct Real {
   std::optional<double> value;
@@ -76,8 +71,9 @@ std::vector<ToneField> ToneFields(const MeasureRequest& request, const ToneReadi
       {"stimulus_frequency_hz", real(reading.stimulusBin * binWidth)},
       {"stimulus_level_db_spl", real(reading.stimulusLevel)},
       {"distortion", std::string(DistortionName(request.distortion))},
-      {"distortion_percent", HasDistortionValue(distortion) ? real(distortion.DistortionPercent)
-                                                            : Real{std::nullopt, NoHarmonicReason}},
+      {"distortion_percent", analysis::HasDistortionValue(distortion)
+                                 ? real(distortion.DistortionPercent)
+                                 : Real{std::nullopt, NoHarmonicReason}},
       {"distortion_bins", distortion.DistortionBins},
   };
 }

@@ -38,8 +38,7 @@ station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
   station::ToneReadings readings;
   readings.levelDbSpl = reading.stimulusLevel;
   readings.maximumFrequencyHz = reading.maximum.MaxBin * analysis::BinWidthHz;
-  // A harmonic distortion of a fundamental without a harmonic in the spectrum has no value.
-  readings.distortionPercent = reading.distortion.DistortionBins > 0
+  readings.distortionPercent = analysis::HasDistortionValue(reading.distortion)
                                    ? reading.distortion.DistortionPercent
                                    : std::numeric_limits<double>::quiet_NaN();
   readings.spectrum.assign(arrays_.spectrum.begin(),

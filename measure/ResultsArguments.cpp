@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <span>
 #include <string_view>
 
 #include "measure/Arguments.h"
@@ -31,8 +32,6 @@ constexpr std::array<CommandSpec, 4> Commands = {{
 constexpr std::array<std::string_view, 5> FilterOptions = {"--serial", "--station", "--verdict",
                                                            "--since", "--until"};
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 store::RunOutcome ReadVerdict(const std::string& text) {
   if (text == "pass") return store::RunOutcome::Pass;
   if (text == "fail") return store::RunOutcome::Fail;
@@ -57,19 +56,20 @@ store::RunId ReadRun(const std::string& text) {
   return std::stoll(text);
 }
 
-bool Takes(const CommandSpec& spec, std::string_view option) {
-  if (option == "--store") return true;
-  if (option == "--format") return spec.format;
-  return spec.filters &&
-         std::find(FilterOptions.begin(), FilterOptions.end(), option) != FilterOptions.end();
+// The options a command takes: --store, and its filters and format.
+std::vector<OptionSpec> OptionsOf(const CommandSpec& spec) {
+  std::vector<OptionSpec> options = {{"--store"}};
+  if (spec.format) options.push_back({"--format"});
+  if (spec.filters)
+    for (std::string_view filter : FilterOptions) options.push_back({filter});
+  return options;
 }
 
 }  // namespace
 
 ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments) {
   ResultsRequest request;
-  if (std::any_of(arguments.begin(), arguments.end(),
-                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+  if (HelpAsked(arguments)) {
     request.help = true;
     return request;
   }
@@ -83,34 +83,18 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
   request.command = spec->command;
   const std::string commandName = arguments[0] + " " + arguments[1];
 
-  std::map<std::string, std::string> given;
-  std::vector<std::string> positional;
-  for (std::size_t i = 2; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!argument.starts_with("--")) {
-      positional.push_back(argument);
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    if (!Takes(*spec, name)) throw ArgumentError(commandName + " takes no " + name);
-    std::string value;
-    if (equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-    } else {
-      if (i + 1 == arguments.size()) throw ArgumentError(name + " needs a value");
-      value = arguments[++i];
-    }
-    if (!given.emplace(name, value).second) throw ArgumentError(name + " is given twice");
-  }
+  const GivenArguments read =
+      ReadArguments(std::span(arguments).subspan(2), OptionsOf(*spec),
+                    [&](const std::string& name) { return commandName + " takes no " + name; });
+  const std::vector<std::string>& positional = read.positional;
+  const std::map<std::string, std::string>& given = read.options;
   if (spec->run) {
     if (positional.size() != 1) throw ArgumentError(commandName + " needs one run's number");
     request.run = ReadRun(positional.front());
   } else if (!positional.empty()) {
     throw ArgumentError("unexpected argument " + Quoted(positional.front()));
   }
-  if (spec->format && given.count("--format") == 0)
-    throw ArgumentError(commandName + " needs --format");
+  if (spec->format) read.Required(commandName, "--format");
 
   for (const auto& [name, value] : given) {
     if (name == "--store") {

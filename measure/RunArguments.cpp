@@ -1,9 +1,10 @@
 #include "measure/RunArguments.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
-#include "measure/CommandOptions.h"
+#include "station/MarkupText.h"
 #include "station/Mask.h"
 
 namespace {
@@ -12,29 +13,24 @@ namespace {
 constexpr double MostDeviations = 100;
 constexpr double WidestFloorDb = 100;
 
-constexpr std::array<OptionSpec, 10> RunOptions = {{
-    {"--serial", true},
-    {"--operator", true},
-    {"--station", true},
+constexpr std::array<OptionSpec, 9> RunOptions = {{
+    {"--serial"},
+    {"--operator"},
+    {"--station"},
     {"--stop-on-fail", false},
-    {"--format", true},
-    {"--junit", true},
-    {"--report", true},
-    {"--store", true},
+    {"--format"},
+    {"--junit"},
+    {"--report"},
+    {"--store"},
     {"--correction", true, true},
-    {"--help", false},
 }};
 
-constexpr std::array<OptionSpec, 6> MaskOptions = {{
-    {"--k", true},
-    {"--floor", true},
-    {"--output", true},
-    {"--step", true},
-    {"--help", false},
-    {"-h", false},
+constexpr std::array<OptionSpec, 4> MaskOptions = {{
+    {"--k"},
+    {"--floor"},
+    {"--output"},
+    {"--step"},
 }};
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 OutputFormat ReadRunFormat(const std::string& text) {
   if (text == "text") return OutputFormat::Text;
@@ -44,24 +40,31 @@ OutputFormat ReadRunFormat(const std::string& text) {
 
 }  // namespace
 
+std::string PersonText(const std::string& option, const std::string& text) {
+  if (text.empty()) throw ArgumentError(option + " needs a text");
+  if (!station::IsPrintableText(text))
+    throw ArgumentError(option + ": the text is not UTF-8 without control characters");
+  return text;
+}
+
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = CollectOptions(arguments, RunOptions, "run");
   RunRequest request;
-  help = given.options.contains("--help");
+  help = HelpAsked(arguments);
   if (help) return request;
+  const GivenArguments given = ReadCommandArguments(arguments, RunOptions, "run");
   if (given.positional.size() != 1)
     throw ArgumentError(given.positional.empty() ? "run needs a plan file"
                                                  : "run takes one plan file");
-  request.planFile = FileName("the plan", given.positional.front());
-  if (!given.options.contains("--serial")) throw ArgumentError("run needs --serial");
+  request.planFile = ReadFileName("the plan", given.positional.front());
+  given.Required("run", "--serial");
   for (const auto& [name, value] : given.options) {
     if (name == "--serial") request.serial = PersonText(name, value);
     if (name == "--operator") request.operatorName = PersonText(name, value);
     if (name == "--station") request.station = PersonText(name, value);
     if (name == "--stop-on-fail") request.stopOnFail = true;
     if (name == "--format") request.format = ReadRunFormat(value);
-    if (name == "--junit") request.junitFile = FileName(name, value);
-    if (name == "--report") request.reportFile = FileName(name, value);
+    if (name == "--junit") request.junitFile = ReadFileName(name, value);
+    if (name == "--report") request.reportFile = ReadFileName(name, value);
     if (name == "--store") {
       if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
       request.store = value;
@@ -82,21 +85,19 @@ RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& he
 }
 
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help) {
-  const GivenArguments given = CollectOptions(arguments, MaskOptions, "mask");
   MaskRequest request;
-  help = given.options.contains("--help");
+  help = HelpAsked(arguments);
   if (help) return request;
+  const GivenArguments given = ReadCommandArguments(arguments, MaskOptions, "mask");
   if (given.positional.size() < station::FewestMaskUnits)
     throw ArgumentError("mask needs the reports of at least two good units");
   for (const std::string& report : given.positional)
-    request.reports.push_back(FileName("a report", report));
-  for (const char* required : {"--k", "--floor", "--output"})
-    if (!given.options.contains(required))
-      throw ArgumentError(std::string("mask needs ") + required);
+    request.reports.push_back(ReadFileName("a report", report));
+  for (const char* required : {"--k", "--floor", "--output"}) given.Required("mask", required);
   for (const auto& [name, value] : given.options) {
     if (name == "--k") request.k = ReadOptionNumber(name, value, 0, MostDeviations, "");
     if (name == "--floor") request.floorDb = ReadOptionNumber(name, value, 0, WidestFloorDb, " dB");
-    if (name == "--output") request.outputFile = FileName(name, value);
+    if (name == "--output") request.outputFile = ReadFileName(name, value);
     if (name == "--step") request.step = PersonText(name, value);
   }
   return request;
@@ -134,6 +135,7 @@ Exit codes:
   4    the unit fails its plan
   5    the results store cannot be opened or written (the report is still printed)
   7    the plan requires a calibrator check the store does not hold, or a younger one
-  130  ended by Ctrl+C (143 for SIGTERM)
+  128+N  ended by signal N, the first one caught: 130 for Ctrl+C (SIGINT), 143 for SIGTERM,
+       129 for SIGHUP; the tone is off, the device closed and the run kept without a verdict
 )";
 }

@@ -33,6 +33,10 @@ struct MaskRequest {
 };
 
 // The arguments after `run` or `mask`; throws ArgumentError. `help` is set for --help.
+// A name a person typed: not empty, UTF-8, no control characters, so that every report can
+// carry it as it is. Throws ArgumentError.
+std::string PersonText(const std::string& option, const std::string& text);
+
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help);
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help);
 

@@ -7,6 +7,7 @@
 #include "measure/AppliedCalibration.h"
 #include "measure/CalibrateCommand.h"
 #include "measure/DeviceSession.h"
+#include "measure/Ending.h"
 #include "measure/ExitCodes.h"
 #include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
@@ -38,11 +39,6 @@ constexpr int CurveIndent = 2;
 // Repeats of one step: enough for a spread, few enough for a line.
 constexpr std::int32_t MostRepeats = 100;
 
-int Fail(int code, const std::string& message) {
-  std::cerr << ProgramName << ": " << message << '\n';
-  return code;
-}
-
 station::MeasurementRanges DeviceRanges() {
   return {LowestFrequency,
           HighestFrequency,
@@ -53,15 +49,17 @@ station::MeasurementRanges DeviceRanges() {
           MostRepeats};
 }
 
-// Before anything is measured.
-void CheckOutputPath(const std::optional<std::string>& path) {
-  if (path) station::CheckRegularOrNew(*path);
+// Before anything is measured; no output takes the place of a file the run reads.
+void CheckOutputPath(const std::optional<std::string>& path, const station::Plan& plan) {
+  std::vector<std::string> inputs = {plan.file, plan.programFile};
+  inputs.insert(inputs.end(), plan.curveFiles.begin(), plan.curveFiles.end());
+  if (path) station::CheckRegularOrNew(*path, inputs);
 }
 
 int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, DeviceRanges());
-  CheckOutputPath(request.junitFile);
-  CheckOutputPath(request.reportFile);
+  CheckOutputPath(request.junitFile, plan);
+  CheckOutputPath(request.reportFile, plan);
   // Opened before the device: a store that cannot be written fails the run unmeasured.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
@@ -69,7 +67,6 @@ int RunPlanCommand(const RunRequest& request) {
   // Before the device too: a plan whose check is missing or stale is refused unmeasured.
   const MicrophoneCalibrations calibrations =
       PlanCalibrations(*results, plan, request.corrections, station::UtcNow());
-  CatchInterrupts();
   station::RunIdentity identity;
   identity.serial = request.serial;
   identity.operatorName = request.operatorName;
@@ -93,6 +90,8 @@ int RunPlanCommand(const RunRequest& request) {
                            {.stopOnFail = request.stopOnFail}, station::UtcNow);
     device.Close();
   }
+  // No report after a signal, as after a measurement's.
+  StopIfInterrupted();
   // Standard output first: a report file that cannot be written does not lose the result.
   if (request.format == OutputFormat::Json) {
     std::cout << station::RunReportText(run) << '\n';
@@ -100,15 +99,16 @@ int RunPlanCommand(const RunRequest& request) {
     station::WriteTextReport(std::cout, run);
   }
   std::cout.flush();
-  if (!std::cout) return Fail(ExitDeviceFailure, "the report cannot be written");
+  if (!std::cout) return Ending(ExitDeviceFailure, "the report cannot be written");
   if (request.junitFile) station::WriteRegularOrNewFile(*request.junitFile, station::JunitXml(run));
   if (request.reportFile)
     station::WriteRegularOrNewFile(*request.reportFile, station::HtmlPage(run));
-  if (observer.Failure()) return Fail(ExitStoreFailure, *observer.Failure());
-  return run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed;
+  if (observer.Failure()) return Ending(ExitStoreFailure, *observer.Failure());
+  return Ending(run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed);
 }
 
 int MaskCommandRun(const MaskRequest& request) {
+  station::CheckRegularOrNew(request.outputFile, request.reports);
   std::vector<std::vector<double>> units;
   for (const std::string& report : request.reports) {
     const station::JsonSource source(report, station::ReadNamedFile(report));
@@ -117,7 +117,14 @@ int MaskCommandRun(const MaskRequest& request) {
   const station::ReferenceCurve curve = station::MakeMask(units, request.k, request.floorDb);
   station::WriteRegularOrNewFile(request.outputFile,
                                  station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n");
-  return ExitMeasured;
+  return Ending(ExitMeasured, {}, "");
+}
+
+int Help() {
+  std::cout << RunHelpText();
+  std::cout.flush();
+  return Ending(std::cout ? ExitMeasured : ExitDeviceFailure,
+                std::cout ? std::string() : "the help cannot be written", "");
 }
 
 }  // namespace
@@ -131,44 +138,43 @@ bool IsStationCommand(const std::vector<std::string>& arguments) {
 int RunStationCommand(const std::vector<std::string>& arguments) {
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (arguments.front() == CalibrateCommand) return RunCalibrateCommand(rest);
+  // A signal before the device is opened names no device.
+  std::string_view released;
   try {
     bool help = false;
     if (arguments.front() == RunCommand) {
       const RunRequest request = ParseRunArguments(rest, help);
-      if (help) {
-        std::cout << RunHelpText();
-        return ExitMeasured;
-      }
+      if (help) return Help();
+      released = DeviceReleased;
       return RunPlanCommand(request);
     }
     const MaskRequest request = ParseMaskArguments(rest, help);
-    if (help) {
-      std::cout << RunHelpText();
-      return ExitMeasured;
-    }
+    if (help) return Help();
     return MaskCommandRun(request);
   } catch (const ArgumentError& error) {
-    std::cerr << ProgramName << ": " << error.what() << '\n' << RunUsageText();
-    return ExitBadArguments;
+    if (CaughtSignal() == 0)
+      std::cerr << ProgramName << ": " << error.what() << '\n' << RunUsageText();
+    return Ending(ExitBadArguments, {}, released);
   } catch (const station::PlanError& error) {
-    return Fail(ExitBadArguments, error.what());
+    return Ending(ExitBadArguments, error.what(), released);
   } catch (const station::PlanFileError& error) {
-    return Fail(ExitDeviceFailure, error.what());
+    return Ending(ExitDeviceFailure, error.what(), released);
   } catch (const store::StoreFailure& failure) {
-    return Fail(ExitStoreFailure, failure.what());
+    return Ending(ExitStoreFailure, failure.what(), released);
   } catch (const station::OutputFileError& error) {
-    return Fail(ExitDeviceFailure, error.what());
+    return Ending(ExitDeviceFailure, error.what(), released);
   } catch (const Interrupted&) {
-    return Fail(ExitSignalBase + CaughtSignal(),
-                "interrupted: the tone is off and the device closed; the run has no verdict");
+    // Ending names the signal.
+    return Ending(ExitMeasured, {}, released);
   } catch (const RecordingFailure& failure) {
-    return Fail(ExitRecordingFailed,
-                std::string(failure.what()) + "; the tone is off and the run has no verdict");
+    return Ending(ExitRecordingFailed,
+                  std::string(failure.what()) + "; the tone is off and the run has no verdict",
+                  released);
   } catch (const DeviceFailure& failure) {
-    return Fail(ExitDeviceFailure, failure.what());
+    return Ending(ExitDeviceFailure, failure.what(), released);
   } catch (const CalibrationFailure& failure) {
-    return Fail(failure.ExitCode(), failure.what());
+    return Ending(failure.ExitCode(), failure.what(), released);
   } catch (const FileRefused& failure) {
-    return Fail(ExitDeviceFailure, failure.what());
+    return Ending(ExitDeviceFailure, failure.what(), released);
   }
 }

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::int16_t Channel1 = 1;
-constexpr std::int16_t Channel2 = 2;
-
 void Settle(int ms) {
   WaitUnlessInterrupted(ms);
   StopIfInterrupted();
@@ -26,8 +23,7 @@ std::vector<analysis::SweepEntry> SweepOnDevice(DeviceSession& device,
   device.SetLevel(request.channel, request.level);
   device.SwitchChannel(request.channel, true);
   // The sweep's start leaves only the swept channel's tone on.
-  device.SwitchChannel(Channel1, false);
-  device.SwitchChannel(Channel2, false);
+  device.SwitchBothOff();
   device.SwitchChannel(request.channel, true);
   for (std::int32_t s = 1; s <= analysis::SweepSteps; ++s) {
     const double f = analysis::SweepFrequency(s);

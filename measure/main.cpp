@@ -9,6 +9,7 @@
 #include "measure/AppliedCalibration.h"
 #include "measure/Arguments.h"
 #include "measure/DeviceSession.h"
+#include "measure/Ending.h"
 #include "measure/ExitCodes.h"
 #include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
@@ -26,24 +27,6 @@ namespace {
 
 constexpr const char* ProgramName = "quorva-measure";
 constexpr const char* SpectrumFileRole = "spectrum file";
-
-int Fail(int code, const std::string& message) {
-  std::cerr << ProgramName << ": " << message << '\n';
-  return code;
-}
-
-// What a signal's message adds once a measurement has begun; the device is closed by then.
-constexpr const char* DeviceReleased = ": the tone is off and the device closed";
-
-// The exit code, and the failure's message when there is one; but a signal caught at any time
-// ends the program with its own code, whatever else went wrong after it.
-int Ending(int code, const std::string& failure = {}, const char* released = DeviceReleased) {
-  if (const int signal = CaughtSignal(); signal != 0) {
-    return Fail(ExitSignalBase + signal,
-                "interrupted by signal " + IntToStr(signal) + released);
-  }
-  return failure.empty() ? code : Fail(code, failure);
-}
 
 int Measure(MeasureRequest request) {
   // The files are checked before the device is touched.
@@ -96,7 +79,8 @@ int main(int argc, char** argv) {
   try {
     parsed = ParseCommandLine(arguments);
   } catch (const ArgumentError& error) {
-    if (CaughtSignal() == 0) std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText();
+    if (CaughtSignal() == 0)
+      std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText();
     return Ending(ExitBadArguments, {}, "");
   }
   if (parsed.help) {

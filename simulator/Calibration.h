@@ -11,6 +11,25 @@ inline constexpr std::int32_t SampleRateHz = 24000;
 inline constexpr double FullLevelAmplitude = 10000.0;
 inline constexpr double FullLevelDbSpl = 90.0;
 
+// The analysis the bench is calibrated to, as the test module reads a recording: the words of
+// one microphone minus their mean, times RecordedSampleScale; a Hann window of phase k - 1 over
+// TransformLength slots, of which the first 4095 hold samples; the forward transform divided by
+// its length; a bin of magnitude m read as
+//   20 log10(m * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands
+//            / SpectrumMicSensitivity / ReferencePressure) + LevelOffset dB SPL.
+// The simulator must not include the analysis, so these are copies of analysis/Constants.h's,
+// under its names; a test links both and checks each copy against its original.
+namespace analysis_figures {
+inline constexpr double RecordedSampleScale = 2000.0;
+inline constexpr int TransformLength = 8192;
+inline constexpr double RootTwoToFourFigures = 1.414;
+inline constexpr double HannNoiseBandwidthBins = 1.5;
+inline constexpr double WordRangeInThousands = 4295000.0;
+inline constexpr double SpectrumMicSensitivity = 2000.0;
+inline constexpr double ReferencePressure = 0.00002;
+inline constexpr double LevelOffset = 6.0;
+}  // namespace analysis_figures
+
 // Words of amplitude of a 90 dB SPL tone (about 5141300).
 double WordAmplitudeAtFullLevel();
 

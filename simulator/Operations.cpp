@@ -2,9 +2,9 @@
 // QV_Initialize 1 when a program was loaded, else 0; QV_Close 0; QV_PutByteArray the bytes
 // staged; QV_DSPFuncTx 0; QV_DSPFuncRx the bytes ready; QV_GetIntArray the words copied. A
 // refused call gives -1 and changes nothing.
-#include <algorithm>
 #include <span>
 
+#include "device/LibraryCallRules.h"
 #include "device/QuorvaDll.h"
 #include "simulator/CallTrace.h"
 #include "simulator/Device.h"
@@ -12,23 +12,13 @@
 using quorva_sim::Device;
 using quorva_sim::TheDevice;
 
-namespace {
-
-constexpr std::int32_t Refused = -1;
-constexpr std::int32_t StagingBytes = static_cast<std::int32_t>(sizeof(ArrayType));
-constexpr std::int32_t ReceiveWords =
-    static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t));
-
-}  // namespace
-
 extern "C" {
 
 QV_API std::int32_t QV_CALL QV_Initialize(const std::uint8_t* pathText) {
   Device& device = TheDevice();
   LogCall(device, quorva_sim::InitializeLine(pathText));
-  if (pathText == nullptr) return Refused;
-  const std::string_view path(reinterpret_cast<const char*>(pathText + 1), pathText[0]);
-  LoadProgram(device, path);
+  if (pathText == nullptr) return quorva_dll::Refused;
+  LoadProgram(device, quorva_dll::InitializePath(pathText));
   return device.program == quorva_sim::Program::None ? 0 : 1;
 }
 
@@ -47,12 +37,12 @@ QV_API const char* QV_CALL QV_DLLVer() {
 
 QV_API std::int32_t QV_CALL QV_PutByteArray(const ArrayType* bytes, std::int32_t count) {
   Device& device = TheDevice();
-  const bool refused = bytes == nullptr || count < 0 || count > StagingBytes;
+  const bool refused = quorva_dll::StagingRefused(bytes, count);
   const std::span<const std::uint8_t> staged =
       refused ? std::span<const std::uint8_t>()
               : std::span<const std::uint8_t>(*bytes, static_cast<std::size_t>(count));
   LogCall(device, quorva_sim::PutByteArrayLine(count, staged, refused));
-  if (refused) return Refused;
+  if (refused) return quorva_dll::Refused;
   device.staged.assign(staged.begin(), staged.end());
   return count;
 }
@@ -73,14 +63,10 @@ QV_API std::int32_t QV_CALL QV_DSPFuncRx(std::int32_t code) {
 
 QV_API std::int32_t QV_CALL QV_GetIntArray(ArrayIntType* words, std::int32_t count) {
   Device& device = TheDevice();
-  const bool refused = words == nullptr || count < 0 || count > ReceiveWords;
+  const bool refused = quorva_dll::ReceiveRefused(words, count);
   LogCall(device, quorva_sim::GetIntArrayLine(count, refused));
-  if (refused) return Refused;
-  const std::size_t wanted = static_cast<std::size_t>(count);
-  const std::size_t recorded = std::min(wanted, device.recording.size());
-  std::copy_n(device.recording.begin(), recorded, *words);
-  std::fill(*words + recorded, *words + wanted, 0);
-  return count;
+  if (refused) return quorva_dll::Refused;
+  return quorva_dll::CopyRecording(device.recording, words, count);
 }
 
 }  // extern "C"

@@ -89,6 +89,7 @@ struct Plan {
   std::vector<PlanStep> steps;
   // What it asks of each microphone's calibration, at index microphone - 1.
   std::array<MicrophoneDemand, MicrophoneCount> calibration;
+  std::vector<std::string> curveFiles;  // the reference curves the limits read, as resolved
 };
 
 // The microphones the plan's tone and sweep steps measure, in rising order.

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "analysis/Sweep.h"
+#include "platform/RegularFile.h"
 #include "station/JsonFields.h"
 #include "station/JsonSource.h"
 #include "station/ReferenceCurve.h"
 #include "station/calibration/FileDigest.h"
-#include "station/calibration/RegularFile.h"
 
 namespace station {
 
@@ -52,6 +52,7 @@ class PlanParser {
     for (std::size_t i = 0; i < steps.size(); ++i)
       plan.steps.push_back(ParseStep(plan, stepsAt / i, repeats));
     if (top.Has("calibration")) ParseCalibration(plan, top.Where("calibration"));
+    plan.curveFiles = std::move(curveFiles_);
     return plan;
   }
 
@@ -174,6 +175,7 @@ class PlanParser {
     const std::string file = PathFromPlanFolder(source_.File(), reference.Text("file"));
     const std::optional<double> tolerance = reference.OptionalNumber("tolerance_db", NotNegative);
     const JsonSource curveSource(file, ReadNamedFile(file));
+    curveFiles_.push_back(file);
     const ReferenceCurve curve = ReadReferenceCurve(curveSource);
     std::vector<Limits> levels;
     for (std::size_t i = 0; i < curve.points.size(); ++i) {
@@ -254,6 +256,7 @@ class PlanParser {
 
   const JsonSource& source_;
   const MeasurementRanges& ranges_;
+  std::vector<std::string> curveFiles_;
 };
 
 }  // namespace
@@ -295,8 +298,9 @@ std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
 }
 
 std::string ReadNamedFile(const std::string& file) {
-  RegularFileContents contents = ReadRegularFile(file);
-  if (!contents.text) throw PlanFileError("'" + file + "' cannot be read: " + contents.failure);
+  FileText contents = ReadRegularFile(file);
+  if (!contents.text)
+    throw PlanFileError("'" + file + "' cannot be read: " + WhyNotRead(contents.check));
   return std::move(*contents.text);
 }
 

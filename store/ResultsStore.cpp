@@ -151,6 +151,12 @@ station::CalibrationRecord ReadCalibration(const RowReader& row) {
   return record;
 }
 
+// Runs an INSERT ... RETURNING id and gives the new row's id.
+std::int64_t InsertReturningId(SqlConnection& connection, const std::string& name,
+                               const std::string& sql, const std::vector<SqlValue>& values) {
+  return RowReader(connection.Query(sql, values).at(0), name).Integer(0);
+}
+
 // The filter as conditions on the runs' columns; every value a parameter.
 struct Condition {
   std::string sql;
@@ -195,14 +201,14 @@ ResultsStore::~ResultsStore() = default;
 
 RunId ResultsStore::BeginRun(const station::RunIdentity& identity) {
   WriteTransaction transaction(*connection_);
-  const std::vector<SqlRow> rows = connection_->Query(
+  const RunId run = InsertReturningId(
+      *connection_, Name(),
       "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
       "plan_sha256, plan_text, software_version, device_library_version) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
       {identity.serial, identity.operatorName, identity.station, identity.startUtc,
        identity.planName, identity.planFile, identity.planSha256, identity.planText,
        identity.softwareVersion, identity.deviceLibraryVersion});
-  const RunId run = RowReader(rows.at(0), Name()).Integer(0);
   for (const station::CalibrationRecord& calibration : identity.calibrations) {
     connection_->Execute("INSERT INTO run_calibration (run_id, calibration_id) VALUES (?, ?)",
                          {Integer(run), Integer(calibration.id)});
@@ -239,12 +245,12 @@ void RequireRunning(SqlConnection& connection, const std::string& name, RunId ru
 void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
   WriteTransaction transaction(*connection_);
   RequireRunning(*connection_, Name(), run);
-  const std::vector<SqlRow> rows = connection_->Query(
+  const std::int64_t stepId = InsertReturningId(
+      *connection_, Name(),
       "INSERT INTO run_step (run_id, step_index, name, kind, settings_json, verdict) "
       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
       {Integer(run), Integer(step.index), step.name, StepKindName(step.kind), step.settingsJson,
        VerdictName(step.verdict)});
-  const std::int64_t stepId = RowReader(rows.at(0), Name()).Integer(0);
   if (!step.spectrum.empty()) {
     connection_->Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
                          {Integer(stepId), DoublesToBytes(step.spectrum)});
@@ -286,7 +292,8 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
 
 std::int64_t ResultsStore::AddCalibration(const station::CalibrationRecord& record) {
   WriteTransaction transaction(*connection_);
-  const std::vector<SqlRow> rows = connection_->Query(
+  const std::int64_t id = InsertReturningId(
+      *connection_, Name(),
       "INSERT INTO calibration (microphone, checked_at_utc, reference_level_db, frequency_hz, "
       "readings, offset_db, calibrator_serial, operator_name, station, passed) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
@@ -294,7 +301,6 @@ std::int64_t ResultsStore::AddCalibration(const station::CalibrationRecord& reco
        Real(record.frequencyHz), DoublesToBytes(record.readings), Real(record.offsetDb),
        record.calibratorSerial, record.operatorName, record.station,
        Integer(record.passed ? 1 : 0)});
-  const std::int64_t id = RowReader(rows.at(0), Name()).Integer(0);
   transaction.Commit();
   return id;
 }

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/RegularFile.h"
 #include "station/calibration/FileDigest.h"
-#include "station/calibration/RegularFile.h"
 
 namespace station {
 namespace {
@@ -119,8 +119,8 @@ CorrectionCurve ParseCorrectionCurve(std::string_view text, const std::string& f
 }
 
 CorrectionCurve ReadCorrectionFile(const std::string& path) {
-  const RegularFileContents contents = ReadRegularFile(path);
-  if (!contents.text) throw CorrectionFileError(path, 0, contents.failure);
+  const FileText contents = ReadRegularFile(path);
+  if (!contents.text) throw CorrectionFileError(path, 0, WhyNotRead(contents.check));
   return ParseCorrectionCurve(*contents.text, path);
 }
 

@@ -104,6 +104,22 @@ TEST(Help, IsPrintedWithTheExitCodesAndNothingIsMeasured) {
   }
 }
 
+// The program's help names every command, and each command's own help tells of it.
+TEST(Help, ListsEveryCommandAndEachHasItsOwn) {
+  const MeasureRun top = RunMeasure({"--help"});
+  const std::size_t commands = top.out.find("Commands:\n");
+  ASSERT_NE(commands, std::string::npos) << top.out;
+  EXPECT_NE(top.out.find("COMMAND --help"), std::string::npos);
+  for (const char* command : {"tone", "sweep", "run", "mask", "results", "calibrations"}) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(top.out.find("\n  " + std::string(command) + " ", commands), std::string::npos);
+    const MeasureRun own = RunMeasure({command, "--help"});
+    EXPECT_EQ(own.exitCode, 0);
+    EXPECT_NE(own.out.find("quorva-measure " + std::string(command)), std::string::npos);
+    EXPECT_TRUE(own.trace.empty());
+  }
+}
+
 TEST(JsonOutput, OfAToneReadsAsOneObjectWithItsNumbers) {
   const MeasureRun run = RunMeasure({"tone", "--channel", "1", "--frequency", "750", "--level",
                                      "90", "--format", "json", "--settle-ms", "0"},

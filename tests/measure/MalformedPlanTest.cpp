@@ -258,6 +258,8 @@ TEST(WrongCommandLines, OfRunAndMaskAreRefusedWithTheUsageBeforeTheDevice) {
       {{"run", p, "--serial", "S", "--channel", "1"}, "run takes no option '--channel'"},
       {{"run", p, "--serial", "S", "--stop-on-fail=yes"}, "--stop-on-fail takes no value"},
       {{"run", p, "--serial", "S", "--serial", "T"}, "--serial is given twice"},
+      {{"run", p, "--serial=S", "--serial", "T"}, "--serial is given twice"},
+      {{"run", p, "--serial=", "--store", "s"}, "--serial needs a text"},
       {{"run", p, "--serial", ""}, "--serial needs a text"},
       {{"run", p, "--serial", "S\tT"},
        "--serial: the text is not UTF-8 without control characters"},
@@ -267,6 +269,8 @@ TEST(WrongCommandLines, OfRunAndMaskAreRefusedWithTheUsageBeforeTheDevice) {
       {{"mask", "a.json", "b.json", "--k", "3", "--floor", "1e999", "--output", "o.json"},
        "--floor: '1e999' is not a finite number"},
       {{"mask", "a.json", "b.json", "--k", "3", "--floor", "1"}, "mask needs --output"},
+      {{"mask", "a.json", "b.json", "--k=-1", "--floor", "1", "--output", "o.json"},
+       "--k: -1 is outside 0 to 100"},
   };
   for (const Case& c : cases) {
     const MeasureRun run = RunMeasure(c.arguments, Unit("ideal", 1), folder.Path());

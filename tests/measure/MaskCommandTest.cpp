@@ -133,6 +133,12 @@ TEST(Mask, RefusesAFailingUnitsReportAndTooFewReports) {
   EXPECT_EQ(refused.exitCode, ExitPlanWrong);
   EXPECT_TRUE(refused.err.starts_with("quorva-measure: " + report + ":1:"));
   EXPECT_NE(refused.err.find("verdict: the unit failed its plan"), std::string::npos);
+  const MeasureRun over =
+      RunMeasure({"mask", bad, bad, "--k", "3", "--floor", "0.5", "--output", bad});
+  EXPECT_EQ(over.exitCode, ExitFiles);
+  EXPECT_EQ(over.err, "quorva-measure: '" + report + "' is the input '" + report +
+                          "'; nothing is written to it\n");
+  EXPECT_EQ(ReadFileText(report), failing.out);
   const MeasureRun one = RunMeasure({"mask", bad, "--k", "3", "--floor", "0.5", "--output", out});
   EXPECT_EQ(one.exitCode, ExitPlanWrong);
   EXPECT_NE(one.err.find("mask needs the reports of at least two good units"), std::string::npos);

@@ -1,14 +1,15 @@
 // A plan's run is kept in the results store as it goes: passed and failed runs with their
-// verdicts, an interrupted one as incomplete, and a store that cannot be written refuses the
+// verdicts, one ended by a signal as incomplete, and a store that cannot be written refuses the
 // run before the device is opened.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/measure/PlanTestSupport.h"
+#include "tests/testmodule/DeviceCalls.h"
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -73,37 +74,43 @@ TEST(PlanStore, KeepsEachRunWithItsVerdictInTheWorkingDirectorysStore) {
 }
 
 #if !defined(_WIN32)
-TEST(PlanStore, KeepsAnInterruptedRunAsIncomplete) {
-  const ScratchFolder folder;
-  const std::filesystem::path file = folder.Path() / "plan.json";
-  json plan = PlanWithLowerLimit(70, 0);
-  json second = plan["steps"][0];
-  second["name"] = "long";
-  second["settle_ms"] = 60000;
-  plan["steps"].push_back(second);
-  WriteText(file, plan.dump());
-  const std::filesystem::path trace = folder.Path() / "trace.txt";
-  QProcess process;
-  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
-  process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-  process.start(QString::fromStdString(MeasureProgram().string()),
-                {"run", QString::fromStdString(file.string()), "--serial", "CUT"});
-  ASSERT_TRUE(process.waitForStarted());
-  QElapsedTimer waited;
-  waited.start();
-  // The second step's tone is on once the first recording is in: its wait has begun.
-  while (Recordings(ReadTraceLines(trace)) < 1 && waited.elapsed() < 60000)
-    process.waitForFinished(20);
-  process.waitForFinished(200);
-  ASSERT_EQ(process.state(), QProcess::Running);
-  ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 130);
-  const std::vector<std::vector<std::string>> runs = ListedRuns(folder);
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0][3], "CUT");
-  EXPECT_EQ(runs[0][7], "1") << "the step it finished";
-  EXPECT_EQ(runs[0][8], "INCOMPLETE");
+// Each signal that ends the program, during the second step's settle wait: the tone off and the
+// device closed last, the exit code 128 plus the signal's number, and the run kept with the step
+// it finished but no verdict.
+TEST(PlanStore, KeepsARunEndedByASignalAsIncomplete) {
+  constexpr int SignalExitBase = 128;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    const ScratchFolder folder;
+    const std::filesystem::path file = folder.Path() / "plan.json";
+    json plan = PlanWithLowerLimit(70, 0);
+    json second = plan["steps"][0];
+    second["name"] = "long";
+    second["settle_ms"] = 60000;
+    plan["steps"].push_back(second);
+    WriteText(file, plan.dump());
+    const std::filesystem::path trace = folder.Path() / "trace.txt";
+    QProcess process;
+    ASSERT_TRUE(StartRunIntoTheSecondStepsWait(process, folder.Path(), file, trace, "CUT"));
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    EXPECT_EQ(process.exitCode(), SignalExitBase + signal);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "quorva-measure: interrupted by signal " + std::to_string(signal) +
+                  ": the tone is off and the device closed\n");
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
+    const std::vector<std::string> lines = ReadTraceLines(trace);
+    const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
+    ASSERT_GE(lines.size(), last.size());
+    EXPECT_EQ(Calls(lines.end() - static_cast<std::ptrdiff_t>(last.size()), lines.end()), last);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "QV_Close"), 1);
+    const std::vector<std::vector<std::string>> runs = ListedRuns(folder);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0][3], "CUT");
+    EXPECT_EQ(runs[0][7], "1") << "the step it finished";
+    EXPECT_EQ(runs[0][8], "INCOMPLETE");
+  }
 }
 #endif
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -82,4 +84,27 @@ int Recordings(const std::vector<std::string>& trace) {
   int count = 0;
   for (const std::string& call : trace) count += call == "QV_DSPFuncTx 201 0";
   return count;
+}
+
+bool StartRunIntoTheSecondStepsWait(QProcess& process, const std::filesystem::path& folder,
+                                    const std::filesystem::path& plan,
+                                    const std::filesystem::path& trace, const QString& serial) {
+  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
+  process.setWorkingDirectory(QString::fromStdString(folder.string()));
+  process.start(QString::fromStdString(MeasureProgram().string()),
+                {"run", QString::fromStdString(plan.string()), "--serial", serial});
+  if (!process.waitForStarted()) return false;
+  // The recording's fetch, then tone off (2 calls) and the second step's frequency, level and
+  // output box (8 calls).
+  constexpr std::ptrdiff_t ToneOffCalls = 2;
+  constexpr std::ptrdiff_t StepStartCalls = 8;
+  const auto waiting = [&] {
+    const std::vector<std::string> lines = ReadTraceLines(trace);
+    const auto fetched = std::find(lines.begin(), lines.end(), "QV_GetIntArray 8190");
+    return fetched != lines.end() && lines.end() - fetched > ToneOffCalls + StepStartCalls;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!waiting() && waited.elapsed() < RunLimitMs) process.waitForFinished(20);
+  return waiting() && process.state() == QProcess::Running;
 }

@@ -2,6 +2,7 @@
 // needs many), and the reports read back strictly.
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <filesystem>
@@ -54,3 +55,11 @@ nlohmann::json ParseJson(const std::string& text);
 
 // The calls of a trace that run DSP function 201, the recording.
 int Recordings(const std::vector<std::string>& trace);
+
+// Starts `run PLAN --serial SERIAL` on the ideal unit in `folder`, its calls traced to `trace`,
+// and returns once the plan's second step, a tone after a first one, is in its settle wait: the
+// first step's recording and tone off, then the second's frequency, level and output box. False
+// when the program ended or never got there.
+bool StartRunIntoTheSecondStepsWait(QProcess& process, const std::filesystem::path& folder,
+                                    const std::filesystem::path& plan,
+                                    const std::filesystem::path& trace, const QString& serial);

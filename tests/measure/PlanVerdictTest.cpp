@@ -2,7 +2,6 @@
 // run's exit code as the fault the test sets dictates; --stop-on-fail; a failed recording.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
@@ -231,29 +230,13 @@ TEST(CtrlC, DuringAStepSwitchesTheToneOffClosesTheDeviceAndGivesNoVerdict) {
                       .dump());
   const std::filesystem::path trace = folder.Path() / "trace.txt";
   QProcess process;
-  process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
-  process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-  process.start(QString::fromStdString(MeasureProgram().string()),
-                {"run", QString::fromStdString(file.string()), "--serial", "U5"});
-  ASSERT_TRUE(process.waitForStarted());
-  // The first step's recording and tone off (3 + 2 calls), then the second's frequency, level
-  // and output box (8 calls): its wait has begun.
-  const auto waiting = [&] {
-    const std::vector<std::string> lines = ReadTraceLines(trace);
-    const auto fetched = std::find(lines.begin(), lines.end(), "QV_GetIntArray 8190");
-    return fetched != lines.end() && lines.end() - fetched > 2 + 8;
-  };
-  QElapsedTimer waited;
-  waited.start();
-  while (!waiting() && waited.elapsed() < 60000) process.waitForFinished(20);
-  ASSERT_EQ(process.state(), QProcess::Running);
+  ASSERT_TRUE(StartRunIntoTheSecondStepsWait(process, folder.Path(), file, trace, "U5"));
   ::kill(static_cast<pid_t>(process.processId()), SIGINT);
   ASSERT_TRUE(process.waitForFinished(30000)) << "the wait did not end";
   EXPECT_EQ(process.exitCode(), 130);
   EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
   EXPECT_EQ(process.readAllStandardError().toStdString(),
-            "quorva-measure: interrupted: the tone is off and the device closed; the run has no "
-            "verdict\n");
+            "quorva-measure: interrupted by signal 2: the tone is off and the device closed\n");
   const std::vector<std::string> lines = ReadTraceLines(trace);
   EXPECT_EQ(Recordings(lines), 1);
   const Calls last = Joined({ToneCalls(0, 0), {"QV_Close"}});
@@ -293,6 +276,35 @@ TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
                            "' is not a regular file; nothing is written to it\n");
     EXPECT_TRUE(run.trace.empty());
   }
+}
+
+// A report in the place of a file the run reads would destroy it: refused, by any name or
+// link, before the device is opened, and the file is left as it was.
+TEST(OutputFiles, AReportInThePlaceOfAFileTheRunReadsIsRefused) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  const std::string text = TonePlan().dump();
+  WriteText(file, text);
+  std::filesystem::create_directory(folder.Path() / "sub");
+  std::filesystem::create_symlink(ProgramPath(), folder.Path() / "program-link");
+  struct Case {
+    const char* option;
+    std::filesystem::path output;
+    std::string input;  // as the run names it
+  };
+  const std::string plan = file.string();
+  for (const Case& c : {Case{"--report", file, plan},
+                        Case{"--junit", folder.Path() / "sub" / ".." / "plan.json", plan},
+                        Case{"--report", folder.Path() / "program-link", ProgramPath()}}) {
+    const MeasureRun run = RunMeasure({"run", QString::fromStdString(plan), "--serial", "U8",
+                                       c.option, QString::fromStdString(c.output.string())},
+                                      Unit("ideal", 1), folder.Path());
+    EXPECT_EQ(run.exitCode, ExitFiles);
+    EXPECT_EQ(run.err, "quorva-measure: '" + c.output.string() + "' is the input '" + c.input +
+                           "'; nothing is written to it\n");
+    EXPECT_TRUE(run.trace.empty());
+  }
+  EXPECT_EQ(ReadFileText(file), text);
 }
 
 TEST(OutputFiles, AReportThatCannotBeWrittenComesAfterTheResultOnStandardOutput) {

@@ -1,6 +1,7 @@
 // The simulator's calibration against the analysis it is calibrated to. The simulator must not
 // include the analysis, so it keeps its own copy of the figures the test module reads a
-// recording with; this test links both and checks that the copy gives the analysis's scale.
+// recording with; this test links both and checks each copy against its original, and that
+// together they give the analysis's scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +31,18 @@ double WordAmplitudeReading(double level) {
 TEST(CalibrationAgreement, TheSimulatorsFullLevelWordsReadTheFullLevelByTheAnalysis) {
   const double expected = WordAmplitudeReading(quorva_sim::FullLevelDbSpl);
   EXPECT_NEAR(quorva_sim::WordAmplitudeAtFullLevel(), expected, expected * 1e-12);
+}
+
+TEST(CalibrationAgreement, TheSimulatorsCopiesOfTheAnalysisFiguresAreTheAnalysissOwn) {
+  namespace copy = quorva_sim::analysis_figures;
+  EXPECT_EQ(copy::RecordedSampleScale, analysis::RecordedSampleScale);
+  EXPECT_EQ(copy::TransformLength, analysis::TransformLength);
+  EXPECT_EQ(copy::RootTwoToFourFigures, analysis::RootTwoToFourFigures);
+  EXPECT_EQ(copy::HannNoiseBandwidthBins, analysis::HannNoiseBandwidthBins);
+  EXPECT_EQ(copy::WordRangeInThousands, analysis::WordRangeInThousands);
+  EXPECT_EQ(copy::SpectrumMicSensitivity, analysis::SpectrumMicSensitivity);
+  EXPECT_EQ(copy::ReferencePressure, analysis::ReferencePressure);
+  EXPECT_EQ(copy::LevelOffset, analysis::LevelOffset);
 }
 
 TEST(CalibrationAgreement, RatesAndFullLevelsAreTheProgramsOwn) {

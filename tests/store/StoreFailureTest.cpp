@@ -8,6 +8,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "store/PostgresConnection.h"
 #include "store/ResultsStore.h"
@@ -26,6 +29,30 @@ std::string OpenFailure(const std::string& location) {
     return failure.what();
   }
   return {};
+}
+
+// Runs `work` in a child process and gives the text it returns, or nothing when the child did
+// not end normally with it (`work` may end the child with _exit(2) when its set-up fails).
+std::optional<std::string> InAChildProcess(const std::function<std::string()>& work) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const std::string text = work();
+    const ssize_t written = write(pipeEnds[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
 }
 
 TEST(StoreLocationTest, PasswordIsMaskedWhereverTheUriHasOne) {
@@ -95,27 +122,12 @@ TEST(StoreFailureTest, ReadOnlyFolder) {
     EXPECT_NE(message.find(location.string()), std::string::npos) << message;
     return;
   }
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeEnds[0]);
+  const std::optional<std::string> message = InAChildProcess([&] {
     if (setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(2);
-    const std::string message = OpenFailure(location.string());
-    const ssize_t written = write(pipeEnds[1], message.data(), message.size());
-    _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 3);
-  }
-  close(pipeEnds[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(message.find(location.string()), std::string::npos) << message;
+    return OpenFailure(location.string());
+  });
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->find(location.string()), std::string::npos) << *message;
   EXPECT_FALSE(std::filesystem::exists(location));
 }
 
@@ -128,12 +140,7 @@ TEST(StoreFailureTest, FullDiskFailsAStepWholeAndKeepsTheStepsBefore) {
   const TempFolder folder("store");
   const std::string location = (folder.Root() / "results.sqlite").string();
   const station::RunResult run = synthetic::Run("SN-FULL", "bench", 5);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeEnds[0]);
+  const std::optional<std::string> report = InAChildProcess([&] {
     // A write past the limit then fails with EFBIG instead of ending the process.
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{FullDiskBytes, FullDiskBytes};
@@ -151,23 +158,12 @@ TEST(StoreFailureTest, FullDiskFailsAStepWholeAndKeepsTheStepsBefore) {
     } catch (const store::StoreFailure& failure) {
       message = failure.what();
     }
-    const std::string report = std::to_string(written) + "\n" + message;
-    _exit(write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size())
-              ? 0
-              : 3);
-  }
-  close(pipeEnds[1]);
-  std::string report;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  const std::size_t lineEnd = report.find('\n');
-  const int written = std::stoi(report.substr(0, lineEnd));
-  const std::string message = report.substr(lineEnd + 1);
+    return std::to_string(written) + "\n" + message;
+  });
+  ASSERT_TRUE(report);
+  const std::size_t lineEnd = report->find('\n');
+  const int written = std::stoi(report->substr(0, lineEnd));
+  const std::string message = report->substr(lineEnd + 1);
   ASSERT_LT(written, StepsTried) << "the limit was never reached";
   EXPECT_GT(written, 0);
   // SQLite names a file too large "disk I/O error", a full disk "database or disk is full".

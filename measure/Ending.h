@@ -1,0 +1,17 @@
+// How quorva-measure ends: an exit code, with a failure's message on standard error; a signal
+// caught at any time ends the program with 128 plus its number instead, whatever else went wrong
+// after it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What a signal's message adds once a measurement has begun; the device is closed by then.
+inline constexpr std::string_view DeviceReleased = ": the tone is off and the device closed";
+
+// Writes "quorva-measure: <message>" to standard error and returns `code`.
+int Fail(int code, const std::string& message);
+
+// The exit code, and the failure's message when there is one; but a caught signal's own code and
+// "interrupted by signal N" with `released` after it.
+int Ending(int code, const std::string& failure = {}, std::string_view released = DeviceReleased);
