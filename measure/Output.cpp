@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <system_error>
 #include <utility>
 #include <variant>
 
 #include "conversions/Conversions.h"
+#include "platform/RegularFile.h"
 #include "station/CalibrationText.h"
 
 namespace {
@@ -121,7 +122,8 @@ void PrintCalibrationLines(std::ostream& out, const MeasurementCalibration& cali
   const MicrophoneCalibration& applied = calibration.microphone;
   out << "calibration: "
       << (applied.check ? station::CheckText(*applied.check) : station::NoCheckText) << '\n';
-  if (applied.correction) out << "correction: " << station::CorrectionText(*applied.correction) << '\n';
+  if (applied.correction)
+    out << "correction: " << station::CorrectionText(*applied.correction) << '\n';
 }
 
 // The calibration's CSV columns: their names, and their cells (empty for none).
@@ -253,13 +255,15 @@ void PrintSweep(std::ostream& out, const MeasureRequest& request,
 }
 
 void WriteSpectrumFile(const std::string& path, const analysis::SignalArray& spectrum) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw OutputFailure("the spectrum file '" + path + "' cannot be written");
-  file << "frequency_hz,level_db_spl\n";
+  std::ostringstream text;
+  text << "frequency_hz,level_db_spl\n";
   for (int i = 0; i <= analysis::HighestBin; ++i) {
-    file << NumberText(i * analysis::BinWidthHz) << ','
+    text << NumberText(i * analysis::BinWidthHz) << ','
          << NumberText(spectrum[static_cast<std::size_t>(i)]) << '\n';
   }
-  file.close();
-  if (!file) throw OutputFailure("the spectrum file '" + path + "' cannot be written");
+  // Opened as it was checked, without waiting: a FIFO put in the file's place since is refused.
+  const FileCheck written = WriteRegularOrNewFile(path, text.str());
+  if (!OutputAllowed(written))
+    throw OutputFailure("the spectrum file '" + path + "' cannot be written" +
+                        (written.failure.empty() ? std::string() : ": " + written.failure));
 }

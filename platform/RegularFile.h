@@ -38,6 +38,6 @@ FileText ReadRegularFile(const std::string& path);
 std::string WhyNotRead(const FileCheck& check);
 
 // Replaces a regular file's content with `text` or makes a new file; refuses anything else, also
-// a FIFO put in the file's place after a check. Returns what was found and, on failure, why.
+// a FIFO put in the file's place after a check. Returns what was found and, on failure, why:
+// written when OutputAllowed holds of it.
 FileCheck WriteRegularOrNewFile(const std::string& path, std::string_view text);
-bool Written(const FileCheck& check);

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -82,7 +84,8 @@ TEST(UnwritableSpectrumFile, IsNamedAfterTheDeviceIsReleased) {
   const std::string file = (scratch.Path() / "no-such-folder" / "spectrum.csv").string();
   const MeasureRun run = RunMeasure(Tone + QStringList{"--spectrum", QString::fromStdString(file)});
   EXPECT_EQ(run.exitCode, ExitDeviceFailure);
-  EXPECT_EQ(run.err, "quorva-measure: the spectrum file '" + file + "' cannot be written\n");
+  EXPECT_EQ(run.err, "quorva-measure: the spectrum file '" + file +
+                         "' cannot be written: " + std::strerror(ENOENT) + "\n");
   EXPECT_TRUE(EndsWith(run.trace, ToneOffAndClose()));
 }
 

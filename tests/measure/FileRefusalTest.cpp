@@ -29,8 +29,8 @@ constexpr int ExitRefused = 1;
 constexpr std::size_t LongestProgramPath = 255;
 constexpr int RunLimitMs = 120000;
 
-const QStringList Tone = {"tone",    "--channel", "1",           "--frequency", "1000",
-                          "--level", "80",        "--settle-ms", "0"};
+const QStringList Tone = {"tone", "--channel",   "1", "--frequency", "1000", "--level",
+                          "80",   "--settle-ms", "0"};
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -136,27 +136,27 @@ TEST_P(RefusedProgramFile, EndsWithExitCode1BeforeTheDeviceIsTouched) {
   c.make(file);
   const MeasureRun run = RunMeasure(Tone + QStringList{"--program", Q(file)});
   EXPECT_EQ(run.exitCode, ExitRefused);
-  EXPECT_EQ(run.err, "quorva-measure: the DSP program file '" + file.string() + "' " + c.why + "\n");
+  EXPECT_EQ(run.err,
+            "quorva-measure: the DSP program file '" + file.string() + "' " + c.why + "\n");
   EXPECT_TRUE(run.trace.empty()) << "the device was called";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedProgramFile,
-    testing::Values(ProgramCase{"Fifo",
-                                [](const fs::path& file) {
-                                  EXPECT_EQ(mkfifo(file.c_str(), 0600), 0);
-                                },
-                                "is a FIFO, not a regular file"},
-                    ProgramCase{"Folder", [](const fs::path& file) { fs::create_directory(file); },
-                                "is a folder, not a regular file"}),
+    testing::Values(
+        ProgramCase{"Fifo", [](const fs::path& file) { EXPECT_EQ(mkfifo(file.c_str(), 0600), 0); },
+                    "is a FIFO, not a regular file"},
+        ProgramCase{"Folder", [](const fs::path& file) { fs::create_directory(file); },
+                    "is a folder, not a regular file"}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 // The calibration program copied to a path of exactly `bytes` bytes, in nested folders.
 fs::path ProgramAtPathOf(const fs::path& folder, std::size_t bytes) {
   const std::string name = "Calib102.OUT";
   fs::path dir = folder;
-  // Folders of at most 100 bytes each, then one that makes up the rest.
-  while ((dir / name).string().size() + 101 < bytes) dir /= std::string(100, 'd');
+  // Folders of 100 bytes each while one more still leaves a byte for the last folder, then one
+  // of 1 to 101 bytes that makes up the rest.
+  while ((dir / name).string().size() + 103 <= bytes) dir /= std::string(100, 'd');
   const std::size_t rest = bytes - (dir / name).string().size() - 1;
   dir /= std::string(rest, 'e');
   fs::create_directories(dir);
