@@ -120,6 +120,39 @@ bool XDisplayDriver::Type(const std::string& text) {
   return RunXdotool({"type", "--delay", "20", QString::fromStdString(text)});
 }
 
+bool XDisplayDriver::Key(const std::string& keys) {
+  return RunXdotool({"key", QString::fromStdString(keys)});
+}
+
+std::optional<Picture> XDisplayDriver::Capture(Window window) {
+  const auto geometry =
+      Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+  if (!geometry) return std::nullopt;
+  const auto image = Owned(xcb_get_image_reply(
+      connection_,
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                    geometry->height, ~std::uint32_t{0}),
+      nullptr));
+  // 24-bit colour comes as four bytes a pixel, blue, green, red and one unused byte in the
+  // server's least significant first order, the other way round in its most significant first.
+  constexpr int BytesPerPixel = 4;
+  Picture picture{geometry->width, geometry->height, {}};
+  const auto count = static_cast<std::size_t>(picture.width) * picture.height;
+  if (!image || (image->depth != 24 && image->depth != 32) ||
+      xcb_get_image_data_length(image.get()) != static_cast<int>(count * BytesPerPixel))
+    return std::nullopt;
+  const std::uint8_t* data = xcb_get_image_data(image.get());
+  const bool leastFirst = xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  picture.pixels.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = data + i * BytesPerPixel;
+    const std::uint32_t red = leastFirst ? p[2] : p[1], green = leastFirst ? p[1] : p[2],
+                        blue = leastFirst ? p[0] : p[3];
+    picture.pixels.push_back(red << 16 | green << 8 | blue);
+  }
+  return picture;
+}
+
 void XDisplayDriver::RequestClose(Window window) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;

@@ -7,10 +7,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
 namespace programs {
+
+// A window's picture as the display shows it, each pixel 0xRRGGBB, row by row from the top left.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
 
 class XDisplayDriver {
  public:
@@ -33,6 +44,10 @@ class XDisplayDriver {
   bool Click(Window window, int x, int y);
   // Types the text into the window that has the keyboard focus.
   bool Type(const std::string& text);
+  // Presses a key or a combination as xdotool names it ("ctrl+a") in the focused window.
+  bool Key(const std::string& keys);
+  // The window's picture; none if the display cannot give it in 24-bit colour.
+  std::optional<Picture> Capture(Window window);
   // WM_DELETE_WINDOW, as a window manager sends it for the close button.
   void RequestClose(Window window);
 

@@ -27,16 +27,15 @@
 #include "analysis/Constants.h"
 #include "device/QuorvaDll.h"
 #include "tests/simulator/LevelReading.h"
+#include "tests/soundcard/JackLoop.h"
 #include "tests/support/BinDir.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr const char* ServerVariable = "QUORVA_TEST_JACK_SERVER";
-constexpr double OutputDbfs = -20.0;
-constexpr double FullScaleDbSpl = 110.0;
-constexpr double LoopLevelDbSpl = FullScaleDbSpl + OutputDbfs;
+using jackloop::LoopLevelDbSpl;
+using jackloop::ServerVariable;
 constexpr double Rate = 24000.0;
 constexpr int Pairs = 4095;
 
@@ -48,11 +47,7 @@ std::filesystem::path WriteConfig() {
       std::filesystem::temp_directory_path() / ("quorva_soundcard_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / "loop.json";
-  std::ofstream(file) << R"({"host_api": "JACK Audio Connection Kit",
-    "output_dbfs_at_amplitude_10000": )"
-                      << OutputDbfs << R"(, "input_db_spl_at_full_scale": )" << FullScaleDbSpl
-                      << R"(,
-    "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
+  jackloop::WriteConfiguration(file);
   return file;
 }
 

@@ -16,13 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/soundcard/JackLoop.h"
 #include "tests/support/BinDir.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-constexpr const char* ServerVariable = "QUORVA_TEST_JACK_SERVER";
-constexpr double LoopLevelDbSpl = 90.0;  // -20 dBFS out, full scale 110 dB SPL in
+using jackloop::LoopLevelDbSpl;
+using jackloop::ServerVariable;
 
 struct ChildRun {
   int exitCode = -1;
@@ -96,9 +97,7 @@ class MeasureOnJack : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv(ServerVariable) == nullptr) GTEST_SKIP() << ServerVariable << " is not set";
-    std::ofstream(folder_.Root() / "loop.json") << R"({"host_api": "JACK Audio Connection Kit",
-      "output_dbfs_at_amplitude_10000": -20, "input_db_spl_at_full_scale": 110,
-      "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
+    jackloop::WriteConfiguration(folder_.Root() / "loop.json");
   }
   // quorva-measure as the README starts it on the sound card.
   ChildRun Measure(const std::vector<std::string>& arguments, const std::string& server,
