@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* ProgramName = "quorva-measure";
 // Sound calibrators play 94, 104 or 114 dB SPL; this admits every level a microphone of the
 // bench can read.
 constexpr double LowestReferenceDb = 40.0;
@@ -133,11 +132,7 @@ CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& argumen
           ReadOptionWhole(name, value, station::LeastCalibratorReadings, MostReadings, "");
     }
     if (name == "--program") request.programFile = ReadFileName(name, value);
-    if (name == "--format") {
-      if (value != "text" && value != "json")
-        throw ArgumentError("--format: '" + value + "' is neither text nor json");
-      request.format = value == "json" ? OutputFormat::Json : OutputFormat::Text;
-    }
+    if (name == "--format") request.format = ReadTextOrJsonFormat(value);
   }
   return request;
 }
@@ -243,16 +238,10 @@ int RunCalibrateCommand(const std::vector<std::string>& arguments) {
   try {
     bool help = false;
     const CalibrateRequest request = ParseCalibrateArguments(arguments, help);
-    if (help) {
-      std::cout << Help();
-      std::cout.flush();
-      return Ending(std::cout ? ExitMeasured : ExitDeviceFailure,
-                    std::cout ? std::string() : "the help cannot be written", "");
-    }
+    if (help) return HelpEnding(Help());
     return Calibrate(request);
   } catch (const ArgumentError& error) {
-    if (CaughtSignal() == 0) std::cerr << ProgramName << ": " << error.what() << '\n' << Usage();
-    return Ending(ExitBadArguments, {}, "");
+    return WrongCommandLineEnding(error.what(), Usage(), "");
   } catch (const store::StoreFailure& failure) {
     return Ending(ExitStoreFailure, failure.what(), CheckReleased);
   } catch (const Interrupted&) {

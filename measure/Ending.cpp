@@ -6,12 +6,6 @@
 #include "measure/ExitCodes.h"
 #include "measure/Interrupt.h"
 
-namespace {
-
-constexpr const char* ProgramName = "quorva-measure";
-
-}  // namespace
-
 int Fail(int code, const std::string& message) {
   std::cerr << ProgramName << ": " << message << '\n';
   return code;
@@ -23,4 +17,17 @@ int Ending(int code, const std::string& failure, std::string_view released) {
                 "interrupted by signal " + IntToStr(signal) + std::string(released));
   }
   return failure.empty() ? code : Fail(code, failure);
+}
+
+int HelpEnding(const std::string& help) {
+  std::cout << help;
+  std::cout.flush();
+  if (!std::cout) return Ending(ExitDeviceFailure, "the help cannot be written", "");
+  return Ending(ExitMeasured, {}, "");
+}
+
+int WrongCommandLineEnding(const std::string& message, const std::string& usage,
+                           std::string_view released) {
+  if (CaughtSignal() == 0) std::cerr << ProgramName << ": " << message << '\n' << usage;
+  return Ending(ExitBadArguments, {}, released);
 }

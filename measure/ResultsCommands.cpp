@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "measure/Arguments.h"
+#include "measure/Ending.h"
 #include "measure/ExitCodes.h"
 #include "measure/ResultsArguments.h"
 #include "store/ResultsExport.h"
@@ -15,15 +16,9 @@
 
 namespace {
 
-constexpr const char* ProgramName = "quorva-measure";
 // Decimals of the values a person reads in `results show` and `calibrations list`; the export
 // keeps every digit.
 constexpr int ShownDecimals = 3;
-
-int Fail(int code, const std::string& message) {
-  std::cerr << ProgramName << ": " << message << '\n';
-  return code;
-}
 
 std::string Shown(double value) {
   char buffer[64];
@@ -146,13 +141,9 @@ int RunResultsCommand(const std::vector<std::string>& arguments) {
   try {
     request = ParseResultsCommandLine(arguments);
   } catch (const ArgumentError& error) {
-    std::cerr << ProgramName << ": " << error.what() << '\n' << ResultsUsageText();
-    return ExitBadArguments;
+    return WrongCommandLineEnding(error.what(), ResultsUsageText(), "");
   }
-  if (request.help) {
-    std::cout << ResultsHelpText();
-    return ExitMeasured;
-  }
+  if (request.help) return HelpEnding(ResultsHelpText());
   try {
     return Run(request);
   } catch (const store::StoreFailure& failure) {

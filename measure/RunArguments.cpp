@@ -32,13 +32,13 @@ constexpr std::array<OptionSpec, 4> MaskOptions = {{
     {"--step"},
 }};
 
-OutputFormat ReadRunFormat(const std::string& text) {
+}  // namespace
+
+OutputFormat ReadTextOrJsonFormat(const std::string& text) {
   if (text == "text") return OutputFormat::Text;
   if (text == "json") return OutputFormat::Json;
   throw ArgumentError("--format: " + Quoted(text) + " is neither text nor json");
 }
-
-}  // namespace
 
 std::string PersonText(const std::string& option, const std::string& text) {
   if (text.empty()) throw ArgumentError(option + " needs a text");
@@ -62,7 +62,7 @@ RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& he
     if (name == "--operator") request.operatorName = PersonText(name, value);
     if (name == "--station") request.station = PersonText(name, value);
     if (name == "--stop-on-fail") request.stopOnFail = true;
-    if (name == "--format") request.format = ReadRunFormat(value);
+    if (name == "--format") request.format = ReadTextOrJsonFormat(value);
     if (name == "--junit") request.junitFile = ReadFileName(name, value);
     if (name == "--report") request.reportFile = ReadFileName(name, value);
     if (name == "--store") {

@@ -37,6 +37,9 @@ struct MaskRequest {
 // carry it as it is. Throws ArgumentError.
 std::string PersonText(const std::string& option, const std::string& text);
 
+// --format of the commands that print text or JSON (run, calibrate). Throws ArgumentError.
+OutputFormat ReadTextOrJsonFormat(const std::string& text);
+
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help);
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help);
 

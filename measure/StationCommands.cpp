@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr const char* ProgramName = "quorva-measure";
 constexpr const char* RunCommand = "run";
 constexpr const char* MaskCommand = "mask";
 constexpr const char* CalibrateCommand = "calibrate";
@@ -120,13 +119,6 @@ int MaskCommandRun(const MaskRequest& request) {
   return Ending(ExitMeasured, {}, "");
 }
 
-int Help() {
-  std::cout << RunHelpText();
-  std::cout.flush();
-  return Ending(std::cout ? ExitMeasured : ExitDeviceFailure,
-                std::cout ? std::string() : "the help cannot be written", "");
-}
-
 }  // namespace
 
 bool IsStationCommand(const std::vector<std::string>& arguments) {
@@ -144,17 +136,15 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
     bool help = false;
     if (arguments.front() == RunCommand) {
       const RunRequest request = ParseRunArguments(rest, help);
-      if (help) return Help();
+      if (help) return HelpEnding(RunHelpText());
       released = DeviceReleased;
       return RunPlanCommand(request);
     }
     const MaskRequest request = ParseMaskArguments(rest, help);
-    if (help) return Help();
+    if (help) return HelpEnding(RunHelpText());
     return MaskCommandRun(request);
   } catch (const ArgumentError& error) {
-    if (CaughtSignal() == 0)
-      std::cerr << ProgramName << ": " << error.what() << '\n' << RunUsageText();
-    return Ending(ExitBadArguments, {}, released);
+    return WrongCommandLineEnding(error.what(), RunUsageText(), released);
   } catch (const station::PlanError& error) {
     return Ending(ExitBadArguments, error.what(), released);
   } catch (const station::PlanFileError& error) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* ProgramName = "quorva-measure";
 constexpr const char* SpectrumFileRole = "spectrum file";
 
 int Measure(MeasureRequest request) {
@@ -79,16 +78,9 @@ int main(int argc, char** argv) {
   try {
     parsed = ParseCommandLine(arguments);
   } catch (const ArgumentError& error) {
-    if (CaughtSignal() == 0)
-      std::cerr << ProgramName << ": " << error.what() << '\n' << UsageText();
-    return Ending(ExitBadArguments, {}, "");
+    return WrongCommandLineEnding(error.what(), UsageText(), "");
   }
-  if (parsed.help) {
-    std::cout << HelpText();
-    std::cout.flush();
-    if (!std::cout) return Ending(ExitDeviceFailure, "the help cannot be written", "");
-    return Ending(ExitMeasured, {}, "");
-  }
+  if (parsed.help) return HelpEnding(HelpText());
   try {
     return Measure(parsed.request);
   } catch (const Interrupted&) {
