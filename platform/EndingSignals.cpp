@@ -103,8 +103,8 @@ extern "C" void NoteSignal(int signal) {
 
 // Those whose default action ends the process, without the program's own faults.
 std::vector<int> SignalsThatEndAProgram() {
-  std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
-                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+  std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
+                             SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 #if defined(SIGPOLL)
   ending.push_back(SIGPOLL);
 #endif
