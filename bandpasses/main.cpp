@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv, "Bandpasses");
+  application.CloseOnEndingSignals();
   auto form = CreateForm<TForm1>();
   return application.Run(*form);
 }

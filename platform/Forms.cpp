@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QImage>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/EndingSignals.h"
 #include "platform/NativeCloseRequest.h"
 #include "platform/QtBridge.h"
 #include "platform/System.h"
@@ -123,6 +125,23 @@ TModalScope::~TModalScope() {
 
 bool ModalWindowOpen() { return ModalDepth > 0; }
 
+namespace {
+
+// Each open modal box and dialog, as its close box would: its nested event loop ends once the
+// running handler returns to it, and the last one's end carries out the close requests held.
+void CloseModalWindows() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || !window->isModal()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+      dialog->reject();
+    } else {
+      window->close();
+    }
+  }
+}
+
+}  // namespace
+
 TForm::~TForm() { std::erase(HeldCloseRequests, this); }
 
 QWidget* TForm::ClientWidget() const { return client_; }
@@ -219,10 +238,24 @@ TApplication::~TApplication() {
   TheToolkit.reset();
 }
 
+void TApplication::CloseOnEndingSignals() {
+  CatchEndingSignals([this](int) {
+    if (mainForm_ != nullptr) mainForm_->RequestClose();
+    CloseModalWindows();
+  });
+}
+
 int TApplication::Run(TForm& mainForm) {
-  mainForm.ShowForm();
-  if (terminated_) return exitCode_;
-  return QApplication::exec();
+  mainForm_ = &mainForm;
+  int exitCode = exitCode_;
+  // A signal before the form shows: the form has not opened the device, and ends unshown.
+  if (FirstEndingSignal() == 0) {
+    mainForm.ShowForm();
+    exitCode = terminated_ ? exitCode_ : QApplication::exec();
+  }
+  mainForm_ = nullptr;
+  const int signal = FirstEndingSignal();
+  return signal != 0 ? SignalExitCodeBase + signal : exitCode;
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -101,6 +101,12 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   const std::string& Title() const { return title_; }
+  // From now on a signal that would end the program (Ctrl+C, a termination request, a closed
+  // terminal or pipe and the like; see EndingSignals.h) ends it as a close of the main form does:
+  // the message boxes and dialogs open over it close as their close boxes would, then the form,
+  // and Run returns 128 plus the signal's number. Further signals do not cut that ending short. A
+  // signal that comes before Run ends the program without showing the form.
+  void CloseOnEndingSignals();
   // Shows the main form and processes events until it closes or Terminate is called.
   int Run(TForm& mainForm);
   // Processes the pending events once.
@@ -110,6 +116,8 @@ class TApplication {
 
  private:
   std::string title_;
+  // The form Run shows, while it runs.
+  TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   int exitCode_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -33,6 +35,13 @@ std::function<void(int)>& SleepHandler() {
   return handler;
 }
 
+// Lock-free, so that a signal handler may store into it.
+std::atomic<bool> sleepsEnded{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// How often a real pause looks whether the program is ending.
+constexpr std::chrono::milliseconds SleepSlice{10};
+
 std::vector<std::string>& CommandLine() {
   static std::vector<std::string> arguments;
   return arguments;
@@ -49,12 +58,22 @@ std::string FolderOf(const std::string& path) {
 void Sleep(int ms) {
   if (SleepHandler()) {
     SleepHandler()(ms);
-  } else if (ms > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  // In slices rather than one wait: nothing that a signal handler may call can wake a waiting
+  // thread, and the signal may come to any thread.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!sleepsEnded.load()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(SleepSlice, end - now));
   }
 }
 
 void SetSleepHandler(std::function<void(int ms)> handler) { SleepHandler() = std::move(handler); }
+
+void EndSleeps() { sleepsEnded.store(true); }
 
 void SetCommandLine(int argc, const char* const* argv) { CommandLine().assign(argv, argv + argc); }
 

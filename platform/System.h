@@ -5,10 +5,14 @@
 #include <functional>
 #include <string>
 
-// Blocks the calling thread for ms milliseconds, or hands the pause to the handler put in place.
+// Blocks the calling thread for ms milliseconds, or less once EndSleeps has been called, or hands
+// the pause to the handler put in place.
 void Sleep(int ms);
 // Tests put a virtual clock here; an empty handler restores the real pause.
 void SetSleepHandler(std::function<void(int ms)> handler);
+// The program is ending: a real pause under way ends within a few milliseconds and every later
+// one returns at once. Safe in a signal handler and from any thread.
+void EndSleeps();
 
 // The process's current working directory as the operating system gives it, without a trailing
 // separator except at a root; `failure` names why it could not be read (for instance because

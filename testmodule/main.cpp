@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv, "QuorvaTest");
+  application.CloseOnEndingSignals();
   auto form = CreateForm<TZidodORE>();
   return application.Run(*form);
 }

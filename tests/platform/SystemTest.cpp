@@ -2,10 +2,13 @@
 // the code page, on Windows as elsewhere.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
@@ -48,6 +51,26 @@ TEST(Sleep, TheVirtualClockRecordsEachPauseAndReturnsAtOnce) {
   Sleep(1000);
   EXPECT_EQ(clock.Pauses(), (std::vector<int>{50, 1000}));
   EXPECT_EQ(clock.Elapsed(), 1050);
+}
+
+// In a child process of its own: once ended, pauses stay ended for the rest of the process.
+TEST(Sleep, EndSleepsFromAnotherThreadEndsALongPauseAndEveryLaterOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        constexpr int PauseMs = 60000;
+        constexpr auto Bound = std::chrono::seconds(30);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread ender([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          EndSleeps();
+        });
+        Sleep(PauseMs);
+        ender.join();
+        Sleep(PauseMs);
+        std::exit(std::chrono::steady_clock::now() - start < Bound ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(FileExists, RegularFilesAndLinksToThemCountDirectoriesAndSpecialFilesDoNot) {
