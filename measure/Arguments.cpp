@@ -210,7 +210,11 @@ CorrectionOption ReadCorrectionOption(std::string_view option, const std::string
   if (colon == std::string::npos)
     throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not MIC:FILE");
   CorrectionOption correction;
-  correction.microphone = ReadOneOrTwo(option, text.substr(0, colon));
+  const std::string microphone = text.substr(0, colon);
+  if (microphone != "1" && microphone != "2")
+    throw ArgumentError(std::string(option) + ": the microphone before the colon is 1 or 2, not " +
+                        Quoted(microphone));
+  correction.microphone = ReadOneOrTwo(option, microphone);
   correction.file = ReadFileName(option, text.substr(colon + 1));
   return correction;
 }

@@ -4,8 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "station/MarkupText.h"
+#include "station/Excerpt.h"
 #include "station/Mask.h"
+#include "station/TypedText.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ OutputFormat ReadTextOrJsonFormat(const std::string& text) {
 
 std::string PersonText(const std::string& option, const std::string& text) {
   if (text.empty()) throw ArgumentError(option + " needs a text");
-  if (!station::IsPrintableText(text))
-    throw ArgumentError(option + ": the text is not UTF-8 without control characters");
+  if (const std::optional<std::string> why = station::WhyNotTypedText(text))
+    throw ArgumentError(option + ": " + *why + " (" + station::Excerpt(text) + ")");
   return text;
 }
 

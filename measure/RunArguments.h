@@ -32,14 +32,14 @@ struct MaskRequest {
   std::optional<std::string> step;
 };
 
-// The arguments after `run` or `mask`; throws ArgumentError. `help` is set for --help.
-// A name a person typed: not empty, UTF-8, no control characters, so that every report can
-// carry it as it is. Throws ArgumentError.
+// A name a person typed, by the rule of station/TypedText.h, so that every report, terminal and
+// table can carry it as it is. Throws ArgumentError.
 std::string PersonText(const std::string& option, const std::string& text);
 
 // --format of the commands that print text or JSON (run, calibrate). Throws ArgumentError.
 OutputFormat ReadTextOrJsonFormat(const std::string& text);
 
+// The arguments after `run` or `mask`; throws ArgumentError. `help` is set for --help.
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help);
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help);
 

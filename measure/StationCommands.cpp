@@ -108,12 +108,8 @@ int RunPlanCommand(const RunRequest& request) {
 
 int MaskCommandRun(const MaskRequest& request) {
   station::CheckRegularOrNew(request.outputFile, request.reports);
-  std::vector<std::vector<double>> units;
-  for (const std::string& report : request.reports) {
-    const station::JsonSource source(report, station::ReadNamedFile(report));
-    units.push_back(station::SweepLevelsOfReport(source, request.step));
-  }
-  const station::ReferenceCurve curve = station::MakeMask(units, request.k, request.floorDb);
+  const station::ReferenceCurve curve =
+      station::MaskOfReports(request.reports, request.step, request.k, request.floorDb);
   station::WriteRegularOrNewFile(request.outputFile,
                                  station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n");
   return Ending(ExitMeasured, {}, "");
