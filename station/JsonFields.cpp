@@ -116,7 +116,7 @@ std::int32_t JsonFields::Whole(const std::string& key, const Range& range) const
   const json& value = Required(key);
   if (!value.is_number_integer())
     Refuse(key, std::string("a whole number is needed, not ") +
-                    (value.is_number() ? "one with a fraction, an exponent or too many digits"
+                    (value.is_number() ? "one with a fraction or an exponent"
                                        : TypeName(value)));
   // Compared as the integer it is: a huge one must not wrap into the range.
   const bool negative = value.is_number_unsigned() ? false : value.get<std::int64_t>() < 0;

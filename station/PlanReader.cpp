@@ -304,6 +304,17 @@ std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
   return common;
 }
 
+std::size_t StepPoints(const Plan& plan, const PlanStep& step) {
+  // Level, spectral maximum, distortion.
+  constexpr std::size_t ToneQuantities = 3;
+  if (std::holds_alternative<ToneStep>(step.settings)) return ToneQuantities;
+  if (std::holds_alternative<SweepStep>(step.settings)) return analysis::SweepFrequencies.size();
+  const BalanceStep& balance = std::get<BalanceStep>(step.settings);
+  return CommonFrequencies(plan.steps.at(static_cast<std::size_t>(balance.first)),
+                           plan.steps.at(static_cast<std::size_t>(balance.second)))
+      .size();
+}
+
 namespace {
 
 Plan ParsePlanSource(const JsonSource& source, const MeasurementRanges& ranges) {

@@ -40,4 +40,8 @@ Plan ParsePlanText(const std::string& file, const std::string& text,
 std::vector<double> StepFrequencies(const PlanStep& step);
 std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b);
 
+// The points the step of `plan` reports: a tone's level, spectral maximum and distortion, a
+// sweep's eleven levels, a balance's differences at the frequencies its steps share.
+std::size_t StepPoints(const Plan& plan, const PlanStep& step);
+
 }  // namespace station
