@@ -112,10 +112,27 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   return calibration;
 }
 
+MicrophoneCalibrations PlanCorrections(const station::Plan& plan,
+                                       const std::vector<CorrectionOption>& corrections) {
+  MicrophoneCalibrations calibrations;
+  for (std::int32_t microphone : station::MeasuredMicrophones(plan)) {
+    const std::size_t index = static_cast<std::size_t>(microphone - 1);
+    std::optional<std::string> correction = plan.calibration[index].correctionFile;
+    for (const CorrectionOption& given : corrections)
+      if (given.microphone == microphone) correction = given.file;
+    if (correction) AddCorrection(calibrations[index], microphone, *correction);
+  }
+  for (const CorrectionOption& given : corrections)
+    if (!calibrations[static_cast<std::size_t>(given.microphone - 1)].correction)
+      throw CalibrationFailure(ExitBadArguments, "--correction: the plan measures no " +
+                                                     MicrophoneName(given.microphone));
+  return calibrations;
+}
+
 MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const station::Plan& plan,
                                         const std::vector<CorrectionOption>& corrections,
                                         const std::string& nowUtc) {
-  MicrophoneCalibrations calibrations;
+  MicrophoneCalibrations calibrations = PlanCorrections(plan, corrections);
   for (std::int32_t microphone : station::MeasuredMicrophones(plan)) {
     const std::size_t index = static_cast<std::size_t>(microphone - 1);
     MicrophoneCalibration& calibration = calibrations[index];
@@ -123,15 +140,7 @@ MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const stat
     calibration.check = LatestCheck(results, microphone);
     if (demand.maxAge)
       RequireCheck(calibration.check, *demand.maxAge, microphone, nowUtc, results.Name());
-    std::optional<std::string> correction = demand.correctionFile;
-    for (const CorrectionOption& given : corrections)
-      if (given.microphone == microphone) correction = given.file;
-    if (correction) AddCorrection(calibration, microphone, *correction);
   }
-  for (const CorrectionOption& given : corrections)
-    if (!calibrations[static_cast<std::size_t>(given.microphone - 1)].correction)
-      throw CalibrationFailure(ExitBadArguments, "--correction: the plan measures no " +
-                                                     MicrophoneName(given.microphone));
   return calibrations;
 }
 

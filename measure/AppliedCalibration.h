@@ -24,6 +24,11 @@ using MicrophoneCalibrations = std::array<MicrophoneCalibration, station::Microp
 // working directory when there is one (none is created for reading); the correction given.
 MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request);
 
+// The correction of each microphone a plan measures, the command line's (`corrections`) in place
+// of the plan's, each file read and checked; what PlanCalibrations starts from.
+MicrophoneCalibrations PlanCorrections(const station::Plan& plan,
+                                       const std::vector<CorrectionOption>& corrections);
+
 // A plan's: the latest passing check of each microphone the plan measures, refused with exit
 // code ExitCalibrationRequired when the plan asks for a check the store does not hold or one
 // older than the plan allows at `nowUtc`; and the correction of each microphone, the command

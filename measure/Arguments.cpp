@@ -53,7 +53,7 @@ OutputFormat ReadFormat(const std::string& text) {
 }
 
 // Every command, one entry each; a summary's lines are separated by newlines.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> Commands = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> Commands = {{
     {"tone",
      "plays a tone on one channel, waits, records once and prints the window's readout\n"
      "lines: the distortion line, the summary line and the readout of the tone's bin"},
@@ -63,6 +63,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> Commands 
      "frequency and its difference from the set level"},
     {"run", "runs a test plan on one unit and keeps the run in the results store"},
     {"mask", "makes a reference curve from the reports of known-good units"},
+    {"check", "reads a test plan, its curves and corrections as run does, without the device"},
     {"calibrate", "checks a microphone against a sound calibrator and keeps the check"},
     {"results", "lists, shows and exports the runs a results store keeps"},
     {"calibrations", "lists the calibrator checks a results store keeps"},
@@ -210,7 +211,11 @@ CorrectionOption ReadCorrectionOption(std::string_view option, const std::string
   if (colon == std::string::npos)
     throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not MIC:FILE");
   CorrectionOption correction;
-  correction.microphone = ReadOneOrTwo(option, text.substr(0, colon));
+  const std::string microphone = text.substr(0, colon);
+  if (microphone != "1" && microphone != "2")
+    throw ArgumentError(std::string(option) + ": the microphone before the colon is 1 or 2, not " +
+                        Quoted(microphone));
+  correction.microphone = ReadOneOrTwo(option, microphone);
   correction.file = ReadFileName(option, text.substr(colon + 1));
   return correction;
 }

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "station/MarkupText.h"
+#include "station/Excerpt.h"
 #include "station/Mask.h"
+#include "station/TypedText.h"
 
 namespace {
 
@@ -25,6 +27,26 @@ constexpr std::array<OptionSpec, 9> RunOptions = {{
     {"--correction", true, true},
 }};
 
+constexpr std::array<OptionSpec, 1> CheckOptions = {{
+    {"--correction", true, true},
+}};
+
+// Each --correction MIC:FILE, one per microphone.
+std::vector<CorrectionOption> ReadCorrectionOptions(const GivenArguments& given) {
+  std::vector<CorrectionOption> read;
+  const auto corrections = given.repeated.find("--correction");
+  if (corrections == given.repeated.end()) return read;
+  for (const std::string& value : corrections->second) {
+    const CorrectionOption correction = ReadCorrectionOption("--correction", value);
+    for (const CorrectionOption& earlier : read)
+      if (earlier.microphone == correction.microphone)
+        throw ArgumentError("--correction: microphone " + std::to_string(correction.microphone) +
+                            " is given twice");
+    read.push_back(correction);
+  }
+  return read;
+}
+
 constexpr std::array<OptionSpec, 4> MaskOptions = {{
     {"--k"},
     {"--floor"},
@@ -42,8 +64,8 @@ OutputFormat ReadTextOrJsonFormat(const std::string& text) {
 
 std::string PersonText(const std::string& option, const std::string& text) {
   if (text.empty()) throw ArgumentError(option + " needs a text");
-  if (!station::IsPrintableText(text))
-    throw ArgumentError(option + ": the text is not UTF-8 without control characters");
+  if (const std::optional<std::string> why = station::WhyNotTypedText(text))
+    throw ArgumentError(option + ": " + *why + " (" + station::Excerpt(text) + ")");
   return text;
 }
 
@@ -70,17 +92,20 @@ RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& he
       request.store = value;
     }
   }
-  const auto corrections = given.repeated.find("--correction");
-  if (corrections != given.repeated.end()) {
-    for (const std::string& value : corrections->second) {
-      const CorrectionOption correction = ReadCorrectionOption("--correction", value);
-      for (const CorrectionOption& earlier : request.corrections)
-        if (earlier.microphone == correction.microphone)
-          throw ArgumentError("--correction: microphone " + value.substr(0, value.find(':')) +
-                              " is given twice");
-      request.corrections.push_back(correction);
-    }
-  }
+  request.corrections = ReadCorrectionOptions(given);
+  return request;
+}
+
+CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments, bool& help) {
+  CheckRequest request;
+  help = HelpAsked(arguments);
+  if (help) return request;
+  const GivenArguments given = ReadCommandArguments(arguments, CheckOptions, "check");
+  if (given.positional.size() != 1)
+    throw ArgumentError(given.positional.empty() ? "check needs a plan file"
+                                                 : "check takes one plan file");
+  request.planFile = ReadFileName("the plan", given.positional.front());
+  request.corrections = ReadCorrectionOptions(given);
   return request;
 }
 
@@ -108,7 +133,8 @@ std::string RunUsageText() {
          "                          [--stop-on-fail] [--format text|json] [--junit FILE]\n"
          "                          [--report FILE.html] [--store LOCATION]\n"
          "                          [--correction MIC:FILE]...\n"
-         "       quorva-measure mask REPORT.json... --k K --floor DB --output FILE [--step NAME]\n";
+         "       quorva-measure mask REPORT.json... --k K --floor DB --output FILE [--step NAME]\n"
+         "       quorva-measure check PLAN [--correction MIC:FILE]...\n";
 }
 
 std::string RunHelpText() {
@@ -124,10 +150,15 @@ run   runs the test plan PLAN (docs/test-plans.md) on one unit: its steps in ord
       off and the device closed at the end, also after Ctrl+C.
 mask  makes a reference curve file for a plan's sweep from the JSON reports of known-good
       units: at each frequency the units' mean, with a tolerance of K standard deviations,
-      at least DB dB. --step NAME picks the sweep of reports that hold several.
+      at least DB dB. --step NAME picks the sweep of reports that hold several. Each unit
+      (its serial) counts once.
+check reads PLAN, the reference curves it names and its correction files (or --correction's)
+      as run reads them, and touches no device: exit 0 and "PLAN: good: N steps, M points"
+      when run would take them, or exit 2 (1 for a file that cannot be read) with run's
+      message.
 
 Exit codes:
-  0    the unit passes (mask: the curve is written)
+  0    the unit passes (mask: the curve is written; check: the plan is good)
   1    a file cannot be read or written, or the DSP program file is missing
   2    a wrong command line, plan, reference curve, correction file or report
        (file:line:column: key: why; a correction file: 'file' line N: why)

@@ -1,5 +1,5 @@
-// The command lines of the production test's commands: `run` a plan on one unit, and `mask`
-// made from the reports of known-good units.
+// The command lines of the production test's commands: `run` a plan on one unit, `mask` made
+// from the reports of known-good units, and `check` a plan without a device.
 #pragma once
 
 #include <optional>
@@ -32,16 +32,22 @@ struct MaskRequest {
   std::optional<std::string> step;
 };
 
-// The arguments after `run` or `mask`; throws ArgumentError. `help` is set for --help.
-// A name a person typed: not empty, UTF-8, no control characters, so that every report can
-// carry it as it is. Throws ArgumentError.
+struct CheckRequest {
+  std::string planFile;
+  std::vector<CorrectionOption> corrections;
+};
+
+// A name a person typed, by the rule of station/TypedText.h, so that every report, terminal and
+// table can carry it as it is. Throws ArgumentError.
 std::string PersonText(const std::string& option, const std::string& text);
 
 // --format of the commands that print text or JSON (run, calibrate). Throws ArgumentError.
 OutputFormat ReadTextOrJsonFormat(const std::string& text);
 
+// The arguments after `run` or `mask`; throws ArgumentError. `help` is set for --help.
 RunRequest ParseRunArguments(const std::vector<std::string>& arguments, bool& help);
 MaskRequest ParseMaskArguments(const std::vector<std::string>& arguments, bool& help);
+CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments, bool& help);
 
 std::string RunUsageText();
 std::string RunHelpText();

@@ -11,7 +11,7 @@
 #include "measure/ExitCodes.h"
 #include "measure/FileChecks.h"
 #include "measure/Interrupt.h"
-#include "measure/MeasurementRanges.h"
+#include "measure/PlanRanges.h"
 #include "measure/PlanRun.h"
 #include "measure/RecordingAnalysis.h"
 #include "measure/RunArguments.h"
@@ -35,18 +35,6 @@ constexpr const char* MaskCommand = "mask";
 constexpr const char* CalibrateCommand = "calibrate";
 // A reference curve file is indented for a person to read.
 constexpr int CurveIndent = 2;
-// Repeats of one step: enough for a spread, few enough for a line.
-constexpr std::int32_t MostRepeats = 100;
-
-station::MeasurementRanges DeviceRanges() {
-  return {LowestFrequency,
-          HighestFrequency,
-          static_cast<std::int32_t>(LowestToneLevel),
-          static_cast<std::int32_t>(LowestSweepLevel),
-          static_cast<std::int32_t>(HighestLevel),
-          static_cast<std::int32_t>(LongestSettleMs),
-          MostRepeats};
-}
 
 // Before anything is measured; no output takes the place of a file the run reads.
 void CheckOutputPath(const std::optional<std::string>& path, const station::Plan& plan) {
@@ -56,7 +44,7 @@ void CheckOutputPath(const std::optional<std::string>& path, const station::Plan
 }
 
 int RunPlanCommand(const RunRequest& request) {
-  const station::Plan plan = station::ReadPlan(request.planFile, DeviceRanges());
+  const station::Plan plan = station::ReadPlan(request.planFile, PlanRanges());
   CheckOutputPath(request.junitFile, plan);
   CheckOutputPath(request.reportFile, plan);
   // Opened before the device: a store that cannot be written fails the run unmeasured.
@@ -108,12 +96,8 @@ int RunPlanCommand(const RunRequest& request) {
 
 int MaskCommandRun(const MaskRequest& request) {
   station::CheckRegularOrNew(request.outputFile, request.reports);
-  std::vector<std::vector<double>> units;
-  for (const std::string& report : request.reports) {
-    const station::JsonSource source(report, station::ReadNamedFile(report));
-    units.push_back(station::SweepLevelsOfReport(source, request.step));
-  }
-  const station::ReferenceCurve curve = station::MakeMask(units, request.k, request.floorDb);
+  const station::ReferenceCurve curve =
+      station::MaskOfReports(request.reports, request.step, request.k, request.floorDb);
   station::WriteRegularOrNewFile(request.outputFile,
                                  station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n");
   return Ending(ExitMeasured, {}, "");

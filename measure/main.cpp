@@ -20,6 +20,7 @@
 #include "measure/SweepMeasurement.h"
 #include "measure/ToneMeasurement.h"
 #if defined(QUORVA_STATION_COMMANDS)
+#include "measure/CheckCommand.h"
 #include "measure/StationCommands.h"
 #endif
 
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
 #if defined(QUORVA_STATION_COMMANDS)
   // The production test's commands have options and exit codes of their own.
   if (IsStationCommand(arguments)) return RunStationCommand(arguments);
+  if (IsCheckCommand(arguments))
+    return RunCheckCommand({arguments.begin() + 1, arguments.end()});
 #endif
   // The results store's queries: a command line of their own, no device.
   if (IsResultsCommandLine(arguments)) return RunResultsCommand(arguments);

@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -92,12 +93,22 @@ bool OutputAllowed(const FileCheck& check) {
 #ifdef _WIN32
 
 // Pipes and devices are not regular files on Windows, and a path in a folder never names a pipe.
-FileText ReadRegularFile(const std::string& path) {
+FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   FileText read{{}, LookAtFile(path)};
   if (read.check.kind != FileKind::Regular || !read.check.failure.empty()) return read;
   std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof())
+  std::string text;
+  char buffer[65536];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > mostBytes - text.size()) {
+      read.tooLarge = true;
+      return read;
+    }
+    text.append(buffer, got);
+  }
+  if (!in.eof())
     read.check.failure = "cannot be read";
   else
     read.text = std::move(text);
@@ -119,7 +130,7 @@ FileCheck WriteRegularOrNewFile(const std::string& path, std::string_view text) 
 // The path is looked at before it is opened, so a device is never opened; it is opened without
 // blocking, so that a FIFO put in its place in between cannot stall the open; and the opened
 // file is checked once more.
-FileText ReadRegularFile(const std::string& path) {
+FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   FileText read{{}, LookAtFile(path)};
   if (read.check.kind == FileKind::Missing) read.check.failure = std::strerror(ENOENT);
   if (read.check.kind != FileKind::Regular || !read.check.failure.empty()) return read;
@@ -129,7 +140,11 @@ FileText ReadRegularFile(const std::string& path) {
     return read;
   }
   read.check.kind = KindOfOpened(file);
-  if (read.check.kind == FileKind::Regular) {
+  struct stat status {};
+  if (read.check.kind == FileKind::Regular && fstat(file, &status) == 0 &&
+      static_cast<std::uintmax_t>(status.st_size) > mostBytes)
+    read.tooLarge = true;
+  if (read.check.kind == FileKind::Regular && !read.tooLarge) {
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -141,6 +156,10 @@ FileText ReadRegularFile(const std::string& path) {
       }
       if (got == 0) {
         read.text = std::move(text);
+        break;
+      }
+      if (static_cast<std::size_t>(got) > mostBytes - text.size()) {
+        read.tooLarge = true;
         break;
       }
       text.append(buffer, static_cast<std::size_t>(got));

@@ -3,6 +3,8 @@
 // device put in a file's place. Paths are the operating system's own bytes.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +31,14 @@ bool OutputAllowed(const FileCheck& check);
 struct FileText {
   std::optional<std::string> text;  // the file's bytes, when it was read
   FileCheck check;                  // what the path named, and why it was not read
+  bool tooLarge = false;            // it holds more than the bytes allowed, and was not read
 };
 
 // Reads a regular file whole. A FIFO, device or folder is refused, also one put in the file's
-// place between the look and the open.
-FileText ReadRegularFile(const std::string& path);
+// place between the look and the open; so is a file of more than `mostBytes`, before it is read
+// whole (and one that grows past them while it is read).
+FileText ReadRegularFile(const std::string& path,
+                         std::size_t mostBytes = std::numeric_limits<std::size_t>::max());
 // Why a file was not read, for a message: the system's reason, or "not a regular file".
 std::string WhyNotRead(const FileCheck& check);
 

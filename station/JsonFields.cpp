@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "station/Excerpt.h"
+#include "station/TypedText.h"
+
 namespace station {
 
 namespace {
@@ -31,8 +34,11 @@ const char* TypeName(const json& value) {
   }
 }
 
-std::string RangeText(const Range& range) {
-  return NumberText(range.lowest) + " to " + NumberText(range.highest) + std::string(range.unit);
+// Why `x` is refused: outside a range with two ends, or below one without an upper end.
+std::string OutsideText(const std::string& x, const Range& range) {
+  const std::string unit(range.unit);
+  if (std::isinf(range.highest)) return x + ": at least " + NumberText(range.lowest) + unit + " is needed";
+  return x + " lies outside " + NumberText(range.lowest) + " to " + NumberText(range.highest) + unit;
 }
 
 }  // namespace
@@ -75,6 +81,12 @@ std::string JsonFields::Text(const std::string& key) const {
   return text;
 }
 
+std::string JsonFields::TypedName(const std::string& key) const {
+  const std::string text = Text(key);
+  if (const std::optional<std::string> why = WhyNotTypedText(text)) Refuse(key, *why);
+  return text;
+}
+
 std::string JsonFields::Choice(const std::string& key,
                                std::initializer_list<std::string_view> choices) const {
   const std::string text = Text(key);
@@ -82,7 +94,7 @@ std::string JsonFields::Choice(const std::string& key,
   std::string names;
   for (std::string_view choice : choices)
     names += (names.empty() ? "\"" : ", \"") + std::string(choice) + "\"";
-  Refuse(key, "\"" + text + "\" is none of " + names);
+  Refuse(key, "\"" + Excerpt(text) + "\" is none of " + names);
 }
 
 double JsonFields::Number(const std::string& key, const Range& range) const {
@@ -91,7 +103,7 @@ double JsonFields::Number(const std::string& key, const Range& range) const {
   const double x = value.get<double>();
   if (!std::isfinite(x)) Refuse(key, "not a finite number");
   if (x < range.lowest || x > range.highest)
-    Refuse(key, NumberText(x) + " lies outside " + RangeText(range));
+    Refuse(key, OutsideText(NumberText(x), range));
   return x;
 }
 
@@ -104,13 +116,14 @@ std::int32_t JsonFields::Whole(const std::string& key, const Range& range) const
   const json& value = Required(key);
   if (!value.is_number_integer())
     Refuse(key, std::string("a whole number is needed, not ") +
-                    (value.is_number() ? "one with a fraction or an exponent" : TypeName(value)));
+                    (value.is_number() ? "one with a fraction or an exponent"
+                                       : TypeName(value)));
   // Compared as the integer it is: a huge one must not wrap into the range.
   const bool negative = value.is_number_unsigned() ? false : value.get<std::int64_t>() < 0;
   const double x = negative ? static_cast<double>(value.get<std::int64_t>())
                             : static_cast<double>(value.get<std::uint64_t>());
   if (x < range.lowest || x > range.highest)
-    Refuse(key, value.dump() + " lies outside " + RangeText(range));
+    Refuse(key, OutsideText(value.dump(), range));
   return static_cast<std::int32_t>(x);
 }
 

@@ -4,16 +4,19 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "station/JsonSource.h"
+#include "station/LevelBounds.h"
 
 namespace station {
 
-// A range of values and the unit its message names (" Hz", " dB", or empty).
+// A range of values and the unit its message names (" Hz", " dB", or empty); a highest of
+// infinity leaves it open above.
 struct Range {
   double lowest = 0.0;
   double highest = 0.0;
@@ -36,6 +39,8 @@ class JsonFields {
 
   // A string that is not empty.
   std::string Text(const std::string& key) const;
+  // A string that is a name a person reads (TypedText.h): a plan's or step's name.
+  std::string TypedName(const std::string& key) const;
   // One of `choices`.
   std::string Choice(const std::string& key, std::initializer_list<std::string_view> choices) const;
   // A finite number within `range`.
@@ -61,6 +66,13 @@ class JsonFields {
 const nlohmann::json& RequireArray(const JsonSource& source,
                                    const nlohmann::json::json_pointer& where,
                                    std::optional<std::size_t> count);
+
+inline constexpr double NoUpperEnd = std::numeric_limits<double>::infinity();
+inline constexpr Range NotNegative{0.0, NoUpperEnd, ""};
+
+// A level, a level's limit: at most MostLevelDb either way; a tolerance or spread of levels.
+inline constexpr Range AnyLevel{-MostLevelDb, MostLevelDb, " dB"};
+inline constexpr Range LevelSpan{0.0, MostLevelDb, " dB"};
 
 // The number as a reader reads it: the shortest text that reads back as it.
 std::string NumberText(double x);

@@ -4,8 +4,12 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/RegularFile.h"
+#include "station/Excerpt.h"
 
 namespace station {
 
@@ -16,7 +20,10 @@ PlanError::PlanError(std::string file, SourcePosition position, std::string key,
                          why),
       file_(std::move(file)),
       position_(position),
-      key_(std::move(key)) {}
+      key_(std::move(key)),
+      why_(why) {}
+
+PlanError::PlanError(const std::string& why) : std::runtime_error(why), why_(why) {}
 
 namespace {
 
@@ -54,6 +61,10 @@ class CountingIterator {
   std::size_t* read_ = nullptr;
 };
 
+std::string TooLarge(const JsonLimits& limits) {
+  return "the file is larger than " + std::to_string(limits.mostBytes / Kibibyte) + " KiB";
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The start of the scalar token that ends at or before `read` bytes: back over the one byte the
@@ -82,86 +93,192 @@ std::size_t ScalarStart(const std::string& text, std::size_t read) {
   return i;
 }
 
-// Notes the start of every member and element by its JSON pointer, and refuses a repeated key.
-class PositionRecorder {
- public:
-  PositionRecorder(const std::string& text, const std::size_t& read,
-                   std::map<std::string, std::size_t>& starts)
-      : text_(text), read_(read), starts_(starts) {}
+// nlohmann's message without its "[json.exception.parse_error.101] parse error at line 1,
+// column 2: " prefix, whose position this reader gives itself, and with the text it last read
+// as an excerpt.
+std::string SyntaxMessage(const std::string& what) {
+  const std::string::size_type colon = what.find(": ");
+  std::string message = colon == std::string::npos ? what : what.substr(colon + 2);
+  constexpr std::string_view LastRead = "last read: '";
+  const std::string::size_type read = message.find(LastRead);
+  if (read == std::string::npos) return Excerpt(message);
+  const std::string::size_type from = read + LastRead.size();
+  const std::string::size_type to = message.rfind('\'');
+  const std::string token =
+      message.substr(from, to == std::string::npos || to < from ? std::string::npos : to - from);
+  return message.substr(0, from) + Excerpt(token) + "'";
+}
 
-  bool null() { return Scalar(); }
-  bool boolean(bool) { return Scalar(); }
-  bool number_integer(json::number_integer_t) { return Scalar(); }
-  bool number_unsigned(json::number_unsigned_t) { return Scalar(); }
-  bool number_float(json::number_float_t, const json::string_t&) { return Scalar(); }
-  bool string(json::string_t&) { return Scalar(); }
-  bool binary(json::binary_t&) { return Scalar(); }
+// The pointer tokens of a JSON pointer, outermost first.
+std::vector<std::string> TokensOf(json::json_pointer where) {
+  std::vector<std::string> tokens;
+  while (!where.empty()) {
+    tokens.insert(tokens.begin(), where.back());
+    where.pop_back();
+  }
+  return tokens;
+}
+
+// The containers being read, each with the member or element being read in it: what both
+// passes over a text keep, so that a fault or a sought position can be named by its pointer.
+class PathTracker {
+ public:
+  PathTracker(const std::string& text, const std::size_t& read) : text_(text), read_(read) {}
+  virtual ~PathTracker() = default;
+
+ protected:
+  struct Frame {
+    bool array = false;
+    std::size_t elements = 0;
+    std::string token;  // the member's key or the element's index
+  };
+
+  // The pointer through the first `count` frames.
+  json::json_pointer PathThrough(std::size_t count) const {
+    json::json_pointer path;
+    for (std::size_t i = 0; i < count; ++i) path /= frames_[i].token;
+    return path;
+  }
+  json::json_pointer Path() const { return PathThrough(frames_.size()); }
+
+  // A value starts at `start`: numbered when it is an array's element. False to stop.
+  bool Value(std::size_t start) {
+    if (frames_.empty() || !frames_.back().array) return ValueStarts(start, false);
+    Frame& frame = frames_.back();
+    frame.token = std::to_string(frame.elements++);
+    return ValueStarts(start, true);
+  }
+  // A value, numbered when it is an element, at `start`; `element` when it is one.
+  virtual bool ValueStarts(std::size_t start, bool element) = 0;
+
+  std::size_t ScalarAt() const { return ScalarStart(text_, read_); }
+  // The bracket is the last byte read.
+  std::size_t BracketAt() const { return read_ - 1; }
+
+  const std::string& text_;
+  const std::size_t& read_;
+  std::vector<Frame> frames_;
+};
+
+// The first pass: the text's syntax, its repeated keys and its limits, with the place and
+// reason of the first fault.
+class BoundedChecker : public PathTracker {
+ public:
+  struct Fault {
+    std::size_t offset = 0;
+    json::json_pointer where;
+    bool keyed = false;  // `where` names a member or element
+    std::string why;
+  };
+
+  BoundedChecker(const std::string& text, const std::size_t& read, const JsonLimits& limits)
+      : PathTracker(text, read), limits_(limits) {}
+
+  bool null() { return Value(ScalarAt()); }
+  bool boolean(bool) { return Value(ScalarAt()); }
+  bool number_integer(json::number_integer_t) { return Value(ScalarAt()); }
+  bool number_unsigned(json::number_unsigned_t) { return Value(ScalarAt()); }
+  bool number_float(json::number_float_t, const json::string_t&) { return Value(ScalarAt()); }
+  bool string(json::string_t&) { return Value(ScalarAt()); }
+  bool binary(json::binary_t&) { return Value(ScalarAt()); }
   bool start_object(std::size_t) { return Open(false); }
   bool start_array(std::size_t) { return Open(true); }
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(json::string_t& name) {
-    Frame& frame = frames_.back();
-    const std::size_t start = ScalarStart(text_, read_);
-    if (!frame.keys.insert(name).second) {
-      repeated_ = std::make_pair(Path() / name, start);
-      return false;
-    }
-    frame.key = name;
-    starts_[(Path() / name).to_string()] = start;
+    frames_.back().token = name;
+    if (!keys_.back().insert(name).second) return Refuse(ScalarAt(), true, "the key is given twice");
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    syntax_ = std::make_pair(position, std::string(e.what()));
+    constexpr int NumberOverflow = 406;
+    if (e.id == NumberOverflow) {
+      fault_ = Fault{ScalarStart(text_, position), json::json_pointer(), false, "a number too large for a double"};
+    } else {
+      // nlohmann counts the byte of the fault from 1.
+      fault_ = Fault{position > 0 ? position - 1 : 0, json::json_pointer(), false, SyntaxMessage(e.what())};
+    }
     return false;
   }
 
-  const std::optional<std::pair<json::json_pointer, std::size_t>>& Repeated() const {
-    return repeated_;
-  }
-  const std::optional<std::pair<std::size_t, std::string>>& Syntax() const { return syntax_; }
+  const std::optional<Fault>& Failure() const { return fault_; }
 
  private:
-  struct Frame {
-    bool array = false;
-    std::size_t next = 0;
-    std::string key;
-    std::set<std::string> keys;
-  };
-
-  // The pointer through the first `count` frames: an array's element being read, an object's
-  // member being read.
-  json::json_pointer PathThrough(std::size_t count) const {
-    json::json_pointer path;
-    for (std::size_t i = 0; i < count; ++i) {
-      const Frame& f = frames_[i];
-      if (f.array) {
-        path /= f.next - 1;
-      } else {
-        path /= f.key;
-      }
-    }
-    return path;
-  }
-  // The pointer of the container being read.
-  json::json_pointer Path() const { return PathThrough(frames_.size() - 1); }
-
-  // An element of an array is numbered when it starts.
-  void Element(std::size_t start) {
-    if (frames_.empty() || !frames_.back().array) return;
-    Frame& frame = frames_.back();
-    ++frame.next;
-    starts_[PathThrough(frames_.size()).to_string()] = start;
-  }
-  bool Scalar() {
-    Element(ScalarStart(text_, read_));
+  bool ValueStarts(std::size_t start, bool element) override {
+    if (++values_ > limits_.mostValues)
+      return Refuse(start, false,
+                    "more than " + std::to_string(limits_.mostValues) + " values in the file");
+    if (element && frames_.back().elements > limits_.mostElements)
+      return Refuse(start, true,
+                    "an array of more than " + std::to_string(limits_.mostElements) +
+                        " elements");
     return true;
   }
   bool Open(bool array) {
-    // The bracket is the last byte read.
-    if (frames_.empty()) starts_[""] = read_ - 1;
-    Element(read_ - 1);
-    frames_.push_back({array, 0, {}, {}});
+    if (!Value(BracketAt())) return false;
+    if (frames_.size() == limits_.mostDepth)
+      return Refuse(BracketAt(), true,
+                    "nested deeper than " + std::to_string(limits_.mostDepth) + " levels");
+    frames_.push_back({array, 0, {}});
+    keys_.emplace_back();
+    return true;
+  }
+  bool Close() {
+    frames_.pop_back();
+    keys_.pop_back();
+    return true;
+  }
+  bool Refuse(std::size_t offset, bool keyed, std::string why) {
+    fault_ = Fault{offset, Path(), keyed && !frames_.empty(), std::move(why)};
+    return false;
+  }
+
+  const JsonLimits& limits_;
+  std::size_t values_ = 0;
+  std::vector<std::set<std::string>> keys_;  // of each object being read
+  std::optional<Fault> fault_;
+};
+
+// The second pass, for a refusal only: where the member or element `target` starts.
+class PositionFinder : public PathTracker {
+ public:
+  PositionFinder(const std::string& text, const std::size_t& read,
+                 std::vector<std::string> target)
+      : PathTracker(text, read), target_(std::move(target)) {}
+
+  bool null() { return Value(ScalarAt()); }
+  bool boolean(bool) { return Value(ScalarAt()); }
+  bool number_integer(json::number_integer_t) { return Value(ScalarAt()); }
+  bool number_unsigned(json::number_unsigned_t) { return Value(ScalarAt()); }
+  bool number_float(json::number_float_t, const json::string_t&) { return Value(ScalarAt()); }
+  bool string(json::string_t&) { return Value(ScalarAt()); }
+  bool binary(json::binary_t&) { return Value(ScalarAt()); }
+  bool start_object(std::size_t) { return Open(false); }
+  bool start_array(std::size_t) { return Open(true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(json::string_t& name) {
+    frames_.back().token = name;
+    return !Found(ScalarAt());
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+  std::optional<std::size_t> Start() const { return start_; }
+
+ private:
+  bool ValueStarts(std::size_t start, bool element) override { return !element || !Found(start); }
+  bool Found(std::size_t start) {
+    if (frames_.size() != target_.size()) return false;
+    for (std::size_t i = 0; i < target_.size(); ++i)
+      if (frames_[i].token != target_[i]) return false;
+    start_ = start;
+    return true;
+  }
+  bool Open(bool array) {
+    if (!Value(BracketAt())) return false;
+    frames_.push_back({array, 0, {}});
     return true;
   }
   bool Close() {
@@ -169,40 +286,26 @@ class PositionRecorder {
     return true;
   }
 
-  const std::string& text_;
-  const std::size_t& read_;
-  std::map<std::string, std::size_t>& starts_;
-  std::vector<Frame> frames_;
-  std::optional<std::pair<json::json_pointer, std::size_t>> repeated_;
-  std::optional<std::pair<std::size_t, std::string>> syntax_;
+  std::vector<std::string> target_;
+  std::optional<std::size_t> start_;
 };
-
-// nlohmann's message without its "[json.exception.parse_error.101] parse error at line 1,
-// column 2: " prefix, whose position this reader gives itself.
-std::string SyntaxMessage(const std::string& what) {
-  const std::string::size_type colon = what.find(": ");
-  return colon == std::string::npos ? what : what.substr(colon + 2);
-}
 
 }  // namespace
 
-JsonSource::JsonSource(std::string file, std::string text)
+JsonSource::JsonSource(std::string file, std::string text, const JsonLimits& limits)
     : file_(std::move(file)), text_(std::move(text)) {
+  if (text_.size() > limits.mostBytes) throw PlanError(file_, {}, "", TooLarge(limits));
   std::size_t read = 0;
-  PositionRecorder recorder(text_, read, starts_);
+  BoundedChecker checker(text_, read, limits);
   const CountingIterator first(text_.data(), &read);
   const CountingIterator last(text_.data() + text_.size(), nullptr);
-  if (!json::sax_parse(first, last, &recorder)) {
-    if (recorder.Repeated()) {
-      throw PlanError(file_, PositionOf(recorder.Repeated()->second),
-                      KeyName(recorder.Repeated()->first), "the key is given twice");
-    }
-    // nlohmann counts the byte of the fault from 1.
-    const std::size_t byte = recorder.Syntax() ? recorder.Syntax()->first : text_.size();
-    throw PlanError(
-        file_, PositionOf(byte > 0 ? byte - 1 : 0), "",
-        recorder.Syntax() ? SyntaxMessage(recorder.Syntax()->second) : "not a JSON text");
+  if (!json::sax_parse(first, last, &checker)) {
+    const std::optional<BoundedChecker::Fault>& fault = checker.Failure();
+    if (!fault) throw PlanError(file_, PositionOf(text_.size()), "", "not a JSON text");
+    throw PlanError(file_, PositionOf(fault->offset), fault->keyed ? KeyName(fault->where) : "",
+                    fault->why);
   }
+  // Within its limits, the text is read again into values.
   root_ = json::parse(text_);
 }
 
@@ -222,25 +325,34 @@ SourcePosition JsonSource::PositionOf(std::size_t offset) const {
 }
 
 SourcePosition JsonSource::At(const json::json_pointer& where) const {
-  const auto found = starts_.find(where.to_string());
-  return PositionOf(found == starts_.end() ? 0 : found->second);
+  std::size_t read = 0;
+  PositionFinder finder(text_, read, TokensOf(where));
+  const CountingIterator first(text_.data(), &read);
+  const CountingIterator last(text_.data() + text_.size(), nullptr);
+  json::sax_parse(first, last, &finder);
+  if (finder.Start()) return PositionOf(*finder.Start());
+  // The root: where its first byte stands.
+  const std::size_t start = text_.find_first_not_of(" \t\r\n");
+  return PositionOf(start == std::string::npos ? 0 : start);
+}
+
+JsonSource ReadJsonFile(const std::string& file, const JsonLimits& limits) {
+  FileText contents = ReadRegularFile(file, limits.mostBytes);
+  if (contents.tooLarge) throw PlanError(file, {}, "", TooLarge(limits));
+  if (!contents.text)
+    throw PlanFileError("'" + file + "' cannot be read: " + WhyNotRead(contents.check));
+  return JsonSource(file, std::move(*contents.text), limits);
 }
 
 std::string KeyName(const json::json_pointer& where) {
   if (where.empty()) return "(the file)";
   std::string name;
-  json::json_pointer rest = where;
-  std::vector<std::string> parts;
-  while (!rest.empty()) {
-    parts.insert(parts.begin(), rest.back());
-    rest.pop_back();
-  }
-  for (const std::string& part : parts) {
+  for (const std::string& part : TokensOf(where)) {
     const bool index = !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
     if (index) {
       name += "[" + part + "]";
     } else {
-      name += (name.empty() ? "" : ".") + part;
+      name += (name.empty() ? "" : ".") + Excerpt(part);
     }
   }
   return name;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "analysis/Sweep.h"
+#include "station/Excerpt.h"
 #include "station/JsonFields.h"
 #include "station/JsonReport.h"
 #include "station/Judgement.h"
@@ -18,7 +19,8 @@ namespace {
 using json = nlohmann::json;
 using Pointer = json::json_pointer;
 
-constexpr double Largest = std::numeric_limits<double>::max();
+// A curve is checked as a plan reads it, from the text it is written as.
+constexpr const char* MadeCurveName = "(the mask made)";
 
 }  // namespace
 
@@ -48,7 +50,7 @@ std::vector<double> SweepLevelsOfReport(const JsonSource& report,
   for (std::size_t i = 0; i < analysis::SweepFrequencies.size(); ++i) {
     const JsonFields point(report, sweep.Where("points") / i);
     SweepFrequencyAt(point, "frequency_hz", i);
-    levels.push_back(point.Number("mean", {-Largest, Largest, ""}));
+    levels.push_back(point.Number("mean", AnyLevel));
   }
   return levels;
 }
@@ -66,6 +68,37 @@ ReferenceCurve MakeMask(const std::vector<std::vector<double>>& unitLevels, doub
     const RepeatStatistics statistics = StatisticsOf(levels);
     curve.points.push_back({analysis::SweepFrequencies[i], statistics.mean,
                             std::max(k * statistics.standardDeviation, floorDb)});
+  }
+  return curve;
+}
+
+}  // namespace station
+
+namespace station {
+
+ReferenceCurve MaskOfReports(const std::vector<std::string>& files,
+                             const std::optional<std::string>& stepName, double k, double floorDb) {
+  std::vector<std::vector<double>> units;
+  std::vector<std::pair<std::string, std::string>> serials;  // each unit's, and its report's
+  for (const std::string& file : files) {
+    const JsonSource report = ReadJsonFile(file, ReportLimits);
+    units.push_back(SweepLevelsOfReport(report, stepName));
+    const JsonFields top(report, Pointer());
+    top.Required("identity");
+    const JsonFields identity(report, top.Where("identity"));
+    const std::string serial = identity.Text("serial");
+    for (const auto& [earlier, earlierFile] : serials)
+      if (earlier == serial)
+        identity.Refuse("serial", "unit \"" + Excerpt(serial) + "\" is in " + Excerpt(earlierFile) +
+                                      " already: a mask counts each unit once");
+    serials.emplace_back(serial, file);
+  }
+  const ReferenceCurve curve = MakeMask(units, k, floorDb);
+  try {
+    ReadReferenceCurve(JsonSource(MadeCurveName, ReferenceCurveJson(curve).dump(), CurveLimits));
+  } catch (const PlanError& error) {
+    throw PlanError("the units' levels give no curve a plan can use (" + error.Key() + ": " +
+                    error.Why() + ")");
   }
   return curve;
 }

@@ -13,9 +13,17 @@ namespace station {
 
 // The means at the eleven sweep frequencies of the sweep step of a JSON run report: the step
 // named `stepName`, or the report's only sweep. Throws PlanError naming the report's file and
-// position: not a run report, a failing unit, no such sweep, or several without a name.
+// position: not a run report, a failing unit, no such sweep, or several without a name, or a
+// level beyond MostLevelDb.
 std::vector<double> SweepLevelsOfReport(const JsonSource& report,
                                         const std::optional<std::string>& stepName);
+
+// The mask of the reports at `files` (each read within ReportLimits) as MakeMask makes it.
+// Refused with a PlanError: a unit (its serial) that an earlier report gave already, so that one
+// unit or one report given twice is never counted as two; and units whose levels give a curve
+// that a plan cannot read (one beyond MostLevelDb, say), by the reader plans use.
+ReferenceCurve MaskOfReports(const std::vector<std::string>& files,
+                             const std::optional<std::string>& stepName, double k, double floorDb);
 
 // At each frequency: the level the mean of the units' levels, the tolerance the larger of k
 // times their sample standard deviation and floorDb. Needs at least two units.

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <set>
 
 #include "analysis/Sweep.h"
-#include "platform/RegularFile.h"
+#include "station/Excerpt.h"
 #include "station/JsonFields.h"
 #include "station/JsonSource.h"
 #include "station/ReferenceCurve.h"
@@ -19,9 +18,12 @@ namespace {
 using json = nlohmann::json;
 using Pointer = json::json_pointer;
 
-constexpr double Largest = std::numeric_limits<double>::max();
-constexpr Range AnyNumber{-Largest, Largest, ""};
-constexpr Range NotNegative{0.0, Largest, ""};
+// The limits of a tone's spectral maximum and distortion: far beyond what the spectrum (up to
+// 12000 Hz) and a loudspeaker give, yet bounded.
+constexpr double MostFrequencyLimitHz = 100000.0;
+constexpr double MostDistortionPercent = 10000.0;
+constexpr Range FrequencyLimit{0.0, MostFrequencyLimitHz, " Hz"};
+constexpr Range DistortionLimit{0.0, MostDistortionPercent, " %"};
 constexpr std::int32_t Channel1 = 1;
 constexpr std::int32_t Channel2 = 2;
 constexpr Range OneOrTwo{Channel1, Channel2, ""};
@@ -43,7 +45,7 @@ class PlanParser {
     const JsonFields top(source_, Pointer());
     top.OnlyKnown({"name", "program", "repeats", "steps", "calibration"});
     Plan plan;
-    plan.name = top.Text("name");
+    plan.name = top.TypedName("name");
     plan.programFile = PathFromPlanFolder(source_.File(), top.Text("program"));
     const std::int32_t repeats = top.OptionalWhole("repeats", RepeatRange()).value_or(1);
     const Pointer stepsAt = top.Where("steps");
@@ -63,10 +65,10 @@ class PlanParser {
   PlanStep ParseStep(const Plan& plan, const Pointer& where, std::int32_t planRepeats) {
     const JsonFields step(source_, where);
     PlanStep parsed;
-    parsed.name = step.Text("name");
+    parsed.name = step.TypedName("name");
     if (std::any_of(plan.steps.begin(), plan.steps.end(),
                     [&](const PlanStep& s) { return s.name == parsed.name; }))
-      step.Refuse("name", "\"" + parsed.name + "\" names an earlier step too");
+      step.Refuse("name", "\"" + Excerpt(parsed.name) + "\" names an earlier step too");
     parsed.repeats = step.OptionalWhole("repeats", RepeatRange()).value_or(planRepeats);
     parsed.settingsJson = source_.Root().at(where).dump();
     const std::string type = step.Choice("type", {"tone", "sweep", "balance"});
@@ -94,8 +96,10 @@ class PlanParser {
     parsed.settleMs = step.OptionalWhole("settle_ms", SettleRange()).value_or(DefaultPlanSettleMs);
   }
 
-  // {"lower", "upper", "standard_deviation"}, at least one of them, lower not above upper.
-  QuantityLimits ParseQuantityLimits(const Pointer& where, bool lowerAllowed) {
+  // {"lower", "upper", "standard_deviation"}, at least one of them, lower not above upper, the
+  // bounds within `values` and the deviation within `spread`.
+  QuantityLimits ParseQuantityLimits(const Pointer& where, bool lowerAllowed, const Range& values,
+                                     const Range& spread) {
     const JsonFields fields(source_, where);
     if (lowerAllowed) {
       fields.OnlyKnown({"lower", "upper", "standard_deviation"});
@@ -103,9 +107,9 @@ class PlanParser {
       fields.OnlyKnown({"upper", "standard_deviation"});
     }
     QuantityLimits limits;
-    limits.limits.lower = fields.OptionalNumber("lower", AnyNumber);
-    limits.limits.upper = fields.OptionalNumber("upper", AnyNumber);
-    limits.standardDeviation = fields.OptionalNumber("standard_deviation", NotNegative);
+    limits.limits.lower = fields.OptionalNumber("lower", values);
+    limits.limits.upper = fields.OptionalNumber("upper", values);
+    limits.standardDeviation = fields.OptionalNumber("standard_deviation", spread);
     if (!limits.limits.lower && !limits.limits.upper && !limits.standardDeviation)
       fields.Refuse(where, "no limit: lower, upper or standard_deviation is needed");
     if (limits.limits.lower && limits.limits.upper && *limits.limits.lower > *limits.limits.upper)
@@ -114,9 +118,11 @@ class PlanParser {
   }
 
   std::optional<QuantityLimits> OptionalQuantityLimits(const JsonFields& limits,
-                                                       const std::string& key, bool lowerAllowed) {
+                                                       const std::string& key, bool lowerAllowed,
+                                                       const Range& values) {
     if (!limits.Has(key)) return std::nullopt;
-    return ParseQuantityLimits(limits.Where(key), lowerAllowed);
+    const Range spread{0.0, values.highest - values.lowest, values.unit};
+    return ParseQuantityLimits(limits.Where(key), lowerAllowed, values, spread);
   }
 
   ToneStep ParseTone(const JsonFields& step) {
@@ -132,9 +138,10 @@ class PlanParser {
     step.Required("limits");
     const JsonFields limits(source_, step.Where("limits"));
     limits.OnlyKnown({"level_db_spl", "max_frequency_hz", "distortion_percent"});
-    tone.level = OptionalQuantityLimits(limits, "level_db_spl", true);
-    tone.maximumFrequency = OptionalQuantityLimits(limits, "max_frequency_hz", true);
-    tone.distortionPercent = OptionalQuantityLimits(limits, "distortion_percent", false);
+    tone.level = OptionalQuantityLimits(limits, "level_db_spl", true, AnyLevel);
+    tone.maximumFrequency = OptionalQuantityLimits(limits, "max_frequency_hz", true, FrequencyLimit);
+    tone.distortionPercent =
+        OptionalQuantityLimits(limits, "distortion_percent", false, DistortionLimit);
     return tone;
   }
 
@@ -146,7 +153,7 @@ class PlanParser {
     step.Required("limits");
     const JsonFields limits(source_, step.Where("limits"));
     limits.OnlyKnown({"mask", "reference", "standard_deviation_db"});
-    sweep.standardDeviation = limits.OptionalNumber("standard_deviation_db", NotNegative);
+    sweep.standardDeviation = limits.OptionalNumber("standard_deviation_db", LevelSpan);
     if (limits.Has("mask") == limits.Has("reference"))
       limits.Refuse(limits.Where(), "either mask or reference is needed, and not both");
     sweep.levels = limits.Has("mask") ? ParseMask(limits.Where("mask"))
@@ -161,7 +168,7 @@ class PlanParser {
       const JsonFields entry(source_, where / i);
       entry.OnlyKnown({"frequency_hz", "lower", "upper"});
       SweepFrequencyAt(entry, "frequency_hz", i);
-      Limits limits{entry.Number("lower", AnyNumber), entry.Number("upper", AnyNumber)};
+      Limits limits{entry.Number("lower", AnyLevel), entry.Number("upper", AnyLevel)};
       if (*limits.lower > *limits.upper)
         entry.Refuse("lower", "the lower limit lies above the upper one");
       levels.push_back(limits);
@@ -173,8 +180,8 @@ class PlanParser {
     const JsonFields reference(source_, where);
     reference.OnlyKnown({"file", "tolerance_db"});
     const std::string file = PathFromPlanFolder(source_.File(), reference.Text("file"));
-    const std::optional<double> tolerance = reference.OptionalNumber("tolerance_db", NotNegative);
-    const JsonSource curveSource(file, ReadNamedFile(file));
+    const std::optional<double> tolerance = reference.OptionalNumber("tolerance_db", LevelSpan);
+    const JsonSource curveSource = ReadJsonFile(file, CurveLimits);
     curveFiles_.push_back(file);
     const ReferenceCurve curve = ReadReferenceCurve(curveSource);
     std::vector<Limits> levels;
@@ -202,9 +209,9 @@ class PlanParser {
       const auto earlier = std::find_if(plan.steps.begin(), plan.steps.end(),
                                         [&](const PlanStep& s) { return s.name == name; });
       if (earlier == plan.steps.end())
-        step.Refuse(stepsAt / i, "\"" + name + "\" names no earlier step");
+        step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" names no earlier step");
       if (std::holds_alternative<BalanceStep>(earlier->settings))
-        step.Refuse(stepsAt / i, "\"" + name + "\" is a balance, which has no levels");
+        step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" is a balance, which has no levels");
       found.push_back(static_cast<std::int32_t>(earlier - plan.steps.begin()));
     }
     balance.first = found[0];
@@ -212,7 +219,7 @@ class PlanParser {
     if (balance.first == balance.second) step.Refuse(stepsAt, "the two steps are the same");
     if (CommonFrequencies(plan.steps[found[0]], plan.steps[found[1]]).empty())
       step.Refuse(stepsAt, "the two steps measure no frequency in common");
-    balance.limitDb = step.Number("limit_db", NotNegative);
+    balance.limitDb = step.Number("limit_db", LevelSpan);
     return balance;
   }
 
@@ -297,25 +304,37 @@ std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
   return common;
 }
 
-std::string ReadNamedFile(const std::string& file) {
-  FileText contents = ReadRegularFile(file);
-  if (!contents.text)
-    throw PlanFileError("'" + file + "' cannot be read: " + WhyNotRead(contents.check));
-  return std::move(*contents.text);
+std::size_t StepPoints(const Plan& plan, const PlanStep& step) {
+  // Level, spectral maximum, distortion.
+  constexpr std::size_t ToneQuantities = 3;
+  if (std::holds_alternative<ToneStep>(step.settings)) return ToneQuantities;
+  if (std::holds_alternative<SweepStep>(step.settings)) return analysis::SweepFrequencies.size();
+  const BalanceStep& balance = std::get<BalanceStep>(step.settings);
+  return CommonFrequencies(plan.steps.at(static_cast<std::size_t>(balance.first)),
+                           plan.steps.at(static_cast<std::size_t>(balance.second)))
+      .size();
 }
 
-Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges) {
-  return ParsePlanText(file, ReadNamedFile(file), ranges);
-}
+namespace {
 
-Plan ParsePlanText(const std::string& file, const std::string& text,
-                   const MeasurementRanges& ranges) {
-  const JsonSource source(file, text);
+Plan ParsePlanSource(const JsonSource& source, const MeasurementRanges& ranges) {
+  const std::string& file = source.File();
   Plan plan = PlanParser(source, ranges).Parse();
   plan.file = file;
   plan.text = source.Text();
   plan.sha256 = Sha256HexOf(plan.text);
   return plan;
+}
+
+}  // namespace
+
+Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges) {
+  return ParsePlanSource(ReadJsonFile(file, PlanLimits), ranges);
+}
+
+Plan ParsePlanText(const std::string& file, const std::string& text,
+                   const MeasurementRanges& ranges) {
+  return ParsePlanSource(JsonSource(file, text, PlanLimits), ranges);
 }
 
 }  // namespace station

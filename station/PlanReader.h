@@ -26,8 +26,9 @@ struct MeasurementRanges {
 // The settle time a step waits when its plan sets none: the window's.
 inline constexpr std::int32_t DefaultPlanSettleMs = 1000;
 
-// Reads the plan at `file`; a relative program or reference curve path is taken from the plan's
-// folder. Throws PlanFileError when a file cannot be read, PlanError when its text is wrong.
+// Reads the plan at `file` (within PlanLimits, its curves within CurveLimits); a relative
+// program or reference curve path is taken from the plan's folder. Throws PlanFileError when a
+// file cannot be read, PlanError when its text is wrong.
 Plan ReadPlan(const std::string& file, const MeasurementRanges& ranges);
 
 // Reads a plan from `text`, as if it were the file `file`; what ReadPlan does after reading it.
@@ -39,8 +40,8 @@ Plan ParsePlanText(const std::string& file, const std::string& text,
 std::vector<double> StepFrequencies(const PlanStep& step);
 std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b);
 
-// The bytes of a file a command or plan names, which must be a regular one (a FIFO or a device
-// is refused unopened, so that no read can hang on it); throws PlanFileError.
-std::string ReadNamedFile(const std::string& file);
+// The points the step of `plan` reports: a tone's level, spectral maximum and distortion, a
+// sweep's eleven levels, a balance's differences at the frequencies its steps share.
+std::size_t StepPoints(const Plan& plan, const PlanStep& step);
 
 }  // namespace station

@@ -1,7 +1,5 @@
 #include "station/ReferenceCurve.h"
 
-#include <limits>
-
 #include "analysis/Sweep.h"
 #include "station/JsonFields.h"
 
@@ -11,12 +9,13 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr double Largest = std::numeric_limits<double>::max();
+// A frequency is compared with the sweep's, whatever it is.
+constexpr Range AnyFrequency{-NoUpperEnd, NoUpperEnd, " Hz"};
 
 }  // namespace
 
 double SweepFrequencyAt(const JsonFields& entry, const std::string& key, std::size_t index) {
-  const double f = entry.Number(key, {-Largest, Largest, ""});
+  const double f = entry.Number(key, AnyFrequency);
   const double expected = analysis::SweepFrequencies.at(index);
   if (f != expected)
     entry.Refuse(key, NumberText(f) + " Hz is not the sweep's frequency " + NumberText(expected) +
@@ -37,8 +36,8 @@ ReferenceCurve ReadReferenceCurve(const JsonSource& source) {
     point.OnlyKnown({"frequency_hz", "level_db_spl", "tolerance_db"});
     CurvePoint parsed;
     parsed.frequencyHz = SweepFrequencyAt(point, "frequency_hz", i);
-    parsed.levelDbSpl = point.Number("level_db_spl", {-Largest, Largest, ""});
-    parsed.toleranceDb = point.OptionalNumber("tolerance_db", {0.0, Largest, ""});
+    parsed.levelDbSpl = point.Number("level_db_spl", AnyLevel);
+    parsed.toleranceDb = point.OptionalNumber("tolerance_db", LevelSpan);
     curve.points.push_back(parsed);
   }
   return curve;

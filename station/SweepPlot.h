@@ -33,13 +33,19 @@ inline constexpr double LevelGridDb = 5.0;
 // Room above and below the highest and lowest of the curve and mask.
 inline constexpr double LevelRoomDb = 3.0;
 
+// How far beyond the means a limit widens the axis: a limit further off is drawn at the plot's
+// edge, so that a mask of any width gives a plot of the same size.
+inline constexpr double LimitReachDb = 40.0;
+
 // From the lowest to the highest finite mean and limit of the points, widened by LevelRoomDb on
-// each side and out to multiples of LevelGridDb.
+// each side and out to multiples of LevelGridDb. Means count within +/- MostLevelDb, limits
+// within LimitReachDb of the means (within +/- MostLevelDb when no mean is finite): the axis
+// spans a bounded number of grid lines whatever the values.
 LevelAxis LevelAxisOf(const std::vector<PointResult>& points);
 
-// left + (right - left) * log(f / lowestHz) / log(highestHz / lowestHz)
+// left + (right - left) * log(f / lowestHz) / log(highestHz / lowestHz), within left to right
 double PlotX(const PlotFrame& frame, double frequencyHz);
-// bottom - (bottom - top) * (level - lowestDb) / (highestDb - lowestDb)
+// bottom - (bottom - top) * (level - lowestDb) / (highestDb - lowestDb), within top to bottom
 double PlotY(const PlotFrame& frame, const LevelAxis& axis, double levelDb);
 
 }  // namespace station

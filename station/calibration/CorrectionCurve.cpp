@@ -1,6 +1,7 @@
 #include "station/calibration/CorrectionCurve.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -15,6 +16,7 @@ constexpr std::string_view CommentMarks = "*\"";
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view SensitivityName = "sens factor";
 constexpr std::string_view DecibelUnit = "db";
+constexpr std::size_t Kibibyte = 1024;
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(Blanks);
@@ -55,6 +57,14 @@ std::optional<double> ParseSensitivity(std::string_view body) {
                         DecibelUnit))
     return std::nullopt;
   return ParseNumber(TrimBlanks(body.substr(0, body.size() - DecibelUnit.size())));
+}
+
+// The number's shortest text that reads back as it: bounded, whatever the file wrote.
+std::string NumberText(double x) {
+  constexpr std::size_t Capacity = 32;
+  std::array<char, Capacity> text{};
+  const std::to_chars_result result = std::to_chars(text.data(), text.data() + text.size(), x);
+  return std::string(text.data(), result.ptr);
 }
 
 }  // namespace
@@ -108,6 +118,11 @@ CorrectionCurve ParseCorrectionCurve(std::string_view text, const std::string& f
                                 "not a frequency in Hz and a correction in dB");
     if (*frequency <= 0.0)
       throw CorrectionFileError(fileName, lineNumber, "a frequency is above 0 Hz");
+    if (std::abs(*correction) > MostCorrectionDb)
+      throw CorrectionFileError(fileName, lineNumber,
+                                "the correction " + NumberText(*correction) + " dB lies outside " +
+                                    NumberText(-MostCorrectionDb) + " to " +
+                                    NumberText(MostCorrectionDb) + " dB");
     if (!curve.points.empty() && *frequency <= curve.points.back().frequencyHz)
       throw CorrectionFileError(fileName, lineNumber,
                                 "the frequency is not above the previous point's");
@@ -119,7 +134,9 @@ CorrectionCurve ParseCorrectionCurve(std::string_view text, const std::string& f
 }
 
 CorrectionCurve ReadCorrectionFile(const std::string& path) {
-  const FileText contents = ReadRegularFile(path);
+  const FileText contents = ReadRegularFile(path, MostCorrectionFileBytes);
+  if (contents.tooLarge)
+    throw CorrectionFileError(path, 0, "the file is larger than " + std::to_string(MostCorrectionFileBytes / Kibibyte) + " KiB");
   if (!contents.text) throw CorrectionFileError(path, 0, WhyNotRead(contents.check));
   return ParseCorrectionCurve(*contents.text, path);
 }

@@ -8,7 +8,9 @@
 // `"Sens Factor =-0.7dB, SERNO: 1234"`) gives the microphone's sensitivity factor, at most once.
 // Lines of blanks only are passed over; lines end with LF or CR LF; a UTF-8 byte order mark
 // before the first line is passed over. Anything else is refused with its line number, and so
-// is a file without a point.
+// is a file without a point, a correction beyond +/- MostCorrectionDb (no microphone's
+// response is off by that much: such a value is a wrong column or unit) and a file larger than
+// MostCorrectionFileBytes (refused before it is read whole).
 //
 // The correction is added to a level: a curve of -1.5 dB at 8000 Hz lowers a reading at
 // 8000 Hz by 1.5 dB. The sensitivity factor is read and kept, not applied: the microphone's
@@ -24,6 +26,9 @@
 #include <vector>
 
 namespace station {
+
+inline constexpr double MostCorrectionDb = 40.0;
+inline constexpr std::size_t MostCorrectionFileBytes = 1024 * 1024;
 
 struct CorrectionPoint {
   double frequencyHz = 0.0;

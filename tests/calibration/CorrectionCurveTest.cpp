@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{10.5, 0.25}},
                   1.25},
         ValidCase{"SensitivityAsAStarComment", "* sens factor=-2dB\n100 1\n", {{100, 1}}, -2.0},
-        ValidCase{"Exponents", "1e2 -2.5e-1\n1.5e3 0\n", {{100, -0.25}, {1500, 0}}, std::nullopt}),
+        ValidCase{"Exponents", "1e2 -2.5e-1\n1.5e3 0\n", {{100, -0.25}, {1500, 0}}, std::nullopt},
+        ValidCase{"AtTheLargestCorrections", "20 -40\n1000 40\n", {{20, -40}, {1000, 40}},
+                  std::nullopt}),
     [](const testing::TestParamInfo<ValidCase>& info) { return info.param.name; });
 
 struct MalformedCase {
@@ -107,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"SensitivityNotANumber", "\"Sens Factor =x dB\"\n20 1\n", 1},
         MalformedCase{"TwoSensitivities", "\"Sens Factor =1dB\"\n\"Sens Factor =2dB\"\n20 1\n", 2},
         MalformedCase{"Empty", "", 0},
+        MalformedCase{"BeyondFortyDecibels", "20 1\n1000 40.01\n", 2},
+        MalformedCase{"FarBelow", "20 -2147483648\n", 1},
+        MalformedCase{"ThreeHundredDigits", "20 1\n100 1" + std::string(300, '0') + "\n", 2},
         MalformedCase{"OnlyComments", "* a\n\n\"Sens Factor =1dB\"\n", 0}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 

@@ -241,7 +241,7 @@ TEST(MalformedPlans, AReferenceCurveIsReadAsStrictlyAndAMissingOneIsAFileError) 
 
 namespace {
 
-TEST(WrongCommandLines, OfRunAndMaskAreRefusedWithTheUsageBeforeTheDevice) {
+TEST(WrongCommandLines, OfRunMaskAndCheckAreRefusedWithTheUsageBeforeTheDevice) {
   const ScratchFolder folder;
   const std::string plan = (folder.Path() / "plan.json").string();
   WriteText(plan, Plan("p", nlohmann::json::array({ToneStep("t", 1, 1000, 80, {})})).dump());
@@ -261,8 +261,20 @@ TEST(WrongCommandLines, OfRunAndMaskAreRefusedWithTheUsageBeforeTheDevice) {
       {{"run", p, "--serial=S", "--serial", "T"}, "--serial is given twice"},
       {{"run", p, "--serial=", "--store", "s"}, "--serial needs a text"},
       {{"run", p, "--serial", ""}, "--serial needs a text"},
-      {{"run", p, "--serial", "S\tT"},
-       "--serial: the text is not UTF-8 without control characters"},
+      {{"run", p, "--serial", "S\tT"}, "--serial: the text holds a control character (S\\x09T)"},
+      {{"run", p, "--serial", "S", "--operator", QString::fromUtf8("A\u0085B")},
+       "--operator: the text holds a control character (A\\xC2\\x85B)"},
+      {{"run", p, "--serial", "S", "--station", QString::fromUtf8("st\u202Eation")},
+       "--station: the text holds a bidirectional override or isolate (st\\xE2\\x80\\xAEation)"},
+      {{"run", p, "--serial", " "}, "--serial: the text is only blanks ( )"},
+      {{"run", p, "--serial", "S", "--correction", "01:m.txt"},
+       "--correction: the microphone before the colon is 1 or 2, not '01'"},
+      {{"run", p, "--serial", "S", "--correction", "+1:m.txt"},
+       "--correction: the microphone before the colon is 1 or 2, not '+1'"},
+      {{"run", p, "--serial", "S", "--correction", " 1:m.txt"},
+       "--correction: the microphone before the colon is 1 or 2, not ' 1'"},
+      {{"check"}, "check needs a plan file"},
+      {{"check", p, "--serial", "S"}, "check takes no option '--serial'"},
       {{"run", p, "--serial", "S", "--junit"}, "--junit needs a value"},
       {{"mask", "a.json", "b.json", "--k", "-1", "--floor", "1", "--output", "o.json"},
        "--k: -1 is outside 0 to 100"},

@@ -145,4 +145,60 @@ TEST(Mask, RefusesAFailingUnitsReportAndTooFewReports) {
   EXPECT_FALSE(std::filesystem::exists(out.toStdString()));
 }
 
+TEST(Mask, CountsEachUnitOnceAndRefusesLevelsThatGiveNoUsableCurve) {
+  const ScratchFolder folder;
+  const std::string plan = (folder.Path() / "plan.json").string();
+  WriteText(plan, Plan("wide", json::array({SweepStep("sweep", 1, Level, 60, 100)})).dump());
+  const MeasureRun good =
+      RunMeasure({"run", QString::fromStdString(plan), "--serial", "one", "--format", "json"},
+                 Unit("ideal", 1), folder.Path());
+  ASSERT_EQ(good.exitCode, ExitPasses) << good.err;
+  const std::string first = (folder.Path() / "first.json").string();
+  const std::string copy = (folder.Path() / "copy.json").string();
+  WriteText(first, good.out);
+  WriteText(copy, good.out);
+  const QString out = QString::fromStdString((folder.Path() / "curve.json").string());
+  for (const std::string& second : {first, copy}) {
+    const MeasureRun twice =
+        RunMeasure({"mask", QString::fromStdString(first), QString::fromStdString(second), "--k",
+                    "3", "--floor", "0.5", "--output", out});
+    EXPECT_EQ(twice.exitCode, ExitPlanWrong);
+    EXPECT_TRUE(twice.err.starts_with("quorva-measure: " + second + ":1:")) << twice.err;
+    EXPECT_NE(twice.err.find("identity.serial: unit \"one\" is in " + first + " already"),
+              std::string::npos)
+        << twice.err;
+  }
+  // Two units 1000 dB apart: a spread no curve can carry.
+  json far = ParseJson(good.out);
+  far["identity"]["serial"] = "far";
+  json near = far;
+  near["identity"]["serial"] = "near";
+  for (json& point : far["steps"][0]["points"]) point["mean"] = 1000;
+  for (json& point : near["steps"][0]["points"]) point["mean"] = -1000;
+  const std::string farFile = (folder.Path() / "far.json").string();
+  const std::string nearFile = (folder.Path() / "near.json").string();
+  WriteText(farFile, far.dump());
+  WriteText(nearFile, near.dump());
+  const MeasureRun spread =
+      RunMeasure({"mask", QString::fromStdString(farFile), QString::fromStdString(nearFile), "--k",
+                  "3", "--floor", "0.5", "--output", out});
+  EXPECT_EQ(spread.exitCode, ExitPlanWrong);
+  EXPECT_NE(spread.err.find("the units' levels give no curve a plan can use (points[0]."
+                            "tolerance_db: "),
+            std::string::npos)
+      << spread.err;
+  // And a mean beyond what a level can be is refused where it stands.
+  for (json& point : far["steps"][0]["points"]) point["mean"] = 1.7976931348623157e308;
+  WriteText(farFile, far.dump());
+  const MeasureRun largest =
+      RunMeasure({"mask", QString::fromStdString(farFile), QString::fromStdString(nearFile), "--k",
+                  "3", "--floor", "0.5", "--output", out});
+  EXPECT_EQ(largest.exitCode, ExitPlanWrong);
+  EXPECT_NE(largest.err.find("steps[0].points[0].mean: 1.7976931348623157e+308 lies outside -1000 "
+                             "to 1000 dB"),
+            std::string::npos)
+      << largest.err;
+  EXPECT_FALSE(std::filesystem::exists(out.toStdString()));
+}
+
 }  // namespace

@@ -1,0 +1,22 @@
+#include "measure/PlanRanges.h"
+
+#include <cstdint>
+
+#include "measure/MeasurementRanges.h"
+
+namespace {
+
+// Repeats of one step: enough for a spread, few enough for a line.
+constexpr std::int32_t MostRepeats = 100;
+
+}  // namespace
+
+station::MeasurementRanges PlanRanges() {
+  return {LowestFrequency,
+          HighestFrequency,
+          static_cast<std::int32_t>(LowestToneLevel),
+          static_cast<std::int32_t>(LowestSweepLevel),
+          static_cast<std::int32_t>(HighestLevel),
+          static_cast<std::int32_t>(LongestSettleMs),
+          MostRepeats};
+}
