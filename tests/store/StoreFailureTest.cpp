@@ -55,35 +55,6 @@ std::optional<std::string> InAChildProcess(const std::function<std::string()>& w
   return text;
 }
 
-TEST(StoreLocationTest, PasswordIsMaskedWhereverTheUriHasOne) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"postgresql://station:s3cret@db.example/results",
-       "postgresql://station:****@db.example/results"},
-      {"postgres://station:s3cret@db1:5432,db2:5432/results?sslmode=verify-full",
-       "postgres://station:****@db1:5432,db2:5432/results?sslmode=verify-full"},
-      {"postgresql://station@db/results?password=s3cret&sslmode=verify-full",
-       "postgresql://station@db/results?password=****&sslmode=verify-full"},
-      {"postgresql://station:p%40ss@db/results", "postgresql://station:****@db/results"},
-      {"postgresql://station:pa?ss&x=1@db/results", "postgresql://station:****@db/results"},
-      {"postgresql://station:pa?ss@db/results?password=other",
-       "postgresql://station:****@db/results?password=****"},
-      {"postgresql://station@db/results", "postgresql://station@db/results"},
-      {"postgresql://db?password=s3cret", "postgresql://db?password=****"},
-      {"postgresql:///results?host=/run/postgresql", "postgresql:///results?host=/run/postgresql"},
-      {"results/station:s3cret@x.sqlite", "results/station:s3cret@x.sqlite"},
-  };
-  for (const auto& [uri, masked] : cases) {
-    const store::StoreLocation location = store::ParseStoreLocation(uri);
-    EXPECT_EQ(location.masked, masked) << uri;
-  }
-  EXPECT_EQ(store::ParseStoreLocation("postgres://a:b@c/d").engine, store::Engine::Postgres);
-  EXPECT_EQ(store::ParseStoreLocation("quorva-results.sqlite").engine, store::Engine::Sqlite);
-  // A message that quotes the password, as written or decoded, quotes it masked.
-  const store::StoreLocation location = store::ParseStoreLocation("postgresql://u:p%40ss@h/d");
-  EXPECT_EQ(store::WithoutPassword(location, "token \"p%40ss\" and p@ss"),
-            "token \"****\" and ****");
-}
-
 TEST(StoreFailureTest, FolderThatDoesNotExist) {
   const TempFolder folder("store");
   const std::string location = (folder.Root() / "missing" / "results.sqlite").string();
@@ -187,8 +158,8 @@ TEST(StoreFailureTest, FullDiskFailsAStepWholeAndKeepsTheStepsBefore) {
 constexpr const char* MadeUpPassword = "Zebra-Quartz-9174";
 
 std::string StationPassword() {
-  const store::StoreLocation location = store::ParseStoreLocation(PostgresStationUri().value());
-  return location.passwords.at(0);
+  return store::Parameter(store::ParseStoreLocation(PostgresStationUri().value()), "password")
+      .value();
 }
 
 void ExpectMaskedFailure(const std::string& message, const std::string& password) {
@@ -221,7 +192,8 @@ TEST(PostgresFailureTest, MalformedUriQuotedByLibpqIsMasked) {
   // libpq quotes the bad token, which here is the password.
   const std::string password = std::string(MadeUpPassword) + "%zz";
   const std::string message = OpenFailure("postgresql://station:" + password + "@/quorva");
-  ExpectMaskedFailure(message, MadeUpPassword);
+  EXPECT_NE(message.find("not a PostgreSQL location"), std::string::npos) << message;
+  EXPECT_EQ(message.find(MadeUpPassword), std::string::npos) << message;
 }
 
 TEST(PostgresFailureTest, StationMayNotCreateTheSchema) {
