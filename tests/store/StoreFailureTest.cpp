@@ -102,6 +102,67 @@ TEST(StoreFailureTest, ReadOnlyFolder) {
   EXPECT_FALSE(std::filesystem::exists(location));
 }
 
+TEST(StoreFailureTest, StoreReadWithReadRightsAlone) {
+  const TempFolder folder("store");
+  const std::filesystem::path location = folder.Root() / "results.sqlite";
+  store::ResultsStore::Open(location.string(), store::StoreAccess::Write)
+      ->BeginRun(synthetic::Run("SN-RO", "bench", 1).identity);
+  namespace fs = std::filesystem;
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(location, read);
+  fs::permissions(folder.Root(), read | enter);
+  const auto readBack = [&] {
+    std::string report;
+    try {
+      report = std::to_string(
+          store::ResultsStore::Open(location.string(), store::StoreAccess::Read)->ListRuns({}).size());
+    } catch (const store::StoreFailure& failure) {
+      report = failure.what();
+    }
+    try {
+      store::ResultsStore::Open(location.string(), store::StoreAccess::Write);
+      report += " written";
+    } catch (const store::StoreFailure&) {
+      report += " refused";
+    }
+    return report;
+  };
+  const std::optional<std::string> report =
+      geteuid() != 0 ? std::optional<std::string>(readBack()) : InAChildProcess([&] {
+        if (setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(2);
+        return readBack();
+      });
+  ASSERT_TRUE(report);
+  EXPECT_EQ(*report, "1 refused");
+}
+
+// Names that lead to no store: each a message, for reading and for writing, and nothing made.
+TEST(StoreFailureTest, LinksThatLeadNowhereAndWhatIsNoFile) {
+  const TempFolder folder("store");
+  namespace fs = std::filesystem;
+  const fs::path loop = folder.Root() / "loop.sqlite";
+  fs::create_symlink(folder.Root() / "back.sqlite", loop);
+  fs::create_symlink(loop, folder.Root() / "back.sqlite");
+  const fs::path dangling = folder.Root() / "dangling.sqlite";
+  const fs::path target = folder.Root() / "elsewhere.sqlite";
+  fs::create_symlink(target, dangling);
+  const fs::path directory = folder.Root() / "folder.sqlite";
+  fs::create_directory(directory);
+  for (const fs::path& path : {loop, dangling, directory}) {
+    for (const store::StoreAccess access : {store::StoreAccess::Read, store::StoreAccess::Write}) {
+      try {
+        store::ResultsStore::Open(path.string(), access);
+        ADD_FAILURE() << path << " opened";
+      } catch (const store::StoreFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(path.string()), std::string::npos)
+            << failure.what();
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(target));
+}
+
 // A child process whose files may not grow beyond a limit: the disk is full for it.
 constexpr rlim_t FullDiskBytes = 1 << 20;
 // More steps than fit under the limit.
