@@ -5,8 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "store/ResultsStore.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreFailure.h"
+#include "tests/store/ChildProcess.h"
 #include "tests/store/StoreEngines.h"
 
 namespace {
@@ -108,6 +110,28 @@ TEST(StoreWaitsTest, SilentServerEndsAtConnectTimeoutOrInterruption) {
   EXPECT_NE(late.message.find("connect_timeout=2"), std::string::npos) << late.message;
   EXPECT_GE(late.took, std::chrono::seconds(2));
   EXPECT_LT(late.took, std::chrono::seconds(2) + EndsWithin);
+}
+
+// The program's signals reach the store's waits: a results command on a silent server ends at
+// once with the signal's exit code.
+TEST(StoreWaitsTest, SignalEndsTheWaitOfTheProgram) {
+  const TempFolder folder("store");
+  const SilentServer server(folder.Root().string());
+  ASSERT_TRUE(server.Listening());
+  constexpr int ExitSignalBase = 128;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const Clock::time_point start = Clock::now();
+    ChildProcess process(HelperProgram("quorva-measure"),
+                         {"results", "list", "--store",
+                          "postgresql://station:pw@/quorva?host=" + folder.Root().string()},
+                         ChildProcess::Errors::Output);
+    std::this_thread::sleep_for(InterruptAfter);
+    process.Kill(signal);
+    const std::string output = process.ReadAll();
+    EXPECT_EQ(process.Wait(), ExitSignalBase + signal) << output;
+    EXPECT_LT(Clock::now() - start, EndsWithin);
+    EXPECT_NE(output.find("interrupted by signal"), std::string::npos) << output;
+  }
 }
 
 TEST(StoreWaitsTest, LongStatementIsCancelledWhenInterrupted) {
