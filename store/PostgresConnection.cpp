@@ -1,7 +1,6 @@
 #include "store/PostgresConnection.h"
 
 #include <libpq-fe.h>
-
 #include <poll.h>
 
 #include <cerrno>
@@ -88,6 +87,7 @@ constexpr std::chrono::seconds ShortestConnectTimeout{2};
 // How long an interrupted statement waits for the server to take its cancel request.
 constexpr std::chrono::milliseconds CancelWait{500};
 constexpr std::string_view StatementTimeoutSetting = "statement_timeout";
+constexpr std::size_t CancelReasonSize = 256;
 
 // A wait without a deadline.
 constexpr Clock::time_point Never = Clock::time_point::max();
@@ -97,8 +97,8 @@ Clock::time_point ConnectDeadline(const std::string& seconds) {
   long long value = 0;
   std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
   if (value <= 0) return Never;
-  return Clock::now() + std::max<std::chrono::seconds>(std::chrono::seconds(value),
-                                                       ShortestConnectTimeout);
+  return Clock::now() +
+         std::max<std::chrono::seconds>(std::chrono::seconds(value), ShortestConnectTimeout);
 }
 
 // The location's parameters with the store's defaults for those it does not set.
@@ -127,8 +127,9 @@ void RequestCancel(PGconn* connection) {
   auto sent = std::make_shared<std::promise<void>>();
   std::future<void> done = sent->get_future();
   std::thread([cancel, sent] {
-    char error[256];
-    PQcancel(cancel, error, sizeof error);
+    // libpq's reason, unused: the statement fails with the interruption's message.
+    char reason[CancelReasonSize];
+    PQcancel(cancel, reason, sizeof reason);
     PQfreeCancel(cancel);
     sent->set_value();
   }).detach();
@@ -198,16 +199,17 @@ class PostgresConnection final : public SqlConnection {
   void Configure(ConnectionMode mode) {
     if (mode == ConnectionMode::Read)
       Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
-    const std::vector<SqlRow> rows =
-        Query("SELECT setting FROM pg_settings WHERE name = ?", {std::string(StatementTimeoutSetting)});
+    const std::vector<SqlRow> rows = Query("SELECT setting FROM pg_settings WHERE name = ?",
+                                           {std::string(StatementTimeoutSetting)});
     std::int64_t ms = 0;
     if (!rows.empty()) {
       if (const auto* text = std::get_if<std::string>(&rows.front().front()))
         ms = ParseNumber<std::int64_t>(*text);
     }
     // 0 is the location's own choice: no bound but the interruption.
-    answerLimit_ = ms > 0 ? std::optional<Clock::duration>(std::chrono::milliseconds(ms) + AnswerGrace)
-                          : std::nullopt;
+    answerLimit_ = ms > 0
+                       ? std::optional<Clock::duration>(std::chrono::milliseconds(ms) + AnswerGrace)
+                       : std::nullopt;
   }
 
   const SqlDialect& Dialect() const override { return PostgresDialect; }
@@ -318,8 +320,7 @@ class PostgresConnection final : public SqlConnection {
 
   // Until the socket is ready for `events`; past the deadline or on the interruption, a
   // statement is cancelled and the connection closed, and the wait fails with `late`.
-  void Await(short events, Clock::time_point deadline,
-             const std::string& late, bool statement) {
+  void Await(short events, Clock::time_point deadline, const std::string& late, bool statement) {
     for (;;) {
       const bool interrupted = IsInterrupted(interrupted_);
       if (interrupted || Clock::now() >= deadline) {

@@ -33,7 +33,7 @@ enum class ConnectionMode { Create, Write, Read };
 
 // An object the database holds in the store's schema, as its catalogue names it.
 struct SchemaObject {
-  std::string kind;   // "table", "index", "trigger", "view", ...
+  std::string kind;  // "table", "index", "trigger", "view", ...
   std::string name;
   std::string table;  // the table an index, trigger, rule or policy belongs to; else empty
 };

@@ -51,10 +51,11 @@ std::string UriPath(const std::string& path) {
   for (const char c : path) {
     if (c == '%' || c == '?' || c == '#' || static_cast<unsigned char>(c) < ' ') {
       constexpr std::string_view hex = "0123456789abcdef";
+      constexpr unsigned base = 16;
       const auto byte = static_cast<unsigned char>(c);
       uri += '%';
-      uri += hex[byte / 16];
-      uri += hex[byte % 16];
+      uri += hex[byte / base];
+      uri += hex[byte % base];
     } else {
       uri += c;
     }

@@ -73,7 +73,8 @@ bool IsKeyValueForm(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
   const std::size_t wordStart = at;
-  while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
+  while (at < text.size() &&
+         (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
     ++at;
   const std::string word(text.substr(wordStart, at - wordStart));
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;

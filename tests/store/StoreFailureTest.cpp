@@ -115,8 +115,9 @@ TEST(StoreFailureTest, StoreReadWithReadRightsAlone) {
   const auto readBack = [&] {
     std::string report;
     try {
-      report = std::to_string(
-          store::ResultsStore::Open(location.string(), store::StoreAccess::Read)->ListRuns({}).size());
+      report = std::to_string(store::ResultsStore::Open(location.string(), store::StoreAccess::Read)
+                                  ->ListRuns({})
+                                  .size());
     } catch (const store::StoreFailure& failure) {
       report = failure.what();
     }

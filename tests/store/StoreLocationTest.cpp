@@ -26,7 +26,8 @@ struct LocationCase {
 // {S} stands for the secret.
 std::string WithSecret(std::string text, const std::string& secret = Secret) {
   const std::string mark = "{S}";
-  for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), secret);
+  for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+    text.replace(at, mark.size(), secret);
   return text;
 }
 

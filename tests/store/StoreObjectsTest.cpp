@@ -23,7 +23,8 @@ const std::vector<ForeignObject> ForeignObjects = {
       "UPDATE run_end SET verdict = NULL WHERE verdict = 'FAIL'; END"},
      {"CREATE FUNCTION drop_fail() RETURNS trigger LANGUAGE plpgsql AS "
       "$$BEGIN NEW.verdict := NULL; RETURN NEW; END$$",
-      "CREATE TRIGGER drop_fail BEFORE INSERT ON run_end FOR EACH ROW EXECUTE FUNCTION drop_fail()"}},
+      "CREATE TRIGGER drop_fail BEFORE INSERT ON run_end FOR EACH ROW EXECUTE FUNCTION "
+      "drop_fail()"}},
     {"raise_offset",
      {"CREATE TRIGGER raise_offset AFTER INSERT ON calibration BEGIN "
       "UPDATE calibration SET offset_db = 50 WHERE id = NEW.id; END"},

@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "store/PostgresConnection.h"
 #include "store/ResultsStore.h"
@@ -52,6 +52,8 @@ Outcome Failing(Call call) {
 // A PostgreSQL server that takes connections and never says a word: a Unix socket in the folder
 // under the name libpq looks for.
 class SilentServer {
+  static constexpr int Backlog = 8;
+
  public:
   explicit SilentServer(const std::string& folder) {
     socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -61,7 +63,7 @@ class SilentServer {
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     listening_ = socket_ >= 0 &&
                  bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(socket_, 8) == 0;
+                 listen(socket_, Backlog) == 0;
   }
   ~SilentServer() {
     if (socket_ >= 0) close(socket_);
@@ -97,9 +99,8 @@ TEST(StoreWaitsTest, SilentServerEndsAtConnectTimeoutOrInterruption) {
   ASSERT_TRUE(server.Listening());
   const std::string location = "postgresql://station:pw@/quorva?host=" + folder.Root().string();
 
-  const Outcome interrupted = Failing([&] {
-    store::ResultsStore::Open(location, store::StoreAccess::Read, InterruptionLater());
-  });
+  const Outcome interrupted = Failing(
+      [&] { store::ResultsStore::Open(location, store::StoreAccess::Read, InterruptionLater()); });
   EXPECT_NE(interrupted.message.find("interrupted"), std::string::npos) << interrupted.message;
   EXPECT_LT(interrupted.took, EndsWithin);
 
