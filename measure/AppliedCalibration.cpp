@@ -8,6 +8,7 @@
 
 #include "conversions/Conversions.h"
 #include "measure/ExitCodes.h"
+#include "measure/Interrupt.h"
 #include "station/CalibrationText.h"
 #include "station/calibration/CorrectionCurve.h"
 #include "store/ResultsStore.h"
@@ -97,13 +98,15 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
     AddCorrection(calibration.microphone, microphone, request.correction->file);
     calibration.stated = true;
   }
-  std::error_code ignored;
-  // Reading creates no store: without one in the working directory the levels are as read.
-  if (!request.store && !std::filesystem::exists(store::DefaultStoreFile, ignored))
+  std::error_code unreadable;
+  // Reading creates no store: without one in the working directory the levels are as read. A
+  // name there that is no store (a dangling link, a loop of links) is the store's failure.
+  if (!request.store && std::filesystem::symlink_status(store::DefaultStoreFile, unreadable).type() ==
+                            std::filesystem::file_type::not_found)
     return calibration;
   try {
     const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
-        request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Read);
+        request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Read, CaughtSignal);
     calibration.microphone.check = LatestCheck(*results, microphone);
   } catch (const store::StoreFailure& failure) {
     throw CalibrationFailure(ExitStoreFailure, failure.what());

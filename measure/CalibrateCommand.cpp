@@ -214,7 +214,7 @@ int Calibrate(CalibrateRequest request) {
   CheckFileToRead({programFile, ProgramFileRole});
   // Opened before the device: a check that cannot be kept is not made.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
-      request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
+      request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write, CaughtSignal);
   CatchInterrupts();
   const std::vector<std::vector<double>> spectra = RecordSpectra(request, programFile);
   request.settings.checkedAtUtc = station::UtcNow();

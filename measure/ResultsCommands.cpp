@@ -7,6 +7,7 @@
 
 #include "measure/Arguments.h"
 #include "measure/Ending.h"
+#include "measure/Interrupt.h"
 #include "measure/ExitCodes.h"
 #include "measure/ResultsArguments.h"
 #include "store/ResultsExport.h"
@@ -106,7 +107,7 @@ void PrintCalibrations(std::ostream& out, store::ResultsStore& store) {
 }
 
 int Run(const ResultsRequest& request) {
-  const auto store = store::ResultsStore::Open(request.store, store::StoreAccess::Read);
+  const auto store = store::ResultsStore::Open(request.store, store::StoreAccess::Read, CaughtSignal);
   switch (request.command) {
     case ResultsCommand::List:
       PrintRunList(std::cout, store->ListRuns(request.filter));
@@ -147,6 +148,7 @@ int RunResultsCommand(const std::vector<std::string>& arguments) {
   try {
     return Run(request);
   } catch (const store::StoreFailure& failure) {
-    return Fail(ExitStoreFailure, failure.what());
+    // A wait on the store that a signal ended ends as the signal does.
+    return Ending(ExitStoreFailure, failure.what(), "");
   }
 }

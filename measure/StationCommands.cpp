@@ -49,7 +49,7 @@ int RunPlanCommand(const RunRequest& request) {
   CheckOutputPath(request.reportFile, plan);
   // Opened before the device: a store that cannot be written fails the run unmeasured.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
-      request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write);
+      request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write, CaughtSignal);
   store::StoreRunObserver observer(*results);
   // Before the device too: a plan whose check is missing or stale is refused unmeasured.
   const MicrophoneCalibrations calibrations =

@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "store/DoubleBytes.h"
 #include "store/PostgresConnection.h"
 #include "store/Schema.h"
+#include "store/SchemaObjects.h"
 #include "store/SqlConnection.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreFailure.h"
@@ -182,14 +182,16 @@ Condition FilterCondition(const RunFilter& filter) {
 
 }  // namespace
 
-std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, StoreAccess access) {
+std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, StoreAccess access,
+                                                 InterruptionCheck interrupted) {
   StoreLocation parsed = ParseStoreLocation(location);
   const bool create = access == StoreAccess::Write;
-  if (parsed.engine == Engine::Sqlite && !create && !std::filesystem::exists(parsed.text)) {
-    throw StoreFailure("the results store " + parsed.masked + " does not exist");
-  }
+  const ConnectionMode mode = create ? ConnectionMode::Create : ConnectionMode::Read;
   std::unique_ptr<SqlConnection> connection =
-      parsed.engine == Engine::Postgres ? ConnectPostgres(parsed) : OpenSqlite(parsed.text, create);
+      parsed.engine == Engine::Postgres
+          ? ConnectPostgres(parsed, mode, std::move(interrupted))
+          : OpenSqlite(parsed.file, mode, std::move(interrupted));
+  RefuseForeignObjects(*connection, parsed.masked);
   PrepareSchema(*connection, parsed.masked, create);
   return std::make_unique<ResultsStore>(std::move(parsed), std::move(connection));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "station/Results.h"
+#include "store/Interruption.h"
 #include "store/StoreLocation.h"
 
 namespace store {
@@ -63,9 +64,11 @@ enum class StoreAccess {
 
 class ResultsStore {
  public:
-  // Opens the store at a location (a file path or a postgresql:// URI), creating or migrating its
-  // schema as needed.
-  static std::unique_ptr<ResultsStore> Open(const std::string& location, StoreAccess access);
+  // Opens the store at a location (a file path or a PostgreSQL location), creating or migrating
+  // its schema as needed; refuses a store that holds objects its schema does not make. Read
+  // opens it read-only. Every wait on the store ends once `interrupted` says so.
+  static std::unique_ptr<ResultsStore> Open(const std::string& location, StoreAccess access,
+                                            InterruptionCheck interrupted = {});
   ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection);
   ResultsStore(const ResultsStore&) = delete;
   ResultsStore& operator=(const ResultsStore&) = delete;

@@ -133,6 +133,13 @@ void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
 
 }  // namespace
 
+std::vector<std::string> SchemaStatements() {
+  std::vector<std::string> statements = Version1;
+  for (const std::vector<std::string>* migration : Migrations)
+    statements.insert(statements.end(), migration->begin(), migration->end());
+  return statements;
+}
+
 std::int64_t StoredSchemaVersion(SqlConnection& connection) {
   const std::vector<SqlRow> rows =
       connection.Query("SELECT value FROM meta WHERE key = ?", {std::string(VersionKey)});

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/SqlConnection.h"
 
@@ -19,6 +20,10 @@ inline constexpr std::int64_t CurrentSchemaVersion = 2;
 // version forward, refuses a newer one. `name` is the masked location for messages. Throws
 // StoreFailure.
 void PrepareSchema(SqlConnection& connection, const std::string& name, bool create);
+
+// Every statement that makes a store of the current version, version 1's and then each
+// migration's, with the engine's type names left as {id}, {real} and {bytes}.
+std::vector<std::string> SchemaStatements();
 
 // The version the store records.
 std::int64_t StoredSchemaVersion(SqlConnection& connection);

@@ -26,6 +26,18 @@ struct SqlDialect {
   const char* bytes;
 };
 
+// What a connection may do. Read: the store must exist, and nothing is written, so that read
+// rights alone are enough (SQLite opens the file read-only, PostgreSQL reads in read-only
+// transactions).
+enum class ConnectionMode { Create, Write, Read };
+
+// An object the database holds in the store's schema, as its catalogue names it.
+struct SchemaObject {
+  std::string kind;  // "table", "index", "trigger", "view", ...
+  std::string name;
+  std::string table;  // the table an index, trigger, rule or policy belongs to; else empty
+};
+
 class SqlConnection {
  public:
   virtual ~SqlConnection() = default;
@@ -45,6 +57,9 @@ class SqlConnection {
   // Inside a write transaction: one process at a time creates or migrates the schema.
   virtual void LockSchema() = 0;
   virtual bool TableExists(const std::string& name) = 0;
+  // Every object of the store's schema but those the engine makes itself for the tables (the
+  // indexes of their keys, their identity sequences, their foreign keys' triggers).
+  virtual std::vector<SchemaObject> Objects() = 0;
 };
 
 // Commits when told, rolls back when left otherwise (an exception).

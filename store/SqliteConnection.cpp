@@ -1,8 +1,9 @@
 #include "store/SqliteConnection.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -11,26 +12,76 @@
 namespace store {
 namespace {
 
-// How long a writer waits for another process's transaction on the same file before it fails: a
-// step's transaction takes milliseconds, so this is only ever reached by a stuck writer.
-constexpr int BusyTimeoutMs = 30000;
-
-constexpr std::chrono::milliseconds WalRetryPause(5);
 // An extended result code's low byte is its primary code.
 constexpr int PrimaryResultCode = 0xff;
+// How many virtual machine steps a statement takes between two looks at the interruption.
+constexpr int StepsBetweenLooks = 1000;
 
 constexpr SqlDialect SqliteDialect{"INTEGER PRIMARY KEY", "REAL", "BLOB"};
 
+// SQLite's own tables and indexes (its statistics, the indexes of keys) start so; no other
+// object may.
+constexpr std::string_view InternalPrefix = "sqlite_";
+
+// Refuses a path that cannot be a store before SQLite meets it: a dangling link would be made the
+// file it points at, a FIFO would block the open.
+void CheckPath(const std::string& path, ConnectionMode mode) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status link = fs::symlink_status(path, error);
+  if (error && error != std::errc::no_such_file_or_directory)
+    throw StoreFailure("the results store " + path + " cannot be opened: " + error.message());
+  if (link.type() == fs::file_type::not_found) {
+    if (mode != ConnectionMode::Create)
+      throw StoreFailure("the results store " + path + " does not exist");
+    return;
+  }
+  const fs::file_status target = fs::status(path, error);
+  if (error && error != std::errc::no_such_file_or_directory)
+    throw StoreFailure("the results store " + path + " cannot be opened: " + error.message());
+  if (target.type() == fs::file_type::not_found)
+    throw StoreFailure("the results store " + path + " is a link to a file that does not exist");
+  if (target.type() != fs::file_type::regular)
+    throw StoreFailure("the results store " + path + " is not a file");
+}
+
+// A file name as an SQLite URI's path.
+std::string UriPath(const std::string& path) {
+  std::string uri;
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#' || static_cast<unsigned char>(c) < ' ') {
+      constexpr std::string_view hex = "0123456789abcdef";
+      constexpr unsigned base = 16;
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += hex[byte / base];
+      uri += hex[byte % base];
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+bool FolderWritable(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
 class SqliteConnection final : public SqlConnection {
  public:
-  SqliteConnection(const std::string& path, bool create) : path_(path) {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int result = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
-    if (result != SQLITE_OK) {
-      const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw StoreFailure("the results store " + path_ + " cannot be opened: " + reason);
+  SqliteConnection(const std::string& path, ConnectionMode mode, InterruptionCheck interrupted)
+      : path_(path), interrupted_(std::move(interrupted)) {
+    switch (mode) {
+      case ConnectionMode::Create:
+        Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        break;
+      case ConnectionMode::Write:
+        Open(path, SQLITE_OPEN_READWRITE);
+        break;
+      case ConnectionMode::Read:
+        Open(path, SQLITE_OPEN_READONLY);
+        break;
     }
   }
   SqliteConnection(const SqliteConnection&) = delete;
@@ -38,41 +89,34 @@ class SqliteConnection final : public SqlConnection {
   ~SqliteConnection() override { sqlite3_close(db_); }
 
   // Once the connection is owned, so that a failure here closes it.
-  void Configure() {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  void Configure(ConnectionMode mode) {
+    if (mode == ConnectionMode::Read) {
+      // A WAL store needs its index file beside it even to be read: in a folder the user may not
+      // write, with no writer about (there is no index file), it is read as it lies.
+      if (!Readable() && !FolderWritable(path_)) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        Open("file:" + UriPath(path_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+      }
+      Execute("SELECT COUNT(*) FROM sqlite_master");
+      return;
+    }
     // WAL needs the folder to be writable (its -wal and -shm files): a read-only folder fails
     // here, before a unit is measured.
-    const std::vector<SqlRow> mode = SwitchToWal();
-    if (mode.empty() || mode.front().empty() ||
-        !std::holds_alternative<std::string>(mode.front().front()) ||
-        std::get<std::string>(mode.front().front()) != "wal") {
+    const std::vector<SqlRow> modeRows = SwitchToWal();
+    if (modeRows.empty() || modeRows.front().empty() ||
+        !std::holds_alternative<std::string>(modeRows.front().front()) ||
+        std::get<std::string>(modeRows.front().front()) != "wal") {
       throw StoreFailure("the results store " + path_ + " cannot use write-ahead logging");
     }
     // Each commit reaches the disk: a step committed survives a loss of power.
     Execute("PRAGMA synchronous=FULL");
     Execute("PRAGMA foreign_keys=ON");
+    BeginWrite();
+    Rollback();
   }
 
   const SqlDialect& Dialect() const override { return SqliteDialect; }
-
-  // The switch to WAL takes the file's exclusive lock and, while another process creates the
-  // same new file, fails at once instead of waiting: it is tried again until the busy timeout.
-  std::vector<SqlRow> SwitchToWal() {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
-    for (;;) {
-      try {
-        return Query("PRAGMA journal_mode=WAL", {});
-      } catch (const StoreFailure&) {
-        if ((sqlite3_extended_errcode(db_) & PrimaryResultCode) != SQLITE_BUSY ||
-            std::chrono::steady_clock::now() >= deadline) {
-          throw;
-        }
-      }
-      std::this_thread::sleep_for(WalRetryPause);
-    }
-  }
 
   std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& values) override {
     sqlite3_stmt* statement = nullptr;
@@ -110,8 +154,82 @@ class SqliteConnection final : public SqlConnection {
     return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name}).empty();
   }
 
+  std::vector<SchemaObject> Objects() override {
+    std::vector<SchemaObject> objects;
+    for (const SqlRow& row : Query("SELECT type, name, tbl_name FROM sqlite_master", {})) {
+      SchemaObject object{std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1)),
+                          std::get<std::string>(row.at(2))};
+      if (object.name.starts_with(InternalPrefix)) continue;
+      if (object.kind == "table") object.table.clear();
+      objects.push_back(std::move(object));
+    }
+    return objects;
+  }
+
  private:
+  void Open(const std::string& name, int flags) {
+    const int result = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    if (result != SQLITE_OK) {
+      const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreFailure("the results store " + path_ + " cannot be opened: " + reason);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_handler(db_, WaitWhileBusy, this);
+    sqlite3_progress_handler(db_, StepsBetweenLooks, StopWhenInterrupted, this);
+  }
+
+  // Whether the file reads as it was opened; false where its WAL index cannot be made.
+  bool Readable() {
+    const int result =
+        sqlite3_exec(db_, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int primary = result & PrimaryResultCode;
+    if (result == SQLITE_OK) return true;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) return false;
+    Fail();
+  }
+
+  // The switch to WAL takes the file's exclusive lock and, while another process creates the
+  // same new file, fails at once instead of waiting: it is tried again until the busy timeout.
+  std::vector<SqlRow> SwitchToWal() {
+    const auto deadline = std::chrono::steady_clock::now() + BusyTimeout;
+    for (;;) {
+      try {
+        return Query("PRAGMA journal_mode=WAL", {});
+      } catch (const StoreFailure&) {
+        if ((sqlite3_extended_errcode(db_) & PrimaryResultCode) != SQLITE_BUSY ||
+            std::chrono::steady_clock::now() >= deadline || IsInterrupted(interrupted_)) {
+          throw;
+        }
+      }
+      std::this_thread::sleep_for(WaitStep);
+    }
+  }
+
+  // SQLite's busy handler: waits in steps while another process holds the lock, until the busy
+  // timeout or the interruption; 0 gives up.
+  static int WaitWhileBusy(void* context, int count) {
+    auto* self = static_cast<SqliteConnection*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) self->busySince_ = now;
+    if (now - self->busySince_ >= BusyTimeout || IsInterrupted(self->interrupted_)) return 0;
+    std::this_thread::sleep_for(WaitStep);
+    return 1;
+  }
+
+  // SQLite's progress handler: not 0 ends the statement.
+  static int StopWhenInterrupted(void* context) {
+    return IsInterrupted(static_cast<SqliteConnection*>(context)->interrupted_) ? 1 : 0;
+  }
+
   [[noreturn]] void Fail() const {
+    const int primary = sqlite3_extended_errcode(db_) & PrimaryResultCode;
+    if ((primary == SQLITE_BUSY || primary == SQLITE_INTERRUPT) && IsInterrupted(interrupted_))
+      throw StoreFailure("the results store " + path_ + ": the wait for it was interrupted");
+    if (primary == SQLITE_BUSY)
+      throw StoreFailure("the results store " + path_ + " is held locked by another process for " +
+                         std::to_string(BusyTimeout.count()) + " s: " + sqlite3_errmsg(db_));
     throw StoreFailure("the results store " + path_ + ": " + sqlite3_errmsg(db_));
   }
 
@@ -158,14 +276,18 @@ class SqliteConnection final : public SqlConnection {
   }
 
   std::string path_;
+  InterruptionCheck interrupted_;
   sqlite3* db_ = nullptr;
+  std::chrono::steady_clock::time_point busySince_;
 };
 
 }  // namespace
 
-std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, bool create) {
-  auto connection = std::make_unique<SqliteConnection>(path, create);
-  connection->Configure();
+std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path, ConnectionMode mode,
+                                          InterruptionCheck interrupted) {
+  CheckPath(path, mode);
+  auto connection = std::make_unique<SqliteConnection>(path, mode, std::move(interrupted));
+  connection->Configure(mode);
   return connection;
 }
 

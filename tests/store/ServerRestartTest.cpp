@@ -45,7 +45,7 @@ TEST_F(ServerRestartTest, StepAfterTheRestartFailsAndTheRunStaysIncomplete) {
   } catch (const store::StoreFailure& failure) {
     const std::string message = failure.what();
     const std::string password =
-        store::ParseStoreLocation(PostgresStationUri().value()).passwords.at(0);
+        store::Parameter(store::ParseStoreLocation(PostgresStationUri().value()), "password").value();
     EXPECT_EQ(message.find(password), std::string::npos) << message;
     EXPECT_NE(message.find("the results store"), std::string::npos) << message;
   }

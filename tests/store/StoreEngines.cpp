@@ -64,7 +64,7 @@ FreshStore::~FreshStore() {
 }
 
 std::unique_ptr<store::SqlConnection> FreshStore::OwnerConnection() const {
-  if (engine_ == TestEngine::Sqlite) return store::OpenSqlite(location_, false);
+  if (engine_ == TestEngine::Sqlite) return store::OpenSqlite(location_, store::ConnectionMode::Write);
   return store::ConnectPostgres(store::ParseStoreLocation(ownerLocation_));
 }
 

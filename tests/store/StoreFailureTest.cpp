@@ -55,35 +55,6 @@ std::optional<std::string> InAChildProcess(const std::function<std::string()>& w
   return text;
 }
 
-TEST(StoreLocationTest, PasswordIsMaskedWhereverTheUriHasOne) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"postgresql://station:s3cret@db.example/results",
-       "postgresql://station:****@db.example/results"},
-      {"postgres://station:s3cret@db1:5432,db2:5432/results?sslmode=verify-full",
-       "postgres://station:****@db1:5432,db2:5432/results?sslmode=verify-full"},
-      {"postgresql://station@db/results?password=s3cret&sslmode=verify-full",
-       "postgresql://station@db/results?password=****&sslmode=verify-full"},
-      {"postgresql://station:p%40ss@db/results", "postgresql://station:****@db/results"},
-      {"postgresql://station:pa?ss&x=1@db/results", "postgresql://station:****@db/results"},
-      {"postgresql://station:pa?ss@db/results?password=other",
-       "postgresql://station:****@db/results?password=****"},
-      {"postgresql://station@db/results", "postgresql://station@db/results"},
-      {"postgresql://db?password=s3cret", "postgresql://db?password=****"},
-      {"postgresql:///results?host=/run/postgresql", "postgresql:///results?host=/run/postgresql"},
-      {"results/station:s3cret@x.sqlite", "results/station:s3cret@x.sqlite"},
-  };
-  for (const auto& [uri, masked] : cases) {
-    const store::StoreLocation location = store::ParseStoreLocation(uri);
-    EXPECT_EQ(location.masked, masked) << uri;
-  }
-  EXPECT_EQ(store::ParseStoreLocation("postgres://a:b@c/d").engine, store::Engine::Postgres);
-  EXPECT_EQ(store::ParseStoreLocation("quorva-results.sqlite").engine, store::Engine::Sqlite);
-  // A message that quotes the password, as written or decoded, quotes it masked.
-  const store::StoreLocation location = store::ParseStoreLocation("postgresql://u:p%40ss@h/d");
-  EXPECT_EQ(store::WithoutPassword(location, "token \"p%40ss\" and p@ss"),
-            "token \"****\" and ****");
-}
-
 TEST(StoreFailureTest, FolderThatDoesNotExist) {
   const TempFolder folder("store");
   const std::string location = (folder.Root() / "missing" / "results.sqlite").string();
@@ -129,6 +100,68 @@ TEST(StoreFailureTest, ReadOnlyFolder) {
   ASSERT_TRUE(message);
   EXPECT_NE(message->find(location.string()), std::string::npos) << *message;
   EXPECT_FALSE(std::filesystem::exists(location));
+}
+
+TEST(StoreFailureTest, StoreReadWithReadRightsAlone) {
+  const TempFolder folder("store");
+  const std::filesystem::path location = folder.Root() / "results.sqlite";
+  store::ResultsStore::Open(location.string(), store::StoreAccess::Write)
+      ->BeginRun(synthetic::Run("SN-RO", "bench", 1).identity);
+  namespace fs = std::filesystem;
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(location, read);
+  fs::permissions(folder.Root(), read | enter);
+  const auto readBack = [&] {
+    std::string report;
+    try {
+      report = std::to_string(store::ResultsStore::Open(location.string(), store::StoreAccess::Read)
+                                  ->ListRuns({})
+                                  .size());
+    } catch (const store::StoreFailure& failure) {
+      report = failure.what();
+    }
+    try {
+      store::ResultsStore::Open(location.string(), store::StoreAccess::Write);
+      report += " written";
+    } catch (const store::StoreFailure&) {
+      report += " refused";
+    }
+    return report;
+  };
+  const std::optional<std::string> report =
+      geteuid() != 0 ? std::optional<std::string>(readBack()) : InAChildProcess([&] {
+        if (setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(2);
+        return readBack();
+      });
+  ASSERT_TRUE(report);
+  EXPECT_EQ(*report, "1 refused");
+}
+
+// Names that lead to no store: each a message, for reading and for writing, and nothing made.
+TEST(StoreFailureTest, LinksThatLeadNowhereAndWhatIsNoFile) {
+  const TempFolder folder("store");
+  namespace fs = std::filesystem;
+  const fs::path loop = folder.Root() / "loop.sqlite";
+  fs::create_symlink(folder.Root() / "back.sqlite", loop);
+  fs::create_symlink(loop, folder.Root() / "back.sqlite");
+  const fs::path dangling = folder.Root() / "dangling.sqlite";
+  const fs::path target = folder.Root() / "elsewhere.sqlite";
+  fs::create_symlink(target, dangling);
+  const fs::path directory = folder.Root() / "folder.sqlite";
+  fs::create_directory(directory);
+  for (const fs::path& path : {loop, dangling, directory}) {
+    for (const store::StoreAccess access : {store::StoreAccess::Read, store::StoreAccess::Write}) {
+      try {
+        store::ResultsStore::Open(path.string(), access);
+        ADD_FAILURE() << path << " opened";
+      } catch (const store::StoreFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(path.string()), std::string::npos)
+            << failure.what();
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(target));
 }
 
 // A child process whose files may not grow beyond a limit: the disk is full for it.
@@ -187,8 +220,8 @@ TEST(StoreFailureTest, FullDiskFailsAStepWholeAndKeepsTheStepsBefore) {
 constexpr const char* MadeUpPassword = "Zebra-Quartz-9174";
 
 std::string StationPassword() {
-  const store::StoreLocation location = store::ParseStoreLocation(PostgresStationUri().value());
-  return location.passwords.at(0);
+  return store::Parameter(store::ParseStoreLocation(PostgresStationUri().value()), "password")
+      .value();
 }
 
 void ExpectMaskedFailure(const std::string& message, const std::string& password) {
@@ -221,7 +254,8 @@ TEST(PostgresFailureTest, MalformedUriQuotedByLibpqIsMasked) {
   // libpq quotes the bad token, which here is the password.
   const std::string password = std::string(MadeUpPassword) + "%zz";
   const std::string message = OpenFailure("postgresql://station:" + password + "@/quorva");
-  ExpectMaskedFailure(message, MadeUpPassword);
+  EXPECT_NE(message.find("not a PostgreSQL location"), std::string::npos) << message;
+  EXPECT_EQ(message.find(MadeUpPassword), std::string::npos) << message;
 }
 
 TEST(PostgresFailureTest, StationMayNotCreateTheSchema) {

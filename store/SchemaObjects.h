@@ -1,0 +1,15 @@
+// The objects a store may hold: the tables and indexes the schema's statements make, and nothing
+// else. A trigger, view, rule, policy, function or table that another hand added could change,
+// drop or delay what a run writes or what a check says, so a store holding one is refused.
+#pragma once
+
+#include <string>
+
+#include "store/SqlConnection.h"
+
+namespace store {
+
+// Throws StoreFailure naming the first foreign object; `name` is the masked location.
+void RefuseForeignObjects(SqlConnection& connection, const std::string& name);
+
+}  // namespace store
