@@ -1,4 +1,4 @@
-// The simulator's program-file reader on any first bytes of a file: no fault, and a program
+// The device libraries' program-file reader on any first bytes of a file: no fault, and a program
 // only for a first line that is exactly one of the magic lines (ended by LF, CR LF or the end).
 #include <string>
 

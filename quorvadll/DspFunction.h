@@ -50,5 +50,8 @@ template <class... Handler>
 struct Handlers : Handler... {
   using Handler::operator()...;
 };
+// Clang before 17 deduces no aggregate's template arguments without it.
+template <class... Handler>
+Handlers(Handler...) -> Handlers<Handler...>;
 
 }  // namespace quorva_dll
