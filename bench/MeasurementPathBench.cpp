@@ -38,8 +38,8 @@
 #include "analysis/literal/LiteralTransform.h"
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/AcousticBench.h"
-#include "simulator/Calibration.h"
 #include "simulator/SimulatorControl.h"
 
 using namespace analysis;
@@ -64,7 +64,7 @@ const DeviceRecording& TheDeviceRecording() {
   static const DeviceRecording recording = [] {
     DeviceRecording r;
     quorva_sim::AcousticBench bench(quorva_sim::Config{});
-    const quorva_sim::ChannelTone tone{static_cast<std::int32_t>(quorva_sim::FullLevelAmplitude),
+    const quorva_sim::ChannelTone tone{static_cast<std::int32_t>(quorva_dll::FullLevelAmplitude),
                                        StimulusFrequencyHz};
     bench.Record({tone, quorva_sim::ChannelTone{}}, r.pairs, r.words);
     SplitRecording(r.words, r.pairs, r.mic1, r.mic2);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/SimulatorControl.h"
 #include "simulator/UnitFigures.h"
 
@@ -27,7 +27,7 @@ bool Within(double value, double lowest, double highest) {
 }
 
 void CheckFaults(const quorva_sim::Config& config) {
-  constexpr double nyquistHz = quorva_sim::SampleRateHz / 2.0;
+  constexpr double nyquistHz = quorva_dll::SampleRateHz / 2.0;
   for (const quorva_sim::ChannelFault& fault : config.channelFaults) {
     fuzz::Check(Within(fault.gainDb, -quorva_sim::MostFaultDb, quorva_sim::MostFaultDb),
                 "a path's gain within range");

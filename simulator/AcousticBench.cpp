@@ -6,11 +6,16 @@
 #include <numbers>
 #include <optional>
 
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/UnitFigures.h"
 
 namespace quorva_sim {
 namespace {
+
+using quorva_dll::FullLevelAmplitude;
+using quorva_dll::FullLevelDbSpl;
+using quorva_dll::SampleRateHz;
+using quorva_dll::WordAmplitudeAtFullLevel;
 
 constexpr double NyquistHz = SampleRateHz / 2.0;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/SimulatorControl.h"
 
 namespace quorva_sim {
@@ -18,7 +18,7 @@ constexpr std::string_view NullVersionText = "-";
 // Lists of settings separate their entries by commas and an entry's fields by colons.
 constexpr char EntrySeparator = ',';
 constexpr char FieldSeparator = ':';
-constexpr double NyquistHz = SampleRateHz / 2.0;
+constexpr double NyquistHz = quorva_dll::SampleRateHz / 2.0;
 
 // The whole text as a decimal number of type T, or nothing.
 template <typename T>

@@ -1,29 +1,21 @@
 #include "simulator/Device.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
+#include <variant>
 
 #include "device/DspFunctions.h"
+#include "quorvadll/CallRules.h"
+#include "quorvadll/DspFunction.h"
+#include "quorvadll/ProgramFile.h"
 #include "simulator/CallTrace.h"
-#include "simulator/ProgramFile.h"
 
 namespace quorva_sim {
 namespace {
 
-constexpr std::int32_t BytesPerWord = 4;
-
 std::unique_ptr<Device>& DeviceSlot() {
   static std::unique_ptr<Device> device;
   return device;
-}
-
-// A signed 32-bit integer, least significant byte first.
-std::int32_t LittleEndianWord(std::span<const std::uint8_t> bytes) {
-  const std::uint32_t bits =
-      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  return static_cast<std::int32_t>(bits);
 }
 
 void SilenceOutputs(Device& device) {
@@ -40,35 +32,6 @@ void Record(Device& device) {
     return;
   }
   device.bench.Record(device.tones, device.config.pairsPerRecording, device.recording);
-}
-
-void RunCalibrationFunction(Device& device, std::int32_t code,
-                            std::span<const std::uint8_t> payload) {
-  switch (code) {
-    case ToneFunction:
-      if (payload.size() < ToneCommandBytes) return;
-      device.tones[0].amplitude = LittleEndianWord(payload.subspan(0));
-      device.tones[1].amplitude = LittleEndianWord(payload.subspan(4));
-      return;
-    case Channel1FrequencyFunction:
-    case Channel2FrequencyFunction:
-      if (payload.size() < FrequencyCommandBytes) return;
-      device.tones[code == Channel1FrequencyFunction ? 0 : 1].frequencyHz =
-          LittleEndianWord(payload);
-      return;
-    case RecordFunction:
-      Record(device);
-      return;
-    default:
-      return;
-  }
-}
-
-void RunBandPassFunction(Device& device, std::int32_t code, std::span<const std::uint8_t> payload) {
-  if (code != BandGainsFunction || payload.size() < BandGainsBytes) return;
-  for (std::size_t slot = 0; slot < device.bandGains.size(); ++slot) {
-    device.bandGains[slot] = LittleEndianWord(payload.subspan(slot * BytesPerWord));
-  }
 }
 
 }  // namespace
@@ -99,7 +62,7 @@ void LogCall(Device& device, std::string line) {
 }
 
 void LoadProgram(Device& device, std::string_view path) {
-  device.program = ReadProgramFile(path);
+  device.program = quorva_dll::ReadProgramFile(path);
   SilenceOutputs(device);
 }
 
@@ -109,19 +72,27 @@ void UnloadProgram(Device& device) {
 }
 
 void RunFunction(Device& device, std::int32_t code, std::int32_t count) {
-  const std::size_t length =
-      std::min(static_cast<std::size_t>(std::max(count, 0)), device.staged.size());
-  const std::span<const std::uint8_t> payload(device.staged.data(), length);
-  if (device.program == Program::Calibration) RunCalibrationFunction(device, code, payload);
-  if (device.program == Program::BandPass) RunBandPassFunction(device, code, payload);
+  const std::optional<quorva_dll::DspCommand> command =
+      quorva_dll::DecodeDspFunction(device.program, code, device.staged, count);
+  if (!command) return;
+  std::visit(quorva_dll::Handlers{
+                 [&](const quorva_dll::SetAmplitudes& set) {
+                   device.tones[0].amplitude = set.amplitude[0];
+                   device.tones[1].amplitude = set.amplitude[1];
+                 },
+                 [&](const quorva_dll::SetFrequency& set) {
+                   device.tones[set.channel].frequencyHz = set.frequencyHz;
+                 },
+                 [&](const quorva_dll::StartRecording&) { Record(device); },
+                 [&](const quorva_dll::SetBandGains& set) { device.bandGains = set.gains; }},
+             *command);
 }
 
 std::int32_t ReadyBytes(const Device& device, std::int32_t code) {
   if (code != RecordFunction) return 0;
   if (device.config.recordByteCount) return *device.config.recordByteCount;
   if (device.program != Program::Calibration) return 0;
-  constexpr std::size_t mostWords = std::numeric_limits<std::int32_t>::max() / BytesPerWord;
-  return static_cast<std::int32_t>(std::min(device.recording.size(), mostWords)) * BytesPerWord;
+  return quorva_dll::RecordingBytes(device.recording);
 }
 
 }  // namespace quorva_sim

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "device/DspFunctions.h"
-#include "device/QuorvaDll.h"
+#include "quorvadll/Program.h"
 
 namespace quorva_sim {
 
@@ -22,15 +22,14 @@ enum class Model {
   Ideal,    // flat paths, no distortion, no crosstalk, no offsets, no noise
 };
 
-enum class Program { None, Calibration, BandPass };
+// The programs and the recording's length, as every library of ours has them.
+using quorva_dll::DefaultPairsPerRecording;
+using quorva_dll::MaxPairsPerRecording;
+using quorva_dll::Program;
 
 inline constexpr int ChannelCount = 2;     // output channels 1 and 2, index 0 and 1
 inline constexpr int MicrophoneCount = 2;  // microphones 1 and 2, index 0 and 1
 
-inline constexpr std::int32_t DefaultPairsPerRecording = 4095;
-// The longest recording one QV_GetIntArray call can hand over.
-inline constexpr std::int32_t MaxPairsPerRecording =
-    static_cast<std::int32_t>(sizeof(ArrayIntType) / sizeof(std::int32_t) / 2);
 inline constexpr std::uint64_t DefaultSeed = 1;
 inline constexpr const char* DefaultVersionText = "QUORVADLL 1.0 (simulated device)";
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "soundcard/JackConnections.h"
 
 #ifdef QUORVA_SOUNDCARD_JACK
@@ -16,7 +16,7 @@
 namespace quorva_soundcard {
 namespace {
 
-using quorva_sim::SampleRateHz;
+using quorva_dll::SampleRateHz;
 
 // How long an opened stream may take to run its callback.
 constexpr std::chrono::milliseconds StartLimit(2000);

@@ -5,12 +5,12 @@
 #include <limits>
 #include <numbers>
 
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 
 namespace quorva_soundcard {
 namespace {
 
-using quorva_sim::SampleRateHz;
+using quorva_dll::SampleRateHz;
 
 // The phase step of a frequency in whole 1/SampleRateHz cycles: frequencies repeat every
 // SampleRateHz, and a negative one steps backwards, which inverts the tone.

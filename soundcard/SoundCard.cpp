@@ -7,37 +7,32 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <variant>
 
-#include "simulator/Calibration.h"
-#include "simulator/ProgramFile.h"
+#include "quorvadll/CallRules.h"
+#include "quorvadll/DspFunction.h"
+#include "quorvadll/ProgramFile.h"
+#include "quorvadll/WordScale.h"
 #include "soundcard/LibraryFolder.h"
 #include "soundcard/SoundCardConfig.h"
 
 namespace quorva_soundcard {
 namespace {
 
-using quorva_sim::SampleRateHz;
+using quorva_dll::SampleRateHz;
 
-constexpr std::int32_t BytesPerWord = 4;
 // How much longer than its own frames and the loop latency a recording may take before the
 // device counts as gone: scheduling and a buffer or two of the host.
 constexpr std::chrono::milliseconds RecordingSlack(1000);
-
-std::int32_t LittleEndianWord(std::span<const std::uint8_t> bytes) {
-  const std::uint32_t bits =
-      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  return static_cast<std::int32_t>(bits);
-}
 
 // Output and input levels as the configuration gives them, in the device's numbers: amplitude
 // 10000 plays at the configured dBFS, and an input sine of full scale records the words the
 // test module reads as the configured dB SPL.
 SampleScale ScaleOf(const SoundCardConfig& config) {
   return SampleScale{
-      std::pow(10.0, config.outputDbfsAtFullAmplitude / 20.0) / quorva_sim::FullLevelAmplitude,
-      quorva_sim::WordAmplitudeAtFullLevel() *
-          std::pow(10.0, (config.inputDbSplAtFullScale - quorva_sim::FullLevelDbSpl) / 20.0)};
+      std::pow(10.0, config.outputDbfsAtFullAmplitude / 20.0) / quorva_dll::FullLevelAmplitude,
+      quorva_dll::WordAmplitudeAtFullLevel() *
+          std::pow(10.0, (config.inputDbSplAtFullScale - quorva_dll::FullLevelDbSpl) / 20.0)};
 }
 
 std::string TroubleText(unsigned trouble) {
@@ -106,39 +101,6 @@ std::vector<std::int32_t> AwaitRecording(SoundCard& card) {
   return {words.begin(), words.end()};
 }
 
-void RunCalibrationFunction(SoundCard& card, std::int32_t code,
-                            std::span<const std::uint8_t> payload) {
-  if (!card.stream) return;
-  switch (code) {
-    case ToneFunction:
-      if (payload.size() < ToneCommandBytes) return;
-      card.tones.amplitude = {LittleEndianWord(payload.subspan(0)),
-                              LittleEndianWord(payload.subspan(BytesPerWord))};
-      card.stream->Path().SetTones(card.tones);
-      return;
-    case Channel1FrequencyFunction:
-    case Channel2FrequencyFunction:
-      if (payload.size() < FrequencyCommandBytes) return;
-      card.tones.frequencyHz[code == Channel1FrequencyFunction ? 0 : 1] = LittleEndianWord(payload);
-      card.stream->Path().SetTones(card.tones);
-      return;
-    case RecordFunction:
-      card.stream->Path().RequestRecording();
-      card.recordingAsked = true;
-      return;
-    default:
-      return;
-  }
-}
-
-void RunBandPassFunction(SoundCard& card, std::int32_t code,
-                         std::span<const std::uint8_t> payload) {
-  if (code != BandGainsFunction || payload.size() < BandGainsBytes) return;
-  for (std::size_t slot = 0; slot < card.bandGains.size(); ++slot) {
-    card.bandGains[slot] = LittleEndianWord(payload.subspan(slot * BytesPerWord));
-  }
-}
-
 }  // namespace
 
 SoundCard& TheSoundCard() {
@@ -155,7 +117,7 @@ void Report(std::string_view text) {
 
 void LoadProgram(SoundCard& card, std::string_view path) {
   UnloadProgram(card);
-  const Program program = quorva_sim::ReadProgramFile(path);
+  const Program program = quorva_dll::ReadProgramFile(path);
   if (program == Program::Calibration) {
     OpenStream(card);
     if (!card.stream) return;
@@ -175,11 +137,25 @@ void UnloadProgram(SoundCard& card) {
 }
 
 void RunFunction(SoundCard& card, std::int32_t code, std::int32_t count) {
-  const std::size_t length =
-      std::min(static_cast<std::size_t>(std::max(count, 0)), card.staged.size());
-  const std::span<const std::uint8_t> payload(card.staged.data(), length);
-  if (card.program == Program::Calibration) RunCalibrationFunction(card, code, payload);
-  if (card.program == Program::BandPass) RunBandPassFunction(card, code, payload);
+  const std::optional<quorva_dll::DspCommand> command =
+      quorva_dll::DecodeDspFunction(card.program, code, card.staged, count);
+  // The calibration program's functions play and record on the stream it opened.
+  if (!command || (card.program == Program::Calibration && !card.stream)) return;
+  std::visit(quorva_dll::Handlers{
+                 [&](const quorva_dll::SetAmplitudes& set) {
+                   card.tones.amplitude = set.amplitude;
+                   card.stream->Path().SetTones(card.tones);
+                 },
+                 [&](const quorva_dll::SetFrequency& set) {
+                   card.tones.frequencyHz[set.channel] = set.frequencyHz;
+                   card.stream->Path().SetTones(card.tones);
+                 },
+                 [&](const quorva_dll::StartRecording&) {
+                   card.stream->Path().RequestRecording();
+                   card.recordingAsked = true;
+                 },
+                 [&](const quorva_dll::SetBandGains& set) { card.bandGains = set.gains; }},
+             *command);
 }
 
 std::int32_t ReadyBytes(SoundCard& card, std::int32_t code) {
@@ -188,7 +164,7 @@ std::int32_t ReadyBytes(SoundCard& card, std::int32_t code) {
     card.recordingAsked = false;
     card.recording = AwaitRecording(card);
   }
-  return static_cast<std::int32_t>(card.recording.size()) * BytesPerWord;
+  return quorva_dll::RecordingBytes(card.recording);
 }
 
 }  // namespace quorva_soundcard

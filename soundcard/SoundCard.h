@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "device/DspFunctions.h"
-#include "simulator/SimulatorControl.h"
+#include "quorvadll/Program.h"
 #include "soundcard/AudioStream.h"
 #include "soundcard/SignalPath.h"
 
 namespace quorva_soundcard {
 
-using quorva_sim::Program;
+using quorva_dll::Program;
 
-inline constexpr std::size_t PairsPerRecording = quorva_sim::DefaultPairsPerRecording;
+inline constexpr std::size_t PairsPerRecording = quorva_dll::DefaultPairsPerRecording;
 inline constexpr const char* VersionText = "QUORVADLL 1.0 (sound card)";
 
 struct SoundCard {

@@ -21,8 +21,8 @@
 #include "analysis/ReproducibleMath.h"
 #include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/AcousticBench.h"
-#include "simulator/Calibration.h"
 
 using namespace analysis;
 
@@ -152,7 +152,7 @@ TEST_P(DeviceRecordingTest, LevelSpectrumGivesTheBitsOfTheLiteralOrder) {
   }
 }
 
-constexpr auto FullLevel = static_cast<std::int32_t>(quorva_sim::FullLevelAmplitude);
+constexpr auto FullLevel = static_cast<std::int32_t>(quorva_dll::FullLevelAmplitude);
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, DeviceRecordingTest,

@@ -11,7 +11,7 @@
 #include "analysis/RecordedWords.h"
 #include "device/DspFunctions.h"
 #include "device/QuorvaDll.h"
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/SimulatorControl.h"
 #include "tests/simulator/LevelReading.h"
 #include "tests/simulator/SimulatorTestSupport.h"
@@ -46,7 +46,7 @@ class Acoustics : public testing::Test {
 };
 
 TEST(Calibration, TheWordScaleIsTheDocumentedOne) {
-  EXPECT_NEAR(quorva_sim::WordAmplitudeAtFullLevel(), WordsAt90Db, 0.01);
+  EXPECT_NEAR(quorva_dll::WordAmplitudeAtFullLevel(), WordsAt90Db, 0.01);
 }
 
 TEST_F(Acoustics, AFullLevelToneOnChannel1IsASineOfTheDocumentedAmplitudeAtMicrophone1) {

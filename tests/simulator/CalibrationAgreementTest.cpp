@@ -9,7 +9,7 @@
 
 #include "analysis/Constants.h"
 #include "device/ToneCommands.h"
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/SimulatorControl.h"
 
 namespace {
@@ -29,12 +29,12 @@ double WordAmplitudeReading(double level) {
 }
 
 TEST(CalibrationAgreement, TheSimulatorsFullLevelWordsReadTheFullLevelByTheAnalysis) {
-  const double expected = WordAmplitudeReading(quorva_sim::FullLevelDbSpl);
-  EXPECT_NEAR(quorva_sim::WordAmplitudeAtFullLevel(), expected, expected * 1e-12);
+  const double expected = WordAmplitudeReading(quorva_dll::FullLevelDbSpl);
+  EXPECT_NEAR(quorva_dll::WordAmplitudeAtFullLevel(), expected, expected * 1e-12);
 }
 
 TEST(CalibrationAgreement, TheSimulatorsCopiesOfTheAnalysisFiguresAreTheAnalysissOwn) {
-  namespace copy = quorva_sim::analysis_figures;
+  namespace copy = quorva_dll::analysis_figures;
   EXPECT_EQ(copy::RecordedSampleScale, analysis::RecordedSampleScale);
   EXPECT_EQ(copy::TransformLength, analysis::TransformLength);
   EXPECT_EQ(copy::RootTwoToFourFigures, analysis::RootTwoToFourFigures);
@@ -46,11 +46,11 @@ TEST(CalibrationAgreement, TheSimulatorsCopiesOfTheAnalysisFiguresAreTheAnalysis
 }
 
 TEST(CalibrationAgreement, RatesAndFullLevelsAreTheProgramsOwn) {
-  EXPECT_EQ(quorva_sim::SampleRateHz, analysis::SampleRateHz);
+  EXPECT_EQ(quorva_dll::SampleRateHz, analysis::SampleRateHz);
   // The programs send FullLevelAmplitude for their full level; the simulator plays that
   // amplitude at its full level.
-  EXPECT_EQ(quorva_sim::FullLevelAmplitude, FullLevelAmplitude);
-  EXPECT_EQ(quorva_sim::FullLevelDbSpl, FullLevel);
+  EXPECT_EQ(quorva_dll::FullLevelAmplitude, FullLevelAmplitude);
+  EXPECT_EQ(quorva_dll::FullLevelDbSpl, FullLevel);
   // A recording fills the first half of the transform, as the window sum above assumes.
   EXPECT_EQ(quorva_sim::DefaultPairsPerRecording, analysis::TransformLength / 2 - 1);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 #include "simulator/SimulatorControl.h"
 #include "simulator/UnitFigures.h"
 #include "tests/simulator/LevelReading.h"

@@ -20,7 +20,7 @@
 
 #include "device/DspFunctions.h"
 #include "device/QuorvaDll.h"
-#include "simulator/ProgramFile.h"
+#include "quorvadll/ProgramFile.h"
 #include "simulator/SimulatorControl.h"
 #include "tests/simulator/SimulatorTestSupport.h"
 
@@ -98,12 +98,12 @@ TEST_F(ProgramFiles, NoProgramRunsFromAMissingFileAFolderOrAPathWithAZeroByte) {
 }
 
 TEST(ProgramFileHead, OnlyTheFirstLineOfTheFirstBytesCounts) {
-  using quorva_sim::ProgramOfFileHead;
-  const std::string calibration(quorva_sim::CalibrationProgramMagic);
+  using quorva_dll::ProgramOfFileHead;
+  const std::string calibration(quorva_dll::CalibrationProgramMagic);
   EXPECT_EQ(ProgramOfFileHead(calibration + "\r\n" + std::string(1000, 'x')), Program::Calibration);
   EXPECT_EQ(ProgramOfFileHead(calibration + "\r"), Program::None);
   EXPECT_EQ(ProgramOfFileHead(calibration + "\r\r\n"), Program::None);
-  EXPECT_EQ(ProgramOfFileHead(std::string(quorva_sim::BandPassProgramMagic) + "\r\n"),
+  EXPECT_EQ(ProgramOfFileHead(std::string(quorva_dll::BandPassProgramMagic) + "\r\n"),
             Program::BandPass);
   // A line end beyond the bytes that decide does not make a longer first line a magic one.
   EXPECT_EQ(ProgramOfFileHead(calibration + std::string(10, '\r') + "\n"), Program::None);
@@ -148,7 +148,7 @@ class ProgramFileKinds : public ProgramFiles, public testing::WithParamInterface
         std::filesystem::create_symlink(calibration, path);
         break;
       case Kind::HugeCalibration:
-        std::ofstream(path, std::ios::binary) << quorva_sim::CalibrationProgramMagic << "\n";
+        std::ofstream(path, std::ios::binary) << quorva_dll::CalibrationProgramMagic << "\n";
         std::filesystem::resize_file(path, HugeFileBytes);
         break;
       case Kind::Folder:

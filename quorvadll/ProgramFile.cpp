@@ -1,4 +1,4 @@
-#include "simulator/ProgramFile.h"
+#include "quorvadll/ProgramFile.h"
 
 #include <optional>
 #include <string>
@@ -18,7 +18,7 @@
 #include <cerrno>
 #endif
 
-namespace quorva_sim {
+namespace quorva_dll {
 namespace {
 
 #ifdef _WIN32
@@ -105,4 +105,4 @@ Program ReadProgramFile(std::string_view path) {
   return head ? ProgramOfFileHead(*head) : Program::None;
 }
 
-}  // namespace quorva_sim
+}  // namespace quorva_dll

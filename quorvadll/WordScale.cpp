@@ -1,11 +1,11 @@
-#include "simulator/Calibration.h"
+#include "quorvadll/WordScale.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "simulator/SimulatorControl.h"
+#include "quorvadll/Program.h"
 
-namespace quorva_sim {
+namespace quorva_dll {
 namespace {
 
 using namespace analysis_figures;
@@ -35,4 +35,4 @@ double WordAmplitudeAtFullLevel() {
   return amplitude;
 }
 
-}  // namespace quorva_sim
+}  // namespace quorva_dll

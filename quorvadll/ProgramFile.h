@@ -1,14 +1,15 @@
-// The simulator's DSP program files: a text file whose first line names the simulator and the
-// program; the rest of the file is description and is not read.
+// The DSP program files of our device libraries: a text file whose first line names the program
+// (the line's wording, from the simulator that first read them, is kept so that every shipped
+// file stays valid); the rest of the file is description and is not read.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
-#include "simulator/SimulatorControl.h"
+#include "quorvadll/Program.h"
 
-namespace quorva_sim {
+namespace quorva_dll {
 
 inline constexpr std::string_view CalibrationProgramMagic =
     "QUORVADLL simulator program: calibration";
@@ -24,8 +25,8 @@ Program ProgramOfFileHead(std::string_view head);
 
 // The program in the file at `path` (bytes of the system's 8-bit code page); Program::None when
 // the path names no regular file (links followed), the file cannot be read or is not a
-// simulator program. A FIFO, a device or a folder is never opened for reading, so no such path
+// program file. A FIFO, a device or a folder is never opened for reading, so no such path
 // can stall the call.
 Program ReadProgramFile(std::string_view path);
 
-}  // namespace quorva_sim
+}  // namespace quorva_dll

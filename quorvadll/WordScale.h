@@ -1,10 +1,11 @@
-// The scale of the recorded words: how many words of amplitude a tone of 90 dB SPL has at its
-// microphone. simulator/README.md gives the derivation.
+// The scale of the recorded words, which every device library keeps so that the programs read the
+// same levels from each: how many words of amplitude a tone of 90 dB SPL has at its microphone,
+// and the tone amplitude that plays it. simulator/README.md gives the derivation.
 #pragma once
 
 #include <cstdint>
 
-namespace quorva_sim {
+namespace quorva_dll {
 
 inline constexpr std::int32_t SampleRateHz = 24000;
 // The tone amplitude that stands for 90 dB SPL; each factor 10 less is 20 dB less.
@@ -17,7 +18,7 @@ inline constexpr double FullLevelDbSpl = 90.0;
 // its length; a bin of magnitude m read as
 //   20 log10(m * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands
 //            / SpectrumMicSensitivity / ReferencePressure) + LevelOffset dB SPL.
-// The simulator must not include the analysis, so these are copies of analysis/Constants.h's,
+// A device library must not include the analysis, so these are copies of analysis/Constants.h's,
 // under its names; a test links both and checks each copy against its original.
 namespace analysis_figures {
 inline constexpr double RecordedSampleScale = 2000.0;
@@ -33,4 +34,4 @@ inline constexpr double LevelOffset = 6.0;
 // Words of amplitude of a 90 dB SPL tone (about 5141300).
 double WordAmplitudeAtFullLevel();
 
-}  // namespace quorva_sim
+}  // namespace quorva_dll
