@@ -176,7 +176,7 @@ void PrintText(std::ostream& out, const station::CalibratorCheck& check) {
       << "  reference   " << Figure(record.referenceLevelDb) << " dB SPL at "
       << NumberText(record.frequencyHz) << " Hz\n";
   if (record.readings.empty()) {
-    out << "  readings    none: " << check.message << '\n';
+    out << "  readings    none: " << check.record.refusal << '\n';
     return;
   }
   out << "  readings   ";
@@ -184,7 +184,9 @@ void PrintText(std::ostream& out, const station::CalibratorCheck& check) {
   out << " dB SPL\n"
       << "  level read  " << Figure(check.meanReadingDb) << " dB SPL\n"
       << "  spread      " << Figure(check.spreadDb) << " dB\n"
-      << "  offset      " << Figure(record.offsetDb) << " dB\n";
+      << "  offset      "
+      << (record.offsetDb ? Figure(*record.offsetDb) + " dB" : std::string("none: the check is refused"))
+      << '\n';
 }
 
 void PrintJson(std::ostream& out, const station::CalibratorCheck& check) {
@@ -199,13 +201,13 @@ void PrintJson(std::ostream& out, const station::CalibratorCheck& check) {
       {"readings_db_spl", record.readings},
       {"level_read_db_spl", read ? nlohmann::ordered_json(check.meanReadingDb) : nullptr},
       {"spread_db", read ? nlohmann::ordered_json(check.spreadDb) : nullptr},
-      {"offset_db", read ? nlohmann::ordered_json(record.offsetDb) : nullptr},
+      {"offset_db", record.offsetDb ? nlohmann::ordered_json(*record.offsetDb) : nullptr},
       {"calibrator_serial", record.calibratorSerial},
       {"operator", record.operatorName},
       {"station", record.station},
       {"passed", record.passed},
       {"refusal", check.refusal ? nlohmann::ordered_json(RefusalName(*check.refusal)) : nullptr},
-      {"message", check.message}};
+      {"message", check.record.refusal}};
   out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
@@ -228,7 +230,7 @@ int Calibrate(CalibrateRequest request) {
   if (!std::cout) return Ending(ExitDeviceFailure, "the results cannot be written");
   if (check.refusal)
     return Ending(ExitCalibrationRefused, "calibrator check " + std::to_string(check.record.id) +
-                                              " refused (kept as refused): " + check.message);
+                                              " refused (kept as refused): " + check.record.refusal);
   return Ending(ExitMeasured);
 }
 

@@ -83,7 +83,7 @@ TEST_P(Calibration, FindsTheDeviationSetAndKeepsTheCheckOnBothModels) {
     EXPECT_DOUBLE_EQ(kept->referenceLevelDb, CalibratorDb);
     EXPECT_DOUBLE_EQ(kept->frequencyHz, 1000.0);
     EXPECT_EQ(kept->readings.size(), 5u);
-    EXPECT_DOUBLE_EQ(kept->offsetDb, check["offset_db"].get<double>());
+    EXPECT_DOUBLE_EQ(kept->offsetDb.value(), check["offset_db"].get<double>());
     EXPECT_EQ(kept->calibratorSerial, "CAL-200 4471");
     EXPECT_EQ(kept->operatorName, "Ana");
     EXPECT_EQ(kept->station, "B3");

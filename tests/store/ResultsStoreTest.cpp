@@ -26,11 +26,13 @@ station::CalibrationRecord Check(std::int32_t microphone, const std::string& whe
   record.referenceLevelDb = 94.0;
   record.frequencyHz = 1000.0;
   record.readings = {94.0 - offset, 94.01 - offset, 93.99 - offset};
-  record.offsetDb = offset;
   record.calibratorSerial = "CAL-4231";
   record.operatorName = "Ada";
   record.station = "bench 2";
   record.passed = passed;
+  // A refused check applies no offset: it keeps why instead.
+  if (passed) record.offsetDb = offset;
+  if (!passed) record.refusal = "an offset of " + std::to_string(offset) + " dB is beyond the limit";
   return record;
 }
 
@@ -230,13 +232,13 @@ void MakeVersion1(store::SqlConnection& connection) {
   connection.Execute("UPDATE meta SET value = '1' WHERE key = 'schema_version'");
 }
 
-TEST_P(StoreEngineTest, OlderStoreIsMigratedOnOpen) {
+TEST_P(StoreEngineTest, OlderStoreIsMigratedByItsOwner) {
   const station::RunResult run = synthetic::Run("SN-OLD", "bench", 21);
   const store::RunId id = WriteWhole(*Fresh().Open(), run);
   MakeVersion1(*Fresh().OwnerConnection());
   ASSERT_FALSE(Fresh().OwnerConnection()->TableExists("calibration"));
 
-  const auto store = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Write);
+  const auto store = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init);
   EXPECT_EQ(store::StoredSchemaVersion(*Fresh().OwnerConnection()), store::CurrentSchemaVersion);
   ExpectSameRun(run, store->FindRun(id).value().result);
   const std::int64_t check = store->AddCalibration(Check(1, "2026-12-05T08:00:00Z", true, 0.1));
