@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "station/UtcTime.h"
 #include "store/ResultsStore.h"
 #include "tests/measure/PlanTestSupport.h"
 #include "tests/store/StoreEngines.h"
@@ -243,6 +245,46 @@ TEST_P(Calibration, APlanRequiringAYoungerCheckRefusesBeforeAnyDeviceCall) {
   // A check as old as a year is young enough for a plan that allows it.
   const MeasureRun allowed = plan({{"max_age_days", 3650}});
   EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+}
+
+// A check dated after now, beyond a clock's skew, has no age a plan could judge: a plan that
+// limits the age refuses it by name, and a tone applies the latest check before it.
+TEST_P(Calibration, ACheckFromTheFutureSatisfiesNoAgeLimitAndIsNotApplied) {
+  station::CalibrationRecord check;
+  check.microphone = 1;
+  check.referenceLevelDb = CalibratorDb;
+  check.frequencyHz = 1000;
+  check.readings = {93.2, 93.2, 93.2};
+  check.offsetDb = 0.8;
+  check.passed = true;
+  check.checkedAtUtc = "2026-01-05T08:00:00Z";
+  const std::int64_t past = Fresh().Open()->AddCalibration(check);
+  check.checkedAtUtc = station::UtcText(
+      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
+      std::chrono::days(1));
+  const std::int64_t future = Fresh().Open()->AddCalibration(check);
+
+  const ScratchFolder folder;
+  json p = Plan("aged", json::array({ToneAt750("tone")}));
+  p["calibration"] = {{"max_age_days", 3650}};
+  const std::string file = (folder.Path() / "plan.json").string();
+  WriteText(file, p.dump());
+  const QProcessEnvironment bench = Bench("ideal", false, nullptr);
+  const MeasureRun run = RunMeasure(
+      {"run", Q(file), "--serial", "U1", "--store", Q(Fresh().Location())}, bench, folder.Path());
+  EXPECT_EQ(run.exitCode, ExitCalibrationRequired) << run.err;
+  EXPECT_TRUE(run.trace.empty());
+  EXPECT_NE(run.err.find("check " + std::to_string(future) + " of " + check.checkedAtUtc),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("in the future"), std::string::npos) << run.err;
+
+  const MeasureRun tone = RunMeasure(
+      {"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0",
+       "--format", "json", "--program", Q(ProgramPath()), "--store", Q(Fresh().Location())},
+      bench, folder.Path());
+  ASSERT_EQ(tone.exitCode, 0) << tone.err;
+  EXPECT_EQ(ParseJson(tone.out)["calibration"]["check"], past);
 }
 
 TEST_P(Calibration, TheMicrophonesCorrectionCurveIsAppliedAsInterpolatedAndNamed) {
