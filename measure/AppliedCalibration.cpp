@@ -58,22 +58,21 @@ void RequireCheck(const std::optional<station::CalibrationRecord>& check,
                   const std::string& storeName) {
   const std::string needs = MicrophoneName(microphone) +
                             " needs a passing calibrator check no older than " + limit.Text() +
-                            " (quorva-measure calibrate --mic " + std::to_string(microphone) +
-                            ")";
+                            " (quorva-measure calibrate --mic " + std::to_string(microphone) + ")";
   if (!check)
     throw CalibrationFailure(ExitCalibrationRequired,
                              needs + ": the results store " + storeName + " holds none");
   const std::optional<std::chrono::sys_seconds> checked =
       station::ParseUtcText(check->checkedAtUtc);
   if (!checked || !now)
-    throw CalibrationFailure(ExitCalibrationRequired,
-                             needs + ": the time of its latest, check " +
-                                 std::to_string(check->id) + ", does not read");
+    throw CalibrationFailure(
+        ExitCalibrationRequired,
+        needs + ": the time of its latest, check " + std::to_string(check->id) + ", does not read");
   const double ageSeconds = static_cast<double>((*now - *checked).count());
   if (*checked > *now + store::CheckClockSkew)
     throw CalibrationFailure(ExitCalibrationRequired,
-                             needs + ": its latest, " + station::CheckText(*check) +
-                                 ", is dated " + FormatFixed(-ageSeconds / SecondsPerHour, 1) +
+                             needs + ": its latest, " + station::CheckText(*check) + ", is dated " +
+                                 FormatFixed(-ageSeconds / SecondsPerHour, 1) +
                                  " hours from now, in the future: a clock is wrong, and its age "
                                  "is not known");
   if (ageSeconds > limit.Seconds())
@@ -98,9 +97,9 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   try {
     const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
         request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Read);
-    calibration.microphone.check = LatestCheck(
-        *results, microphone,
-        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    calibration.microphone.check =
+        LatestCheck(*results, microphone,
+                    std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
   } catch (const store::StoreFailure& failure) {
     throw CalibrationFailure(ExitStoreFailure, failure.what());
   }

@@ -185,7 +185,8 @@ void PrintText(std::ostream& out, const station::CalibratorCheck& check) {
       << "  level read  " << Figure(check.meanReadingDb) << " dB SPL\n"
       << "  spread      " << Figure(check.spreadDb) << " dB\n"
       << "  offset      "
-      << (record.offsetDb ? Figure(*record.offsetDb) + " dB" : std::string("none: the check is refused"))
+      << (record.offsetDb ? Figure(*record.offsetDb) + " dB"
+                          : std::string("none: the check is refused"))
       << '\n';
 }
 
@@ -229,8 +230,9 @@ int Calibrate(CalibrateRequest request) {
   std::cout.flush();
   if (!std::cout) return Ending(ExitDeviceFailure, "the results cannot be written");
   if (check.refusal)
-    return Ending(ExitCalibrationRefused, "calibrator check " + std::to_string(check.record.id) +
-                                              " refused (kept as refused): " + check.record.refusal);
+    return Ending(ExitCalibrationRefused,
+                  "calibrator check " + std::to_string(check.record.id) +
+                      " refused (kept as refused): " + check.record.refusal);
   return Ending(ExitMeasured);
 }
 

@@ -145,8 +145,8 @@ std::vector<std::string> CalibrationCells(const MicrophoneCalibration& applied) 
   const auto& check = applied.check;
   const auto& correction = applied.correction;
   return {check ? IntToStr(check->id) : "", check ? check->checkedAtUtc : "",
-          check ? NumberText(check->offsetDb.value()) : "", correction ? CsvText(correction->fileName) : "",
-          correction ? correction->sha256 : ""};
+          check ? NumberText(check->offsetDb.value()) : "",
+          correction ? CsvText(correction->fileName) : "", correction ? correction->sha256 : ""};
 }
 
 void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {

@@ -118,17 +118,16 @@ void PrintInit(std::ostream& out, const store::ResultsStore& store) {
   if (versions.before == 0) {
     out << ": created at schema version " << versions.after << '\n';
   } else if (versions.before < versions.after) {
-    out << ": migrated from schema version " << versions.before << " to " << versions.after
-        << '\n';
+    out << ": migrated from schema version " << versions.before << " to " << versions.after << '\n';
   } else {
     out << " holds schema version " << versions.after << " already\n";
   }
 }
 
 int Run(const ResultsRequest& request) {
-  const auto store = store::ResultsStore::Open(request.store, request.command == ResultsCommand::Init
-                                                                  ? store::StoreAccess::Init
-                                                                  : store::StoreAccess::Read);
+  const auto store = store::ResultsStore::Open(
+      request.store, request.command == ResultsCommand::Init ? store::StoreAccess::Init
+                                                             : store::StoreAccess::Read);
   switch (request.command) {
     case ResultsCommand::Init:
       PrintInit(std::cout, *store);

@@ -108,8 +108,8 @@ struct RunIdentity {
   std::string planFile;
   std::string planSha256;
   std::string planText;
-  std::string softwareVersion;       // quorva-measure's
-  std::string deviceLibraryVersion;  // QV_DLLVer's text, empty when it gives none
+  std::string softwareVersion;                  // quorva-measure's
+  std::string deviceLibraryVersion;             // QV_DLLVer's text, empty when it gives none
   std::vector<CalibrationRecord> calibrations;  // the checks whose offsets were applied
   std::vector<CorrectionUse> corrections;
 };

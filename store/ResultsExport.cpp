@@ -48,16 +48,24 @@ const std::vector<Column>& Columns() {
       {"run_verdict", [](const PointRow& p) -> Field { return OutcomeName(p.run.outcome); }},
       {"step_index", [](const PointRow& p) -> Field { return std::int64_t{p.stepIndex}; }},
       {"step_name", [](const PointRow& p) -> Field { return p.stepName; }},
-      {"step_kind", [](const PointRow& p) -> Field { return std::string(station::StepKindName(p.stepKind)); }},
-      {"step_verdict", [](const PointRow& p) -> Field { return std::string(station::VerdictText(p.stepVerdict)); }},
+      {"step_kind",
+       [](const PointRow& p) -> Field { return std::string(station::StepKindName(p.stepKind)); }},
+      {"step_verdict",
+       [](const PointRow& p) -> Field { return std::string(station::VerdictText(p.stepVerdict)); }},
       {"point_index", [](const PointRow& p) -> Field { return std::int64_t{p.pointIndex}; }},
-      {"quantity", [](const PointRow& p) -> Field { return std::string(station::QuantityName(p.point.quantity)); }},
+      {"quantity",
+       [](const PointRow& p) -> Field {
+         return std::string(station::QuantityName(p.point.quantity));
+       }},
       {"frequency_hz", [](const PointRow& p) -> Field { return p.point.frequencyHz; }},
       {"value", [](const PointRow& p) -> Field { return p.point.statistics.mean; }},
       {"lower_limit", [](const PointRow& p) -> Field { return p.point.limits.lower; }},
       {"upper_limit", [](const PointRow& p) -> Field { return p.point.limits.upper; }},
       {"margin", [](const PointRow& p) -> Field { return p.point.margin; }},
-      {"point_verdict", [](const PointRow& p) -> Field { return std::string(station::VerdictText(p.point.verdict)); }},
+      {"point_verdict",
+       [](const PointRow& p) -> Field {
+         return std::string(station::VerdictText(p.point.verdict));
+       }},
       {"repeat_count",
        [](const PointRow& p) -> Field { return std::int64_t{p.point.statistics.count}; }},
       {"standard_deviation",

@@ -106,8 +106,9 @@ RunSummary ReadRunSummary(const RowReader& row) {
   identity.deviceLibraryVersion = row.Text(10);
   summary.outcome = RunOutcome::Incomplete;
   if (!row.IsNull(11)) {
-    summary.outcome = row.Named(11, station::VerdictFromText) == station::Verdict::Pass ? RunOutcome::Pass
-                                                                               : RunOutcome::Fail;
+    summary.outcome = row.Named(11, station::VerdictFromText) == station::Verdict::Pass
+                          ? RunOutcome::Pass
+                          : RunOutcome::Fail;
   }
   summary.stepCount = static_cast<std::int32_t>(row.Integer(12));
   return summary;
@@ -182,8 +183,10 @@ Condition FilterCondition(const RunFilter& filter) {
   if (filter.serial) add("r.serial = ?", *filter.serial);
   if (filter.station) add("r.station = ?", *filter.station);
   if (filter.outcome == RunOutcome::Incomplete) add("e.verdict IS NULL", std::nullopt);
-  if (filter.outcome == RunOutcome::Pass) add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Pass)));
-  if (filter.outcome == RunOutcome::Fail) add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Fail)));
+  if (filter.outcome == RunOutcome::Pass)
+    add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Pass)));
+  if (filter.outcome == RunOutcome::Fail)
+    add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Fail)));
   if (filter.startsAtOrAfter) add("r.start_utc >= ?", *filter.startsAtOrAfter);
   if (filter.startsAtOrBefore) add("r.start_utc <= ?", *filter.startsAtOrBefore);
   return condition;
@@ -261,8 +264,8 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
       *connection_, Name(),
       "INSERT INTO run_step (run_id, step_index, name, kind, settings_json, verdict) "
       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-      {Integer(run), Integer(step.index), step.name, std::string(station::StepKindName(step.kind)), step.settingsJson,
-       std::string(station::VerdictText(step.verdict))});
+      {Integer(run), Integer(step.index), step.name, std::string(station::StepKindName(step.kind)),
+       step.settingsJson, std::string(station::VerdictText(step.verdict))});
   if (!step.spectrum.empty()) {
     connection_->Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
                          {Integer(stepId), DoublesToBytes(step.spectrum)});
@@ -278,14 +281,14 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
     std::int64_t pointIndex = 0;
     for (const station::PointResult& point : step.points) {
       sql += pointIndex == 0 ? PointValues : std::string(", ") + PointValues;
-      values.insert(
-          values.end(),
-          {Integer(stepId), Integer(++pointIndex), std::string(station::QuantityName(point.quantity)),
-           Real(point.frequencyHz), DoublesToBytes(point.readings), Integer(point.statistics.count),
-           Real(point.statistics.mean), Real(point.statistics.standardDeviation),
-           Real(point.statistics.spread), OptionalReal(point.limits.lower),
-           OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
-           OptionalReal(point.margin), std::string(station::VerdictText(point.verdict))});
+      values.insert(values.end(),
+                    {Integer(stepId), Integer(++pointIndex),
+                     std::string(station::QuantityName(point.quantity)), Real(point.frequencyHz),
+                     DoublesToBytes(point.readings), Integer(point.statistics.count),
+                     Real(point.statistics.mean), Real(point.statistics.standardDeviation),
+                     Real(point.statistics.spread), OptionalReal(point.limits.lower),
+                     OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
+                     OptionalReal(point.margin), std::string(station::VerdictText(point.verdict))});
     }
     connection_->Execute(sql, values);
   }
@@ -298,7 +301,8 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
   RequireRunning(*connection_, Name(), run);
   connection_->Execute("INSERT INTO run_end (run_id, end_utc, verdict) VALUES (?, ?, ?)",
                        {Integer(run), endUtc,
-                        verdict ? SqlValue(std::string(station::VerdictText(*verdict))) : SqlValue(std::monostate{})});
+                        verdict ? SqlValue(std::string(station::VerdictText(*verdict)))
+                                : SqlValue(std::monostate{})});
   transaction.Commit();
 }
 
@@ -317,8 +321,7 @@ std::int64_t ResultsStore::AddCalibration(const station::CalibrationRecord& reco
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
       {Integer(record.microphone), record.checkedAtUtc, Real(record.referenceLevelDb),
        Real(record.frequencyHz), DoublesToBytes(record.readings), OptionalReal(record.offsetDb),
-       record.calibratorSerial, record.operatorName, record.station,
-       Integer(record.passed ? 1 : 0),
+       record.calibratorSerial, record.operatorName, record.station, Integer(record.passed ? 1 : 0),
        record.passed ? SqlValue(std::monostate{}) : SqlValue(record.refusal)});
   transaction.Commit();
   return id;
@@ -335,19 +338,18 @@ std::vector<station::CalibrationRecord> ResultsStore::Calibrations() {
 
 namespace {
 
-std::optional<station::CalibrationRecord> LatestPassing(SqlConnection& connection,
-                                                        const std::string& name,
-                                                        std::int32_t microphone,
-                                                        const std::optional<std::string>& notAfterUtc) {
+std::optional<station::CalibrationRecord> LatestPassing(
+    SqlConnection& connection, const std::string& name, std::int32_t microphone,
+    const std::optional<std::string>& notAfterUtc) {
   // The times are texts of one form, which sort as the times do.
   std::vector<SqlValue> values = {Integer(microphone)};
   if (notAfterUtc) values.emplace_back(*notAfterUtc);
-  const std::vector<SqlRow> rows = connection.Query(
-      std::string("SELECT ") + CalibrationColumns +
-          " FROM calibration c WHERE c.microphone = ? AND c.passed = 1" +
-          (notAfterUtc ? " AND c.checked_at_utc <= ?" : "") +
-          " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
-      values);
+  const std::vector<SqlRow> rows =
+      connection.Query(std::string("SELECT ") + CalibrationColumns +
+                           " FROM calibration c WHERE c.microphone = ? AND c.passed = 1" +
+                           (notAfterUtc ? " AND c.checked_at_utc <= ?" : "") +
+                           " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
+                       values);
   if (rows.empty()) return std::nullopt;
   return ReadCalibration(RowReader(rows.front(), name));
 }

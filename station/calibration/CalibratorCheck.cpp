@@ -10,8 +10,8 @@
 
 #include "analysis/Constants.h"
 #include "analysis/WindowedLevels.h"
-#include "station/CalibrationText.h"
 #include "conversions/Conversions.h"
+#include "station/CalibrationText.h"
 
 namespace station {
 namespace {
@@ -161,9 +161,9 @@ CalibratorCheck CheckCalibrator(std::span<const std::vector<double>> spectra,
                                         " above the level around it, a tone " +
                                         Db(CalibratorProminenceDb) + " or more";
       record.refusal = "no calibrator tone within " + std::to_string(CalibratorSearchBins) +
-                      " bins of " + FormatFixed(settings.frequencyHz, 1) + " Hz on microphone " +
-                      std::to_string(settings.microphone) + " in recording " +
-                      std::to_string(i + 1) + " of " + std::to_string(spectra.size()) + ": " + why;
+                       " bins of " + FormatFixed(settings.frequencyHz, 1) + " Hz on microphone " +
+                       std::to_string(settings.microphone) + " in recording " +
+                       std::to_string(i + 1) + " of " + std::to_string(spectra.size()) + ": " + why;
       return check;
     }
     readings.push_back(*search.levelDb);
@@ -178,16 +178,16 @@ CalibratorCheck CheckCalibrator(std::span<const std::vector<double>> spectra,
   if (check.spreadDb > CalibratorSpreadLimitDb) {
     check.refusal = CalibrationRefusal::Spread;
     record.refusal = "the readings spread " + Db(check.spreadDb) + " (" + Db(*lowest) + " to " +
-                    Db(*highest) + " SPL), more than " + Db(CalibratorSpreadLimitDb) +
-                    ": the calibrator or its seating on microphone " +
-                    std::to_string(settings.microphone) + " does not repeat";
+                     Db(*highest) + " SPL), more than " + Db(CalibratorSpreadLimitDb) +
+                     ": the calibrator or its seating on microphone " +
+                     std::to_string(settings.microphone) + " does not repeat";
   } else if (std::abs(offsetDb) > settings.offsetLimitDb) {
     check.refusal = CalibrationRefusal::Offset;
     record.refusal = "microphone " + std::to_string(settings.microphone) + " reads the " +
-                    Db(settings.referenceLevelDb) + " SPL calibrator at " +
-                    Db(check.meanReadingDb) + " SPL: an offset of " + Db(offsetDb) +
-                    " is beyond the limit of " + Db(settings.offsetLimitDb) +
-                    "; a microphone that far off is broken, not uncalibrated";
+                     Db(settings.referenceLevelDb) + " SPL calibrator at " +
+                     Db(check.meanReadingDb) + " SPL: an offset of " + Db(offsetDb) +
+                     " is beyond the limit of " + Db(settings.offsetLimitDb) +
+                     "; a microphone that far off is broken, not uncalibrated";
   }
   record.passed = !check.refusal.has_value();
   // A refused check applies no offset: it is kept with its reason instead.

@@ -153,7 +153,8 @@ TEST(CalibratorCheck, ItsOffsetMakesAToneReadTrue) {
   simtest::SendFrequency(1, 1500);
   simtest::SendTone(10000, 0);
   const int bin = static_cast<int>(std::lround(1500 / analysis::BinWidthHz));
-  EXPECT_NEAR(RecordSpectrum(1)[static_cast<std::size_t>(bin)] + check.record.offsetDb.value(), 90.0, 0.02);
+  EXPECT_NEAR(RecordSpectrum(1)[static_cast<std::size_t>(bin)] + check.record.offsetDb.value(),
+              90.0, 0.02);
 }
 
 TEST(CalibratorCheck, KeepsTheCheckInItsRecord) {

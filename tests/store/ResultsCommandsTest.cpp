@@ -134,9 +134,9 @@ TEST_P(ResultsCommandsTest, CalibrationsListShowsWhatEachCheckReadAndMarksTheChe
   check.checkedAtUtc = "2026-12-02T08:00:00Z";
   const std::int64_t newer = store->AddCalibration(check);
   // A passing check from a clock a year ahead is never the one in use.
-  check.checkedAtUtc = station::UtcText(
-      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
-      std::chrono::days(365));
+  check.checkedAtUtc =
+      station::UtcText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                       std::chrono::days(365));
   const std::int64_t future = store->AddCalibration(check);
   station::CalibrationRecord refused = check;
   refused.checkedAtUtc = "2026-12-03T08:00:00Z";

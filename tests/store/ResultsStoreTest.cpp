@@ -37,7 +37,8 @@ station::CalibrationRecord Check(std::int32_t microphone, const std::string& whe
   record.passed = passed;
   // A refused check applies no offset: it keeps why instead.
   if (passed) record.offsetDb = offset;
-  if (!passed) record.refusal = "an offset of " + std::to_string(offset) + " dB is beyond the limit";
+  if (!passed)
+    record.refusal = "an offset of " + std::to_string(offset) + " dB is beyond the limit";
   return record;
 }
 
@@ -312,7 +313,8 @@ void WriteVersion2Rows(store::SqlConnection& connection) {
   connection.Execute(
       "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
       "plan_sha256, plan_text, software_version, device_library_version) "
-      "VALUES ('SN-V2', 'Ada', 'st1', '2026-06-01T08:00:00Z', 'p', 'p.json', 'ab', '{}', '1.0', '')");
+      "VALUES ('SN-V2', 'Ada', 'st1', '2026-06-01T08:00:00Z', 'p', 'p.json', 'ab', '{}', '1.0', "
+      "'')");
   connection.Execute(
       "INSERT INTO run_step (run_id, step_index, name, kind, settings_json, verdict) "
       "SELECT id, 1, 'tone', 'tone', '{}', 'PASS' FROM run");
@@ -325,8 +327,9 @@ void WriteVersion2Rows(store::SqlConnection& connection) {
             quantity + "', 750, ?, 1, 750, 0, 0, 'PASS' FROM run_step",
         point);
   }
-  connection.Execute("INSERT INTO run_end (run_id, end_utc, verdict) "
-                     "SELECT id, '2026-06-01T08:01:00Z', 'PASS' FROM run");
+  connection.Execute(
+      "INSERT INTO run_end (run_id, end_utc, verdict) "
+      "SELECT id, '2026-06-01T08:01:00Z', 'PASS' FROM run");
   const auto check = [&](double offset, int passed, std::vector<double> readings) {
     connection.Execute(
         "INSERT INTO calibration (microphone, checked_at_utc, reference_level_db, frequency_hz, "
@@ -346,7 +349,8 @@ TEST_P(StoreEngineTest, Version2StoreIsReadAfterItsOwnerMigratesIt) {
     // The tables of today's version go: the owner made the store with version 2.
     for (auto object = store::SchemaObjects.rbegin(); object != store::SchemaObjects.rend();
          ++object) {
-      if (object->kind == store::SchemaObjectKind::Table && owner->TableExists(std::string(object->name)))
+      if (object->kind == store::SchemaObjectKind::Table &&
+          owner->TableExists(std::string(object->name)))
         owner->Execute("DROP TABLE " + std::string(object->name));
     }
     store::WriteTransaction transaction(*owner);
@@ -510,10 +514,9 @@ TEST(StoreExportTest, TextCellsCannotStartAFormulaAndNumbersStayExact) {
   row.point.readings = {-1.5};
   const std::string csv = store::PointsAsCsv({row});
   const std::string line = csv.substr(csv.find("\r\n") + 2);
-  for (const char* written :
-       {"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", ",'+Ada,", ",'-st1,", ",'@SUM(A1),",
-        ",'\tplan.json,", ",\"'\r1.0\",", ",lib 2=3,", ",'-6 dB step,", ",-1.5,-2.25,,0.75,",
-        ",-1.5\r\n"}) {
+  for (const char* written : {"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", ",'+Ada,", ",'-st1,",
+                              ",'@SUM(A1),", ",'\tplan.json,", ",\"'\r1.0\",", ",lib 2=3,",
+                              ",'-6 dB step,", ",-1.5,-2.25,,0.75,", ",-1.5\r\n"}) {
     EXPECT_NE(line.find(written), std::string::npos) << written << " in " << line;
   }
   EXPECT_EQ(line.find(",-st1"), std::string::npos) << line;

@@ -50,7 +50,8 @@ FreshStore::FreshStore(TestEngine engine, Schema schema) : engine_(engine), fold
   store::ConnectPostgres(store::ParseStoreLocation(PostgresOwnerUri().value()))
       ->Execute("CREATE SCHEMA " + schema_);
   // The owner creates the schema once (store init); the station then finds it.
-  if (schema == Schema::Current) store::ResultsStore::Open(ownerLocation_, store::StoreAccess::Init);
+  if (schema == Schema::Current)
+    store::ResultsStore::Open(ownerLocation_, store::StoreAccess::Init);
 }
 
 FreshStore::~FreshStore() {

@@ -232,8 +232,7 @@ TEST(PostgresFailureTest, StationIsToldTheOwnerCreatesTheSchema) {
       WithParameter(PostgresStationUri().value(), "options=-csearch_path%3Dpublic");
   const std::string message = OpenFailure(location);
   ExpectMaskedFailure(message, StationPassword());
-  EXPECT_NE(message.find("run `quorva-measure store init` as the store's owner"),
-            std::string::npos)
+  EXPECT_NE(message.find("run `quorva-measure store init` as the store's owner"), std::string::npos)
       << message;
   EXPECT_EQ(message.find("permission denied"), std::string::npos) << message;
 }
