@@ -80,8 +80,8 @@ With a sound calibrator on the microphone and no tone playing, records N times (
 least 3), finds the calibrator's tone within 4 bins of its frequency (default 1000 Hz) and
 reports the level read, its spread and the offset (the reference level minus the level read),
 which every later tone, sweep and run adds to the microphone's levels. The check is kept in the
-results store (--store, default quorva-results.sqlite in the working directory), passing or not;
-`quorva-measure calibrations list` shows the checks.
+results store (--store, default quorva-results.sqlite in the working directory), passing or not:
+a refused check with its reason and no offset. `quorva-measure calibrations list` shows the checks.
 
 It is refused when a recording holds no tone near the frequency, when the readings spread more
 than 0.1 dB, or when the offset is larger than --offset-limit (default 3 dB: a microphone that far
