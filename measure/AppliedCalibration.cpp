@@ -1,7 +1,6 @@
 #include "measure/AppliedCalibration.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "measure/ExitCodes.h"
 #include "measure/Interrupt.h"
 #include "station/CalibrationText.h"
+#include "station/UtcTime.h"
 #include "station/calibration/CorrectionCurve.h"
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
@@ -36,53 +36,46 @@ void AddCorrection(MicrophoneCalibration& calibration, std::int32_t microphone,
   };
 }
 
-std::optional<station::CalibrationRecord> LatestCheck(store::ResultsStore& results,
-                                                      std::int32_t microphone) {
+// The microphone's latest passing check, with its time, or the latest not from the future.
+std::optional<station::CalibrationRecord> LatestCheck(
+    store::ResultsStore& results, std::int32_t microphone,
+    std::optional<std::chrono::sys_seconds> notFromTheFutureAt) {
   try {
-    return results.LatestPassingCheck(microphone);
+    return notFromTheFutureAt ? results.LatestPassingCheck(microphone, *notFromTheFutureAt)
+                              : results.LatestPassingCheck(microphone);
   } catch (const store::StoreFailure& failure) {
     throw CalibrationFailure(ExitStoreFailure, failure.what());
   }
-}
-
-// The seconds since the epoch of an ISO 8601 UTC time as the runs and checks record it.
-std::optional<std::chrono::sys_seconds> ParseUtc(const std::string& text) {
-  int year = 0;
-  unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  char zone = '\0';
-  if (std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &year, &month, &day, &hour, &minute,
-                  &second, &zone) != 7 ||
-      zone != 'Z')
-    return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                         std::chrono::day{day}};
-  if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days{date} + std::chrono::hours{hour} + std::chrono::minutes{minute} +
-         std::chrono::seconds{second};
 }
 
 std::string MicrophoneName(std::int32_t microphone) {
   return "microphone " + std::to_string(microphone);
 }
 
-// Refuses the run unless `check` is there and no older than the plan allows.
+// Refuses the run unless `check` is there, no older than the plan allows and not from the future.
 void RequireCheck(const std::optional<station::CalibrationRecord>& check,
                   const station::CheckAgeLimit& limit, std::int32_t microphone,
-                  const std::string& nowUtc, const std::string& storeName) {
+                  const std::optional<std::chrono::sys_seconds>& now,
+                  const std::string& storeName) {
   const std::string needs = MicrophoneName(microphone) +
                             " needs a passing calibrator check no older than " + limit.Text() +
-                            " (quorva-measure calibrate --mic " + std::to_string(microphone) +
-                            ")";
+                            " (quorva-measure calibrate --mic " + std::to_string(microphone) + ")";
   if (!check)
     throw CalibrationFailure(ExitCalibrationRequired,
                              needs + ": the results store " + storeName + " holds none");
-  const std::optional<std::chrono::sys_seconds> checked = ParseUtc(check->checkedAtUtc);
-  const std::optional<std::chrono::sys_seconds> now = ParseUtc(nowUtc);
+  const std::optional<std::chrono::sys_seconds> checked =
+      station::ParseUtcText(check->checkedAtUtc);
   if (!checked || !now)
-    throw CalibrationFailure(ExitCalibrationRequired,
-                             needs + ": the time of its latest, check " +
-                                 std::to_string(check->id) + ", does not read");
+    throw CalibrationFailure(
+        ExitCalibrationRequired,
+        needs + ": the time of its latest, check " + std::to_string(check->id) + ", does not read");
   const double ageSeconds = static_cast<double>((*now - *checked).count());
+  if (*checked > *now + store::CheckClockSkew)
+    throw CalibrationFailure(ExitCalibrationRequired,
+                             needs + ": its latest, " + station::CheckText(*check) + ", is dated " +
+                                 FormatFixed(-ageSeconds / SecondsPerHour, 1) +
+                                 " hours from now, in the future: a clock is wrong, and its age "
+                                 "is not known");
   if (ageSeconds > limit.Seconds())
     throw CalibrationFailure(ExitCalibrationRequired,
                              needs + ": its latest, " + station::CheckText(*check) + ", is " +
@@ -107,7 +100,9 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   try {
     const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
         request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Read, CaughtSignal);
-    calibration.microphone.check = LatestCheck(*results, microphone);
+    calibration.microphone.check =
+        LatestCheck(*results, microphone,
+                    std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
   } catch (const store::StoreFailure& failure) {
     throw CalibrationFailure(ExitStoreFailure, failure.what());
   }
@@ -136,13 +131,19 @@ MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const stat
                                         const std::vector<CorrectionOption>& corrections,
                                         const std::string& nowUtc) {
   MicrophoneCalibrations calibrations = PlanCorrections(plan, corrections);
+  const std::optional<std::chrono::sys_seconds> now = station::ParseUtcText(nowUtc);
   for (std::int32_t microphone : station::MeasuredMicrophones(plan)) {
     const std::size_t index = static_cast<std::size_t>(microphone - 1);
     MicrophoneCalibration& calibration = calibrations[index];
     const station::MicrophoneDemand& demand = plan.calibration[index];
-    calibration.check = LatestCheck(results, microphone);
-    if (demand.maxAge)
-      RequireCheck(calibration.check, *demand.maxAge, microphone, nowUtc, results.Name());
+    // A plan that limits the age judges the latest check whatever its time, and so refuses one
+    // from the future; one without a limit applies the latest that is not.
+    if (demand.maxAge) {
+      calibration.check = LatestCheck(results, microphone, std::nullopt);
+      RequireCheck(calibration.check, *demand.maxAge, microphone, now, results.Name());
+    } else {
+      calibration.check = LatestCheck(results, microphone, now);
+    }
   }
   return calibrations;
 }

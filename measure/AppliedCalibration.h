@@ -20,8 +20,9 @@ class ResultsStore;
 // Microphone 1 at index 0.
 using MicrophoneCalibrations = std::array<MicrophoneCalibration, station::MicrophoneCount>;
 
-// The tone's or sweep's: the check from the store named, or from the default store in the
-// working directory when there is one (none is created for reading); the correction given.
+// The tone's or sweep's: the latest passing check not from the future (store::CheckClockSkew)
+// from the store named, or from the default store in the working directory when there is one
+// (none is created for reading); the correction given.
 MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request);
 
 // The correction of each microphone a plan measures, the command line's (`corrections`) in place
@@ -30,9 +31,10 @@ MicrophoneCalibrations PlanCorrections(const station::Plan& plan,
                                        const std::vector<CorrectionOption>& corrections);
 
 // A plan's: the latest passing check of each microphone the plan measures, refused with exit
-// code ExitCalibrationRequired when the plan asks for a check the store does not hold or one
-// older than the plan allows at `nowUtc`; and the correction of each microphone, the command
-// line's (`corrections`) in place of the plan's.
+// code ExitCalibrationRequired when the plan asks for a check the store does not hold, one older
+// than the plan allows at `nowUtc` or one dated after it (beyond store::CheckClockSkew); a
+// microphone without an age limit gets the latest not from the future. And the correction of each
+// microphone, the command line's (`corrections`) in place of the plan's.
 MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const station::Plan& plan,
                                         const std::vector<CorrectionOption>& corrections,
                                         const std::string& nowUtc);

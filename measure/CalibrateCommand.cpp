@@ -80,8 +80,8 @@ With a sound calibrator on the microphone and no tone playing, records N times (
 least 3), finds the calibrator's tone within 4 bins of its frequency (default 1000 Hz) and
 reports the level read, its spread and the offset (the reference level minus the level read),
 which every later tone, sweep and run adds to the microphone's levels. The check is kept in the
-results store (--store, default quorva-results.sqlite in the working directory), passing or not;
-`quorva-measure calibrations list` shows the checks.
+results store (--store, default quorva-results.sqlite in the working directory), passing or not:
+a refused check with its reason and no offset. `quorva-measure calibrations list` shows the checks.
 
 It is refused when a recording holds no tone near the frequency, when the readings spread more
 than 0.1 dB, or when the offset is larger than --offset-limit (default 3 dB: a microphone that far
@@ -176,7 +176,7 @@ void PrintText(std::ostream& out, const station::CalibratorCheck& check) {
       << "  reference   " << Figure(record.referenceLevelDb) << " dB SPL at "
       << NumberText(record.frequencyHz) << " Hz\n";
   if (record.readings.empty()) {
-    out << "  readings    none: " << check.message << '\n';
+    out << "  readings    none: " << check.record.refusal << '\n';
     return;
   }
   out << "  readings   ";
@@ -184,7 +184,10 @@ void PrintText(std::ostream& out, const station::CalibratorCheck& check) {
   out << " dB SPL\n"
       << "  level read  " << Figure(check.meanReadingDb) << " dB SPL\n"
       << "  spread      " << Figure(check.spreadDb) << " dB\n"
-      << "  offset      " << Figure(record.offsetDb) << " dB\n";
+      << "  offset      "
+      << (record.offsetDb ? Figure(*record.offsetDb) + " dB"
+                          : std::string("none: the check is refused"))
+      << '\n';
 }
 
 void PrintJson(std::ostream& out, const station::CalibratorCheck& check) {
@@ -199,13 +202,13 @@ void PrintJson(std::ostream& out, const station::CalibratorCheck& check) {
       {"readings_db_spl", record.readings},
       {"level_read_db_spl", read ? nlohmann::ordered_json(check.meanReadingDb) : nullptr},
       {"spread_db", read ? nlohmann::ordered_json(check.spreadDb) : nullptr},
-      {"offset_db", read ? nlohmann::ordered_json(record.offsetDb) : nullptr},
+      {"offset_db", record.offsetDb ? nlohmann::ordered_json(*record.offsetDb) : nullptr},
       {"calibrator_serial", record.calibratorSerial},
       {"operator", record.operatorName},
       {"station", record.station},
       {"passed", record.passed},
       {"refusal", check.refusal ? nlohmann::ordered_json(RefusalName(*check.refusal)) : nullptr},
-      {"message", check.message}};
+      {"message", check.record.refusal}};
   out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
@@ -227,8 +230,9 @@ int Calibrate(CalibrateRequest request) {
   std::cout.flush();
   if (!std::cout) return Ending(ExitDeviceFailure, "the results cannot be written");
   if (check.refusal)
-    return Ending(ExitCalibrationRefused, "calibrator check " + std::to_string(check.record.id) +
-                                              " refused (kept as refused): " + check.message);
+    return Ending(ExitCalibrationRefused,
+                  "calibrator check " + std::to_string(check.record.id) +
+                      " refused (kept as refused): " + check.record.refusal);
   return Ending(ExitMeasured);
 }
 

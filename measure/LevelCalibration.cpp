@@ -4,7 +4,7 @@
 
 double MicrophoneCalibration::Level(double frequencyHz, double levelDbSpl) const {
   double corrected = levelDbSpl;
-  if (check) corrected += check->offsetDb;
+  if (check) corrected += check->offsetDb.value();
   if (correctionDb) corrected += correctionDb(frequencyHz);
   return corrected;
 }

@@ -145,8 +145,8 @@ std::vector<std::string> CalibrationCells(const MicrophoneCalibration& applied) 
   const auto& check = applied.check;
   const auto& correction = applied.correction;
   return {check ? IntToStr(check->id) : "", check ? check->checkedAtUtc : "",
-          check ? NumberText(check->offsetDb) : "", correction ? CsvText(correction->fileName) : "",
-          correction ? correction->sha256 : ""};
+          check ? NumberText(check->offsetDb.value()) : "",
+          correction ? CsvText(correction->fileName) : "", correction ? correction->sha256 : ""};
 }
 
 void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -158,7 +158,7 @@ void PutCalibration(Json& object, const MeasurementCalibration& calibration) {
   const MicrophoneCalibration& applied = calibration.microphone;
   object["calibration"] = applied.check ? Json{{"check", applied.check->id},
                                                {"checked_at_utc", applied.check->checkedAtUtc},
-                                               {"offset_db", applied.check->offsetDb}}
+                                               {"offset_db", applied.check->offsetDb.value()}}
                                         : Json(nullptr);
   object["correction"] = applied.correction ? Json{{"file", applied.correction->fileName},
                                                    {"sha256", applied.correction->sha256}}

@@ -20,13 +20,15 @@ struct CommandSpec {
   bool filters;
   bool format;
   bool run;
+  bool storeRequired;  // no default store: the owner names the one to change
 };
 
-constexpr std::array<CommandSpec, 4> Commands = {{
-    {ResultsWord, "list", ResultsCommand::List, true, false, false},
-    {ResultsWord, "show", ResultsCommand::Show, false, false, true},
-    {ResultsWord, "export", ResultsCommand::Export, true, true, false},
-    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false},
+constexpr std::array<CommandSpec, 5> Commands = {{
+    {ResultsWord, "list", ResultsCommand::List, true, false, false, false},
+    {ResultsWord, "show", ResultsCommand::Show, false, false, true, false},
+    {ResultsWord, "export", ResultsCommand::Export, true, true, false, false},
+    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false},
+    {StoreWord, "init", ResultsCommand::Init, false, false, false, true},
 }};
 
 constexpr std::array<std::string_view, 5> FilterOptions = {"--serial", "--station", "--verdict",
@@ -95,6 +97,7 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
     throw ArgumentError("unexpected argument " + Quoted(positional.front()));
   }
   if (spec->format) read.Required(commandName, "--format");
+  if (spec->storeRequired) read.Required(commandName, "--store");
 
   for (const auto& [name, value] : given) {
     if (name == "--store") {
@@ -128,12 +131,13 @@ std::string ResultsUsageText() {
          "       quorva-measure results show RUN [--store LOCATION]\n"
          "       quorva-measure results export --format csv|json [filters as for list] "
          "[--store LOCATION]\n"
-         "       quorva-measure calibrations list [--store LOCATION]\n";
+         "       quorva-measure calibrations list [--store LOCATION]\n"
+         "       quorva-measure store init --store LOCATION\n";
 }
 
 std::string ResultsHelpText() {
   return ResultsUsageText() + std::string(R"(
-Finds the runs and calibrator checks a results store keeps.
+Finds the runs and calibrator checks a results store keeps, and prepares a store.
 
 Commands:
   results list        one line per run, by start: its number, start and end (UTC), serial,
@@ -144,8 +148,13 @@ Commands:
                       margin and verdict
   results export      one row per point, with its run's identity on every row: CSV with a
                       header line, or a JSON array of objects with the same names
-  calibrations list   every calibrator check; "in use" marks each microphone's latest passing
-                      check, the one a measurement applies
+  calibrations list   every calibrator check: its level read, spread, offset (none for a
+                      refused check) and the reason a refused check is refused; "in use" marks
+                      each microphone's latest passing check not from the future, the one a
+                      measurement applies
+  store init          creates the store's schema, or migrates an older one to this program's
+                      version, and writes no run: on PostgreSQL, run it as the store's owner
+                      before the stations, whose roles may only insert and read
 
 Options:
   --store LOCATION     an SQLite file, or a PostgreSQL server as a libpq URI postgresql://...
@@ -164,6 +173,7 @@ Exit codes:
   0    done
   1    the results cannot be written to standard output
   2    a wrong command line, or a run the store does not hold
-  5    the results store cannot be opened or read
+  5    the results store cannot be opened, read or (store init) created or migrated; a store
+       of an older schema version is read after `quorva-measure store init`
 )";
 }

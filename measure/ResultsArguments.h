@@ -1,6 +1,6 @@
 // The command lines of the results store's queries: `results list|show|export` and
 // `calibrations list`, each with --store LOCATION (the SQLite file of the working directory by
-// default).
+// default); and `store init --store LOCATION`, the owner's.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "store/ResultsStore.h"
 
-enum class ResultsCommand { List, Show, Export, Calibrations };
+enum class ResultsCommand { List, Show, Export, Calibrations, Init };
 enum class ExportFormat { Csv, Json };
 
 struct ResultsRequest {

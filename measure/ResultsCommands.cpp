@@ -1,6 +1,7 @@
 #include "measure/ResultsCommands.h"
 
 #include <charconv>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -10,6 +11,8 @@
 #include "measure/Interrupt.h"
 #include "measure/ExitCodes.h"
 #include "measure/ResultsArguments.h"
+#include "station/CalibrationText.h"
+#include "station/ResultNames.h"
 #include "store/ResultsExport.h"
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
@@ -63,20 +66,20 @@ void PrintRun(std::ostream& out, const store::StoredRun& stored) {
         << " (SHA-256 " << correction.sha256 << ")\n";
   }
   for (const station::StepResult& step : stored.result.steps) {
-    out << "\nstep " << step.index << ": " << step.name << " (" << store::StepKindName(step.kind)
-        << "): " << store::VerdictName(step.verdict) << '\n'
+    out << "\nstep " << step.index << ": " << step.name << " (" << station::StepKindName(step.kind)
+        << "): " << station::VerdictText(step.verdict) << '\n'
         << "  settings: " << step.settingsJson << '\n'
         << "  "
            "point\tquantity\tfrequency_hz\tvalue\tlower\tupper\tmargin\tcount\tstd_"
            "dev\tspread\tverdict\n";
     std::int32_t index = 0;
     for (const station::PointResult& point : step.points) {
-      out << "  " << ++index << '\t' << store::QuantityName(point.quantity) << '\t'
+      out << "  " << ++index << '\t' << station::QuantityName(point.quantity) << '\t'
           << Shown(point.frequencyHz) << '\t' << Shown(point.statistics.mean) << '\t'
           << Shown(point.limits.lower) << '\t' << Shown(point.limits.upper) << '\t'
           << Shown(point.margin) << '\t' << point.statistics.count << '\t'
           << Shown(point.statistics.standardDeviation) << '\t' << Shown(point.statistics.spread)
-          << '\t' << store::VerdictName(point.verdict) << '\n';
+          << '\t' << station::VerdictText(point.verdict) << '\n';
     }
     if (!step.spectrum.empty()) out << "  spectrum: " << step.spectrum.size() << " levels kept\n";
   }
@@ -86,29 +89,51 @@ void PrintRun(std::ostream& out, const store::StoredRun& stored) {
 }
 
 void PrintCalibrations(std::ostream& out, store::ResultsStore& store) {
-  out << "check\tmicrophone\tchecked_at_utc\treference_db\tfrequency_hz\toffset_db\tpassed"
-         "\tcalibrator\toperator\tstation\tin_use\n";
+  out << "check\tmicrophone\tchecked_at_utc\treference_db\tfrequency_hz\tlevel_read_db"
+         "\tspread_db\toffset_db\tpassed\tcalibrator\toperator\tstation\tin_use\treason\n";
   const std::vector<station::CalibrationRecord> checks = store.Calibrations();
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   std::map<std::int32_t, std::optional<std::int64_t>> inUse;
   for (const station::CalibrationRecord& check : checks) {
     if (inUse.count(check.microphone) == 0) {
-      const auto latest = store.LatestPassingCheck(check.microphone);
+      const auto latest = store.LatestPassingCheck(check.microphone, now);
       inUse[check.microphone] = latest ? std::optional(latest->id) : std::nullopt;
     }
   }
   for (const station::CalibrationRecord& check : checks) {
+    const std::optional<station::ReadingSummary> read = station::SummariseReadings(check.readings);
     out << check.id << '\t' << check.microphone << '\t' << check.checkedAtUtc << '\t'
         << Shown(check.referenceLevelDb) << '\t' << Shown(check.frequencyHz) << '\t'
+        << Shown(read ? std::optional(read->levelDb) : std::nullopt) << '\t'
+        << Shown(read ? std::optional(read->spreadDb) : std::nullopt) << '\t'
         << Shown(check.offsetDb) << '\t' << (check.passed ? "yes" : "no") << '\t'
         << OrDash(check.calibratorSerial) << '\t' << OrDash(check.operatorName) << '\t'
         << OrDash(check.station) << '\t' << (inUse[check.microphone] == check.id ? "in use" : "-")
-        << '\n';
+        << '\t' << OrDash(check.refusal) << '\n';
+  }
+}
+
+void PrintInit(std::ostream& out, const store::ResultsStore& store) {
+  const store::SchemaVersions& versions = store.Versions();
+  out << "the results store " << store.Name();
+  if (versions.before == 0) {
+    out << ": created at schema version " << versions.after << '\n';
+  } else if (versions.before < versions.after) {
+    out << ": migrated from schema version " << versions.before << " to " << versions.after << '\n';
+  } else {
+    out << " holds schema version " << versions.after << " already\n";
   }
 }
 
 int Run(const ResultsRequest& request) {
-  const auto store = store::ResultsStore::Open(request.store, store::StoreAccess::Read, CaughtSignal);
+  const auto store = store::ResultsStore::Open(
+      request.store,
+      request.command == ResultsCommand::Init ? store::StoreAccess::Init : store::StoreAccess::Read,
+      CaughtSignal);
   switch (request.command) {
+    case ResultsCommand::Init:
+      PrintInit(std::cout, *store);
+      break;
     case ResultsCommand::List:
       PrintRunList(std::cout, store->ListRuns(request.filter));
       break;

@@ -1,5 +1,5 @@
-// quorva-measure's commands of the results store: `results list|show|export` and
-// `calibrations list`. They print to standard output and return the exit code.
+// quorva-measure's commands of the results store: `results list|show|export`,
+// `calibrations list` and `store init`. They print to standard output and return the exit code.
 #pragma once
 
 #include <string>
@@ -9,11 +9,13 @@
 // The first words of these commands.
 inline constexpr std::string_view ResultsWord = "results";
 inline constexpr std::string_view CalibrationsWord = "calibrations";
+inline constexpr std::string_view StoreWord = "store";
 
 // Whether the command line is one of these commands.
 inline bool IsResultsCommandLine(const std::vector<std::string>& arguments) {
   return !arguments.empty() &&
-         (arguments.front() == ResultsWord || arguments.front() == CalibrationsWord);
+         (arguments.front() == ResultsWord || arguments.front() == CalibrationsWord ||
+          arguments.front() == StoreWord);
 }
 
 // The arguments after the program's name, of a results command line.

@@ -58,7 +58,7 @@ json IdentityJson(const RunIdentity& id) {
                             {"checked_at_utc", check.checkedAtUtc},
                             {"reference_level_db", check.referenceLevelDb},
                             {"frequency_hz", check.frequencyHz},
-                            {"offset_db", check.offsetDb}});
+                            {"offset_db", check.offsetDb.value()}});
   json corrections = json::array();
   for (const CorrectionUse& correction : id.corrections)
     corrections.push_back({{"microphone", correction.microphone},

@@ -1,15 +1,14 @@
 #include "station/PlanRunner.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <stdexcept>
 
 #include "analysis/Sweep.h"
 #include "station/Judgement.h"
 #include "station/PlanReader.h"
+#include "station/UtcTime.h"
 
 namespace station {
 
@@ -125,17 +124,7 @@ RunResult RunPlan(const Plan& plan, const RunIdentity& identity, Measurement& me
 }
 
 std::string UtcNow() {
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-#if defined(_WIN32)
-  gmtime_s(&utc, &seconds);
-#else
-  gmtime_r(&seconds, &utc);
-#endif
-  std::array<char, sizeof "2026-12-20T13:25:31Z"> text{};
-  std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text.data();
+  return UtcText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
 }
 
 }  // namespace station

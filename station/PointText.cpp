@@ -12,34 +12,6 @@ constexpr int FigureDecimals = 2;
 
 }  // namespace
 
-const char* VerdictText(Verdict verdict) { return verdict == Verdict::Pass ? "PASS" : "FAIL"; }
-
-const char* StepKindName(StepKind kind) {
-  switch (kind) {
-    case StepKind::Tone:
-      return "tone";
-    case StepKind::Sweep:
-      return "sweep";
-    case StepKind::Balance:
-      return "balance";
-  }
-  return "";
-}
-
-const char* QuantityName(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::LevelDbSpl:
-      return "level_db_spl";
-    case Quantity::MaximumFrequencyHz:
-      return "max_frequency_hz";
-    case Quantity::DistortionPercent:
-      return "distortion_percent";
-    case Quantity::LevelDifferenceDb:
-      return "level_difference_db";
-  }
-  return "";
-}
-
 const char* QuantityUnit(Quantity quantity) {
   switch (quantity) {
     case Quantity::LevelDbSpl:

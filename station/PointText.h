@@ -1,21 +1,15 @@
 // The words and numbers every report uses for a point, a step and a verdict, so that the text,
-// JSON, JUnit and HTML reports say the same.
+// JSON, JUnit and HTML reports say the same (the names themselves are in ResultNames.h).
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "station/ResultNames.h"
 #include "station/Results.h"
 
 namespace station {
 
-// "PASS" or "FAIL".
-const char* VerdictText(Verdict verdict);
-// "tone", "sweep" or "balance".
-const char* StepKindName(StepKind kind);
-// The quantity's name with its unit, as the JSON report's keys read: "level_db_spl",
-// "max_frequency_hz", "distortion_percent", "level_difference_db".
-const char* QuantityName(Quantity quantity);
 // Its unit as a person reads it: "dB SPL", "Hz", "%", "dB".
 const char* QuantityUnit(Quantity quantity);
 

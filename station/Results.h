@@ -80,11 +80,14 @@ struct CalibrationRecord {
   double referenceLevelDb = 0.0;
   double frequencyHz = 0.0;
   std::vector<double> readings;
-  double offsetDb = 0.0;  // reference minus the mean reading
+  // Reference minus the mean reading: the offset a measurement applies. A passing check has
+  // one; a refused check none, whatever its readings.
+  std::optional<double> offsetDb;
   std::string calibratorSerial;
   std::string operatorName;
   std::string station;
   bool passed = false;
+  std::string refusal;  // why a refused check is refused; empty when it passes
 };
 
 // A correction curve a run applied to one microphone's levels.
@@ -105,8 +108,8 @@ struct RunIdentity {
   std::string planFile;
   std::string planSha256;
   std::string planText;
-  std::string softwareVersion;       // quorva-measure's
-  std::string deviceLibraryVersion;  // QV_DLLVer's text, empty when it gives none
+  std::string softwareVersion;                  // quorva-measure's
+  std::string deviceLibraryVersion;             // QV_DLLVer's text, empty when it gives none
   std::vector<CalibrationRecord> calibrations;  // the checks whose offsets were applied
   std::vector<CorrectionUse> corrections;
 };

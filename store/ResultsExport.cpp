@@ -5,9 +5,11 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
+#include "station/ResultNames.h"
 #include "store/StoredNames.h"
 
 namespace store {
@@ -46,16 +48,24 @@ const std::vector<Column>& Columns() {
       {"run_verdict", [](const PointRow& p) -> Field { return OutcomeName(p.run.outcome); }},
       {"step_index", [](const PointRow& p) -> Field { return std::int64_t{p.stepIndex}; }},
       {"step_name", [](const PointRow& p) -> Field { return p.stepName; }},
-      {"step_kind", [](const PointRow& p) -> Field { return StepKindName(p.stepKind); }},
-      {"step_verdict", [](const PointRow& p) -> Field { return VerdictName(p.stepVerdict); }},
+      {"step_kind",
+       [](const PointRow& p) -> Field { return std::string(station::StepKindName(p.stepKind)); }},
+      {"step_verdict",
+       [](const PointRow& p) -> Field { return std::string(station::VerdictText(p.stepVerdict)); }},
       {"point_index", [](const PointRow& p) -> Field { return std::int64_t{p.pointIndex}; }},
-      {"quantity", [](const PointRow& p) -> Field { return QuantityName(p.point.quantity); }},
+      {"quantity",
+       [](const PointRow& p) -> Field {
+         return std::string(station::QuantityName(p.point.quantity));
+       }},
       {"frequency_hz", [](const PointRow& p) -> Field { return p.point.frequencyHz; }},
       {"value", [](const PointRow& p) -> Field { return p.point.statistics.mean; }},
       {"lower_limit", [](const PointRow& p) -> Field { return p.point.limits.lower; }},
       {"upper_limit", [](const PointRow& p) -> Field { return p.point.limits.upper; }},
       {"margin", [](const PointRow& p) -> Field { return p.point.margin; }},
-      {"point_verdict", [](const PointRow& p) -> Field { return VerdictName(p.point.verdict); }},
+      {"point_verdict",
+       [](const PointRow& p) -> Field {
+         return std::string(station::VerdictText(p.point.verdict));
+       }},
       {"repeat_count",
        [](const PointRow& p) -> Field { return std::int64_t{p.point.statistics.count}; }},
       {"standard_deviation",
@@ -68,8 +78,21 @@ const std::vector<Column>& Columns() {
   return columns;
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula, and runs it.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
+// A text as a spreadsheet shows it and never runs: one that would begin a formula gets a leading
+// apostrophe, which spreadsheets read as "text follows". Numbers are written as numbers, a
+// negative one included.
+std::string InertText(const std::string& text) {
+  if (!text.empty() && FormulaStarts.find(text.front()) != std::string_view::npos) {
+    return '\'' + text;
+  }
+  return text;
+}
+
 std::string CsvText(const Field& field) {
-  if (const auto* text = std::get_if<std::string>(&field)) return *text;
+  if (const auto* text = std::get_if<std::string>(&field)) return InertText(*text);
   if (const auto* integer = std::get_if<std::int64_t>(&field)) return std::to_string(*integer);
   if (const auto* number = std::get_if<std::optional<double>>(&field)) {
     return *number ? NumberText(**number) : std::string();

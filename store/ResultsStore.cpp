@@ -3,7 +3,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
+#include "station/ResultNames.h"
+#include "station/UtcTime.h"
 #include "store/DoubleBytes.h"
 #include "store/PostgresConnection.h"
 #include "store/Schema.h"
@@ -64,16 +67,17 @@ class RowReader {
   bool IsNull(std::size_t column) const {
     return std::holds_alternative<std::monostate>(row_.at(column));
   }
-  template <typename Value>
-  Value Named(std::size_t column, std::optional<Value> (*fromName)(const std::string&)) const {
-    if (std::optional<Value> value = fromName(Text(column))) return *value;
+  template <typename FromName>
+  auto Named(std::size_t column, FromName fromName) const {
+    if (const auto value = fromName(Text(column))) return *value;
     Corrupt();
   }
-
- private:
+  // A row whose cells read but do not belong together.
   [[noreturn]] void Corrupt() const {
     throw StoreFailure("the results store " + name_ + " holds a value this program did not write");
   }
+
+ private:
   const SqlRow& row_;
   const std::string& name_;
 };
@@ -102,8 +106,9 @@ RunSummary ReadRunSummary(const RowReader& row) {
   identity.deviceLibraryVersion = row.Text(10);
   summary.outcome = RunOutcome::Incomplete;
   if (!row.IsNull(11)) {
-    summary.outcome = row.Named(11, VerdictFromName) == station::Verdict::Pass ? RunOutcome::Pass
-                                                                               : RunOutcome::Fail;
+    summary.outcome = row.Named(11, station::VerdictFromText) == station::Verdict::Pass
+                          ? RunOutcome::Pass
+                          : RunOutcome::Fail;
   }
   summary.stepCount = static_cast<std::int32_t>(row.Integer(12));
   return summary;
@@ -116,7 +121,7 @@ constexpr const char* PointColumns =
 
 station::PointResult ReadPoint(const RowReader& row, std::size_t first) {
   station::PointResult point;
-  point.quantity = row.Named(first + 1, QuantityFromName);
+  point.quantity = row.Named(first + 1, station::QuantityFromName);
   point.frequencyHz = row.Real(first + 2);
   point.readings = row.Doubles(first + 3);
   point.statistics.count = static_cast<std::int32_t>(row.Integer(first + 4));
@@ -127,13 +132,13 @@ station::PointResult ReadPoint(const RowReader& row, std::size_t first) {
   point.limits.upper = row.OptionalReal(first + 9);
   point.standardDeviationLimit = row.OptionalReal(first + 10);
   point.margin = row.OptionalReal(first + 11);
-  point.verdict = row.Named(first + 12, VerdictFromName);
+  point.verdict = row.Named(first + 12, station::VerdictFromText);
   return point;
 }
 
 constexpr const char* CalibrationColumns =
     "c.id, c.microphone, c.checked_at_utc, c.reference_level_db, c.frequency_hz, c.readings, "
-    "c.offset_db, c.calibrator_serial, c.operator_name, c.station, c.passed";
+    "c.offset_db, c.calibrator_serial, c.operator_name, c.station, c.passed, c.refusal";
 
 station::CalibrationRecord ReadCalibration(const RowReader& row) {
   station::CalibrationRecord record;
@@ -143,11 +148,16 @@ station::CalibrationRecord ReadCalibration(const RowReader& row) {
   record.referenceLevelDb = row.Real(3);
   record.frequencyHz = row.Real(4);
   record.readings = row.Doubles(5);
-  record.offsetDb = row.Real(6);
+  record.offsetDb = row.OptionalReal(6);
   record.calibratorSerial = row.Text(7);
   record.operatorName = row.Text(8);
   record.station = row.Text(9);
   record.passed = row.Integer(10) != 0;
+  record.refusal = row.Text(11);
+  // A passing check applies its offset; a refused one has none, and its reason.
+  if (record.passed != record.offsetDb.has_value() || record.passed != record.refusal.empty()) {
+    row.Corrupt();
+  }
   return record;
 }
 
@@ -173,8 +183,10 @@ Condition FilterCondition(const RunFilter& filter) {
   if (filter.serial) add("r.serial = ?", *filter.serial);
   if (filter.station) add("r.station = ?", *filter.station);
   if (filter.outcome == RunOutcome::Incomplete) add("e.verdict IS NULL", std::nullopt);
-  if (filter.outcome == RunOutcome::Pass) add("e.verdict = ?", VerdictName(station::Verdict::Pass));
-  if (filter.outcome == RunOutcome::Fail) add("e.verdict = ?", VerdictName(station::Verdict::Fail));
+  if (filter.outcome == RunOutcome::Pass)
+    add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Pass)));
+  if (filter.outcome == RunOutcome::Fail)
+    add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Fail)));
   if (filter.startsAtOrAfter) add("r.start_utc >= ?", *filter.startsAtOrAfter);
   if (filter.startsAtOrBefore) add("r.start_utc <= ?", *filter.startsAtOrBefore);
   return condition;
@@ -185,19 +197,23 @@ Condition FilterCondition(const RunFilter& filter) {
 std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, StoreAccess access,
                                                  InterruptionCheck interrupted) {
   StoreLocation parsed = ParseStoreLocation(location);
-  const bool create = access == StoreAccess::Write;
-  const ConnectionMode mode = create ? ConnectionMode::Create : ConnectionMode::Read;
+  const bool sqlite = parsed.engine == Engine::Sqlite;
+  const bool create = access == StoreAccess::Init || (sqlite && access == StoreAccess::Write);
+  const ConnectionMode mode = create                           ? ConnectionMode::Create
+                              : access == StoreAccess::Write ? ConnectionMode::Write
+                                                             : ConnectionMode::Read;
   std::unique_ptr<SqlConnection> connection =
-      parsed.engine == Engine::Postgres
-          ? ConnectPostgres(parsed, mode, std::move(interrupted))
-          : OpenSqlite(parsed.file, mode, std::move(interrupted));
+      sqlite ? OpenSqlite(parsed.file, mode, std::move(interrupted))
+             : ConnectPostgres(parsed, mode, std::move(interrupted));
   RefuseForeignObjects(*connection, parsed.masked);
-  PrepareSchema(*connection, parsed.masked, create);
-  return std::make_unique<ResultsStore>(std::move(parsed), std::move(connection));
+  const SchemaVersions versions = PrepareSchema(
+      *connection, parsed.masked, create ? SchemaChange::CreateOrMigrate : SchemaChange::None);
+  return std::make_unique<ResultsStore>(std::move(parsed), std::move(connection), versions);
 }
 
-ResultsStore::ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection)
-    : location_(std::move(location)), connection_(std::move(connection)) {}
+ResultsStore::ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection,
+                           SchemaVersions versions)
+    : location_(std::move(location)), connection_(std::move(connection)), versions_(versions) {}
 
 ResultsStore::~ResultsStore() = default;
 
@@ -251,8 +267,8 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
       *connection_, Name(),
       "INSERT INTO run_step (run_id, step_index, name, kind, settings_json, verdict) "
       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-      {Integer(run), Integer(step.index), step.name, StepKindName(step.kind), step.settingsJson,
-       VerdictName(step.verdict)});
+      {Integer(run), Integer(step.index), step.name, std::string(station::StepKindName(step.kind)),
+       step.settingsJson, std::string(station::VerdictText(step.verdict))});
   if (!step.spectrum.empty()) {
     connection_->Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
                          {Integer(stepId), DoublesToBytes(step.spectrum)});
@@ -268,14 +284,14 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
     std::int64_t pointIndex = 0;
     for (const station::PointResult& point : step.points) {
       sql += pointIndex == 0 ? PointValues : std::string(", ") + PointValues;
-      values.insert(
-          values.end(),
-          {Integer(stepId), Integer(++pointIndex), QuantityName(point.quantity),
-           Real(point.frequencyHz), DoublesToBytes(point.readings), Integer(point.statistics.count),
-           Real(point.statistics.mean), Real(point.statistics.standardDeviation),
-           Real(point.statistics.spread), OptionalReal(point.limits.lower),
-           OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
-           OptionalReal(point.margin), VerdictName(point.verdict)});
+      values.insert(values.end(),
+                    {Integer(stepId), Integer(++pointIndex),
+                     std::string(station::QuantityName(point.quantity)), Real(point.frequencyHz),
+                     DoublesToBytes(point.readings), Integer(point.statistics.count),
+                     Real(point.statistics.mean), Real(point.statistics.standardDeviation),
+                     Real(point.statistics.spread), OptionalReal(point.limits.lower),
+                     OptionalReal(point.limits.upper), OptionalReal(point.standardDeviationLimit),
+                     OptionalReal(point.margin), std::string(station::VerdictText(point.verdict))});
     }
     connection_->Execute(sql, values);
   }
@@ -288,21 +304,28 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
   RequireRunning(*connection_, Name(), run);
   connection_->Execute("INSERT INTO run_end (run_id, end_utc, verdict) VALUES (?, ?, ?)",
                        {Integer(run), endUtc,
-                        verdict ? SqlValue(VerdictName(*verdict)) : SqlValue(std::monostate{})});
+                        verdict ? SqlValue(std::string(station::VerdictText(*verdict)))
+                                : SqlValue(std::monostate{})});
   transaction.Commit();
 }
 
 std::int64_t ResultsStore::AddCalibration(const station::CalibrationRecord& record) {
+  const bool offsetKept = record.offsetDb && std::isfinite(*record.offsetDb);
+  if (record.passed != offsetKept || record.passed != record.refusal.empty()) {
+    throw std::invalid_argument(
+        "a passing calibrator check has an offset and no reason, a refused one a reason and no "
+        "offset");
+  }
   WriteTransaction transaction(*connection_);
   const std::int64_t id = InsertReturningId(
       *connection_, Name(),
       "INSERT INTO calibration (microphone, checked_at_utc, reference_level_db, frequency_hz, "
-      "readings, offset_db, calibrator_serial, operator_name, station, passed) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      "readings, offset_db, calibrator_serial, operator_name, station, passed, refusal) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
       {Integer(record.microphone), record.checkedAtUtc, Real(record.referenceLevelDb),
-       Real(record.frequencyHz), DoublesToBytes(record.readings), Real(record.offsetDb),
-       record.calibratorSerial, record.operatorName, record.station,
-       Integer(record.passed ? 1 : 0)});
+       Real(record.frequencyHz), DoublesToBytes(record.readings), OptionalReal(record.offsetDb),
+       record.calibratorSerial, record.operatorName, record.station, Integer(record.passed ? 1 : 0),
+       record.passed ? SqlValue(std::monostate{}) : SqlValue(record.refusal)});
   transaction.Commit();
   return id;
 }
@@ -316,15 +339,34 @@ std::vector<station::CalibrationRecord> ResultsStore::Calibrations() {
   return records;
 }
 
+namespace {
+
+std::optional<station::CalibrationRecord> LatestPassing(
+    SqlConnection& connection, const std::string& name, std::int32_t microphone,
+    const std::optional<std::string>& notAfterUtc) {
+  // The times are texts of one form, which sort as the times do.
+  std::vector<SqlValue> values = {Integer(microphone)};
+  if (notAfterUtc) values.emplace_back(*notAfterUtc);
+  const std::vector<SqlRow> rows =
+      connection.Query(std::string("SELECT ") + CalibrationColumns +
+                           " FROM calibration c WHERE c.microphone = ? AND c.passed = 1" +
+                           (notAfterUtc ? " AND c.checked_at_utc <= ?" : "") +
+                           " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
+                       values);
+  if (rows.empty()) return std::nullopt;
+  return ReadCalibration(RowReader(rows.front(), name));
+}
+
+}  // namespace
+
 std::optional<station::CalibrationRecord> ResultsStore::LatestPassingCheck(
     std::int32_t microphone) {
-  const std::vector<SqlRow> rows =
-      connection_->Query(std::string("SELECT ") + CalibrationColumns +
-                             " FROM calibration c WHERE c.microphone = ? AND c.passed = 1"
-                             " ORDER BY c.checked_at_utc DESC, c.id DESC LIMIT 1",
-                         {Integer(microphone)});
-  if (rows.empty()) return std::nullopt;
-  return ReadCalibration(RowReader(rows.front(), Name()));
+  return LatestPassing(*connection_, Name(), microphone, std::nullopt);
+}
+
+std::optional<station::CalibrationRecord> ResultsStore::LatestPassingCheck(
+    std::int32_t microphone, std::chrono::sys_seconds now) {
+  return LatestPassing(*connection_, Name(), microphone, station::UtcText(now + CheckClockSkew));
 }
 
 std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter) {
@@ -378,9 +420,9 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     const std::int64_t stepId = reader.Integer(0);
     step.index = static_cast<std::int32_t>(reader.Integer(1));
     step.name = reader.Text(2);
-    step.kind = reader.Named(3, StepKindFromName);
+    step.kind = reader.Named(3, station::StepKindFromName);
     step.settingsJson = reader.Text(4);
-    step.verdict = reader.Named(5, VerdictFromName);
+    step.verdict = reader.Named(5, station::VerdictFromText);
     if (!reader.IsNull(6)) step.spectrum = reader.Doubles(6);
     for (const SqlRow& pointRow :
          connection_->Query(std::string("SELECT ") + PointColumns +
@@ -407,8 +449,8 @@ std::vector<PointRow> ResultsStore::ExportPoints(const RunFilter& filter) {
     point.run = ReadRunSummary(reader);
     point.stepIndex = static_cast<std::int32_t>(reader.Integer(RunColumnCount));
     point.stepName = reader.Text(RunColumnCount + 1);
-    point.stepKind = reader.Named(RunColumnCount + 2, StepKindFromName);
-    point.stepVerdict = reader.Named(RunColumnCount + 3, VerdictFromName);
+    point.stepKind = reader.Named(RunColumnCount + 2, station::StepKindFromName);
+    point.stepVerdict = reader.Named(RunColumnCount + 3, station::VerdictFromText);
     point.pointIndex = static_cast<std::int32_t>(reader.Integer(RunColumnCount + 4));
     point.point = ReadPoint(reader, RunColumnCount + 4);
     points.push_back(std::move(point));

@@ -4,6 +4,7 @@
 // start, each step in one transaction as it ends, its end once. All calls throw StoreFailure.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "station/Results.h"
 #include "store/Interruption.h"
+#include "store/Schema.h"
 #include "store/StoreLocation.h"
 
 namespace store {
@@ -19,6 +21,11 @@ namespace store {
 class SqlConnection;
 
 using RunId = std::int64_t;
+
+// A check dated up to this far after the clock that reads it is taken as made now: the clocks of
+// a line's stations differ by seconds, not minutes. One dated later is from the future: a clock
+// was wrong, and its age cannot be known.
+inline constexpr std::chrono::seconds CheckClockSkew = std::chrono::minutes(5);
 
 // A run's result as the store reads it: a run without a verdict, ended or not, is incomplete.
 enum class RunOutcome { Pass, Fail, Incomplete };
@@ -58,24 +65,31 @@ struct PointRow {
 };
 
 enum class StoreAccess {
-  Write,  // creates the store when it does not exist: a run or a check writes
-  Read,   // the store must exist: the queries
+  // The store's owner (`quorva-measure store init`): creates the schema or migrates an older one.
+  Init,
+  // A run or a check: an SQLite file is created or migrated as needed (its user owns it); a
+  // PostgreSQL store must hold the current schema, which only its owner creates.
+  Write,
+  Read,  // the queries: the store must exist and hold the current schema
 };
 
 class ResultsStore {
  public:
   // Opens the store at a location (a file path or a PostgreSQL location), creating or migrating
-  // its schema as needed; refuses a store that holds objects its schema does not make. Read
-  // opens it read-only. Every wait on the store ends once `interrupted` says so.
+  // its schema as `access` allows; refuses a store that holds objects its schema does not make.
+  // Read opens it read-only. Every wait on the store ends once `interrupted` says so.
   static std::unique_ptr<ResultsStore> Open(const std::string& location, StoreAccess access,
                                             InterruptionCheck interrupted = {});
-  ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection);
+  ResultsStore(StoreLocation location, std::unique_ptr<SqlConnection> connection,
+               SchemaVersions versions);
   ResultsStore(const ResultsStore&) = delete;
   ResultsStore& operator=(const ResultsStore&) = delete;
   ~ResultsStore();
 
   // The location with its password masked.
   const std::string& Name() const { return location_.masked; }
+  // The schema version the store held when opened (0: none, it was created) and holds now.
+  const SchemaVersions& Versions() const { return versions_; }
 
   // The run's row, committed, before its first step: the run reads as incomplete until it ends.
   // Its calibrations must be checks of this store.
@@ -90,8 +104,12 @@ class ResultsStore {
   std::int64_t AddCalibration(const station::CalibrationRecord& record);
   // Every check, oldest first.
   std::vector<station::CalibrationRecord> Calibrations();
-  // The latest check of the microphone that passed, if any.
+  // The latest check of the microphone that passed, if any, whatever its time.
   std::optional<station::CalibrationRecord> LatestPassingCheck(std::int32_t microphone);
+  // The latest that passed and is not from the future at `now` (CheckClockSkew): the one a
+  // measurement applies.
+  std::optional<station::CalibrationRecord> LatestPassingCheck(std::int32_t microphone,
+                                                               std::chrono::sys_seconds now);
 
   // The runs the filter admits, by start.
   std::vector<RunSummary> ListRuns(const RunFilter& filter);
@@ -102,6 +120,7 @@ class ResultsStore {
  private:
   StoreLocation location_;
   std::unique_ptr<SqlConnection> connection_;
+  SchemaVersions versions_;
 };
 
 // A time for a filter: a date (YYYY-MM-DD) or a UTC time (YYYY-MM-DDTHH:MM:SSZ), as the comparable

@@ -91,9 +91,20 @@ const std::vector<std::string> Version2 = {
     " PRIMARY KEY (run_id, microphone))",
 };
 
+// Version 2 to 3. A refused check applies no offset: the 0 or the mean an older program kept for
+// it goes, and the reason it did not keep is said to be lost. A quantity is stored by the name the
+// reports give it.
+const std::vector<std::string> Version3 = {
+    "ALTER TABLE calibration ADD COLUMN refusal TEXT",
+    "UPDATE calibration SET offset_db = NULL,"
+    " refusal = 'refused before the store kept the reasons (schema version 2)'"
+    " WHERE passed = 0",
+    "UPDATE step_point SET quantity = 'max_frequency_hz' WHERE quantity = 'maximum_frequency_hz'",
+};
+
 // Migrations[v - 2] takes a store from version v - 1 to v.
 const std::array<const std::vector<std::string>*, CurrentSchemaVersion - 1> Migrations = {
-    &Version2};
+    &Version2, &Version3};
 
 std::string ForDialect(std::string statement, const SqlDialect& dialect) {
   const std::array<std::pair<std::string_view, std::string_view>, 3> names = {
@@ -131,6 +142,8 @@ void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
   RecordVersion(connection, to);
 }
 
+constexpr const char* OwnerMust = ": run `quorva-measure store init` as the store's owner";
+
 }  // namespace
 
 std::vector<std::string> SchemaStatements() {
@@ -138,6 +151,11 @@ std::vector<std::string> SchemaStatements() {
   for (const std::vector<std::string>* migration : Migrations)
     statements.insert(statements.end(), migration->begin(), migration->end());
   return statements;
+}
+
+void CreateSchemaAtVersion(SqlConnection& connection, std::int64_t version) {
+  CreateVersion1(connection);
+  if (version > 1) Migrate(connection, 1, version);
 }
 
 std::int64_t StoredSchemaVersion(SqlConnection& connection) {
@@ -153,29 +171,42 @@ std::int64_t StoredSchemaVersion(SqlConnection& connection) {
   return version;
 }
 
-void PrepareSchema(SqlConnection& connection, const std::string& name, bool create) {
-  // Most opens find the store current: they only read.
-  if (connection.TableExists("meta") && StoredSchemaVersion(connection) == CurrentSchemaVersion) {
-    return;
+SchemaVersions PrepareSchema(SqlConnection& connection, const std::string& name,
+                             SchemaChange change) {
+  const auto refuseVersion = [&](std::int64_t version) {
+    if (version < 1) {
+      throw StoreFailure("the results store " + name + " records no schema version it can read");
+    }
+    if (version > CurrentSchemaVersion) {
+      throw StoreFailure("the results store " + name + " has schema version " +
+                         std::to_string(version) + ", newer than the version " +
+                         std::to_string(CurrentSchemaVersion) +
+                         " this quorva-measure reads: use a newer quorva-measure");
+    }
+  };
+  // Most opens find the store current: they only read. One that may not change the schema is
+  // told so before it tries what its role may not do.
+  const bool exists = connection.TableExists("meta");
+  const std::int64_t found = exists ? StoredSchemaVersion(connection) : 0;
+  if (found == CurrentSchemaVersion) return {found, found};
+  if (change == SchemaChange::None) {
+    if (!exists) throw StoreFailure("the results store " + name + " holds no results" + OwnerMust);
+    refuseVersion(found);
+    throw StoreFailure("the results store " + name + " has schema version " +
+                       std::to_string(found) + ", older than the version " +
+                       std::to_string(CurrentSchemaVersion) + " this quorva-measure writes" +
+                       OwnerMust);
   }
   WriteTransaction transaction(connection);
   connection.LockSchema();
-  if (!connection.TableExists("meta")) {
-    if (!create) throw StoreFailure("the results store " + name + " holds no results");
-    CreateVersion1(connection);
-  }
+  // Another process may have created or migrated it while this one waited for the lock.
+  const bool existed = connection.TableExists("meta");
+  if (!existed) CreateVersion1(connection);
   const std::int64_t version = StoredSchemaVersion(connection);
-  if (version < 1) {
-    throw StoreFailure("the results store " + name + " records no schema version it can read");
-  }
-  if (version > CurrentSchemaVersion) {
-    throw StoreFailure("the results store " + name + " has schema version " +
-                       std::to_string(version) + ", newer than the version " +
-                       std::to_string(CurrentSchemaVersion) +
-                       " this quorva-measure reads: use a newer quorva-measure");
-  }
+  refuseVersion(version);
   if (version < CurrentSchemaVersion) Migrate(connection, version, CurrentSchemaVersion);
   transaction.Commit();
+  return {existed ? version : 0, CurrentSchemaVersion};
 }
 
 }  // namespace store

@@ -30,23 +30,26 @@ std::vector<SchemaObject> MadeBy(const std::string& statement) {
   return {};
 }
 
-std::vector<SchemaObject> ExpectedObjects() {
-  std::vector<SchemaObject> expected;
-  for (const std::string& statement : SchemaStatements()) {
-    const std::vector<SchemaObject> made = MadeBy(statement);
-    expected.insert(expected.end(), made.begin(), made.end());
-  }
-  return expected;
-}
-
 bool Same(const SchemaObject& a, const SchemaObject& b) {
   return a.kind == b.kind && a.name == b.name && a.table == b.table;
 }
 
 }  // namespace
 
+const std::vector<SchemaObject>& ExpectedSchemaObjects() {
+  static const std::vector<SchemaObject> expected = [] {
+    std::vector<SchemaObject> made;
+    for (const std::string& statement : SchemaStatements()) {
+      const std::vector<SchemaObject> objects = MadeBy(statement);
+      made.insert(made.end(), objects.begin(), objects.end());
+    }
+    return made;
+  }();
+  return expected;
+}
+
 void RefuseForeignObjects(SqlConnection& connection, const std::string& name) {
-  static const std::vector<SchemaObject> expected = ExpectedObjects();
+  const std::vector<SchemaObject>& expected = ExpectedSchemaObjects();
   for (const SchemaObject& object : connection.Objects()) {
     const bool known = std::any_of(expected.begin(), expected.end(),
                                    [&](const SchemaObject& e) { return Same(e, object); });

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "store/SqlConnection.h"
 
 namespace store {
+
+// Every table and index the schema's statements make, at the current version, in their order.
+const std::vector<SchemaObject>& ExpectedSchemaObjects();
 
 // Throws StoreFailure naming the first foreign object; `name` is the masked location.
 void RefuseForeignObjects(SqlConnection& connection, const std::string& name);

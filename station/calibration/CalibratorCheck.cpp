@@ -11,6 +11,7 @@
 #include "analysis/Constants.h"
 #include "analysis/WindowedLevels.h"
 #include "conversions/Conversions.h"
+#include "station/CalibrationText.h"
 
 namespace station {
 namespace {
@@ -159,37 +160,38 @@ CalibratorCheck CheckCalibrator(std::span<const std::vector<double>> spectra,
                                   : "its strongest bin stands " + Db(search.prominenceDb) +
                                         " above the level around it, a tone " +
                                         Db(CalibratorProminenceDb) + " or more";
-      check.message = "no calibrator tone within " + std::to_string(CalibratorSearchBins) +
-                      " bins of " + FormatFixed(settings.frequencyHz, 1) + " Hz on microphone " +
-                      std::to_string(settings.microphone) + " in recording " +
-                      std::to_string(i + 1) + " of " + std::to_string(spectra.size()) + ": " + why;
+      record.refusal = "no calibrator tone within " + std::to_string(CalibratorSearchBins) +
+                       " bins of " + FormatFixed(settings.frequencyHz, 1) + " Hz on microphone " +
+                       std::to_string(settings.microphone) + " in recording " +
+                       std::to_string(i + 1) + " of " + std::to_string(spectra.size()) + ": " + why;
       return check;
     }
     readings.push_back(*search.levelDb);
   }
   record.readings = readings;
   const auto [lowest, highest] = std::minmax_element(readings.begin(), readings.end());
-  check.spreadDb = *highest - *lowest;
-  double sum = 0.0;
-  for (const double reading : readings) sum += reading;
-  check.meanReadingDb = sum / static_cast<double>(readings.size());
-  record.offsetDb = settings.referenceLevelDb - check.meanReadingDb;
+  const ReadingSummary summary = SummariseReadings(readings).value();
+  check.spreadDb = summary.spreadDb;
+  check.meanReadingDb = summary.levelDb;
+  const double offsetDb = settings.referenceLevelDb - check.meanReadingDb;
 
   if (check.spreadDb > CalibratorSpreadLimitDb) {
     check.refusal = CalibrationRefusal::Spread;
-    check.message = "the readings spread " + Db(check.spreadDb) + " (" + Db(*lowest) + " to " +
-                    Db(*highest) + " SPL), more than " + Db(CalibratorSpreadLimitDb) +
-                    ": the calibrator or its seating on microphone " +
-                    std::to_string(settings.microphone) + " does not repeat";
-  } else if (std::abs(record.offsetDb) > settings.offsetLimitDb) {
+    record.refusal = "the readings spread " + Db(check.spreadDb) + " (" + Db(*lowest) + " to " +
+                     Db(*highest) + " SPL), more than " + Db(CalibratorSpreadLimitDb) +
+                     ": the calibrator or its seating on microphone " +
+                     std::to_string(settings.microphone) + " does not repeat";
+  } else if (std::abs(offsetDb) > settings.offsetLimitDb) {
     check.refusal = CalibrationRefusal::Offset;
-    check.message = "microphone " + std::to_string(settings.microphone) + " reads the " +
-                    Db(settings.referenceLevelDb) + " SPL calibrator at " +
-                    Db(check.meanReadingDb) + " SPL: an offset of " + Db(record.offsetDb) +
-                    " is beyond the limit of " + Db(settings.offsetLimitDb) +
-                    "; a microphone that far off is broken, not uncalibrated";
+    record.refusal = "microphone " + std::to_string(settings.microphone) + " reads the " +
+                     Db(settings.referenceLevelDb) + " SPL calibrator at " +
+                     Db(check.meanReadingDb) + " SPL: an offset of " + Db(offsetDb) +
+                     " is beyond the limit of " + Db(settings.offsetLimitDb) +
+                     "; a microphone that far off is broken, not uncalibrated";
   }
   record.passed = !check.refusal.has_value();
+  // A refused check applies no offset: it is kept with its reason instead.
+  if (record.passed) record.offsetDb = offsetDb;
   return check;
 }
 

@@ -52,12 +52,12 @@ enum class CalibrationRefusal { NoTone, Spread, Offset };
 
 struct CalibratorCheck {
   // Everything but the id, which the store gives; `passed` is true when nothing is refused.
+  // A refused check's record holds no offset.
   CalibrationRecord record;
   double meanReadingDb = 0.0;
   double spreadDb = 0.0;  // the highest reading minus the lowest
+  // What refuses it; the record says why, for the person at the bench.
   std::optional<CalibrationRefusal> refusal;
-  // Why the check is refused, for the person at the bench; empty when it passes.
-  std::string message;
 };
 
 // Checks the calibrator in `spectra`, each a level spectrum of bins 0 to analysis::HighestBin

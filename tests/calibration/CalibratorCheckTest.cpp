@@ -85,15 +85,15 @@ TEST_P(CalibratorCheckOffset, IsTheMicrophonesDeviationTurnedAround) {
   const station::CalibratorCheck check =
       station::CheckCalibrator(RecordSpectra(c.variables, c.microphone),
                                Settings(c.microphone, c.referenceLevelDb, c.frequencyHz));
-  EXPECT_FALSE(check.refusal.has_value()) << check.message;
+  EXPECT_FALSE(check.refusal.has_value()) << check.record.refusal;
   EXPECT_TRUE(check.record.passed);
-  EXPECT_TRUE(check.message.empty());
-  EXPECT_NEAR(check.record.offsetDb, -c.deviationDb, 0.02);
+  EXPECT_TRUE(check.record.refusal.empty());
+  EXPECT_NEAR(check.record.offsetDb.value(), -c.deviationDb, 0.02);
   ASSERT_EQ(check.record.readings.size(), static_cast<std::size_t>(Recordings));
   for (const double reading : check.record.readings)
     EXPECT_NEAR(reading, c.referenceLevelDb + c.deviationDb, c.toleranceDb);
   EXPECT_LT(check.spreadDb, c.toleranceDb);
-  EXPECT_NEAR(check.meanReadingDb, c.referenceLevelDb - check.record.offsetDb, 1e-9);
+  EXPECT_NEAR(check.meanReadingDb, c.referenceLevelDb - check.record.offsetDb.value(), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,12 +148,13 @@ TEST(CalibratorCheck, ItsOffsetMakesAToneReadTrue) {
                            {"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}};
   const station::CalibratorCheck check =
       station::CheckCalibrator(RecordSpectra(bench, 1), Settings(1, 94.0));
-  ASSERT_TRUE(check.record.passed) << check.message;
+  ASSERT_TRUE(check.record.passed) << check.record.refusal;
   StartBench({{"QUORVA_SIM_MIC_OFFSET", "1:-0.8"}});
   simtest::SendFrequency(1, 1500);
   simtest::SendTone(10000, 0);
   const int bin = static_cast<int>(std::lround(1500 / analysis::BinWidthHz));
-  EXPECT_NEAR(RecordSpectrum(1)[static_cast<std::size_t>(bin)] + check.record.offsetDb, 90.0, 0.02);
+  EXPECT_NEAR(RecordSpectrum(1)[static_cast<std::size_t>(bin)] + check.record.offsetDb.value(),
+              90.0, 0.02);
 }
 
 TEST(CalibratorCheck, KeepsTheCheckInItsRecord) {
@@ -197,7 +198,9 @@ TEST_P(CalibratorCheckRefusal, SaysWhy) {
   ASSERT_TRUE(check.refusal.has_value());
   EXPECT_EQ(*check.refusal, c.refusal);
   EXPECT_FALSE(check.record.passed);
-  EXPECT_NE(check.message.find(c.messagePart), std::string::npos) << check.message;
+  // Whatever it read, a refused check applies no offset.
+  EXPECT_FALSE(check.record.offsetDb.has_value());
+  EXPECT_NE(check.record.refusal.find(c.messagePart), std::string::npos) << check.record.refusal;
   if (c.refusal == CalibrationRefusal::NoTone) {
     EXPECT_TRUE(check.record.readings.empty());
   }
@@ -252,8 +255,8 @@ TEST(CalibratorCheck, TakesAnOffsetWithinAWiderLimit) {
       RecordSpectra({{"QUORVA_SIM_CALIBRATOR", "1:94:1000"}, {"QUORVA_SIM_MIC_OFFSET", "1:-3.5"}},
                     1),
       settings);
-  EXPECT_TRUE(check.record.passed) << check.message;
-  EXPECT_NEAR(check.record.offsetDb, 3.5, 0.02);
+  EXPECT_TRUE(check.record.passed) << check.record.refusal;
+  EXPECT_NEAR(check.record.offsetDb.value(), 3.5, 0.02);
 }
 
 // Spectra of one recording, every bin of recording i raised by steps[i] dB: the calibrator's
@@ -287,11 +290,11 @@ TEST_P(CalibratorCheckSpread, AboveATenthOfADecibelIsRefused) {
   const double spread = *std::max_element(c.steps.begin(), c.steps.end()) -
                         *std::min_element(c.steps.begin(), c.steps.end());
   EXPECT_NEAR(check.spreadDb, spread, 1e-9);
-  EXPECT_EQ(check.refusal == CalibrationRefusal::Spread, c.refused) << check.message;
+  EXPECT_EQ(check.refusal == CalibrationRefusal::Spread, c.refused) << check.record.refusal;
   EXPECT_EQ(check.record.passed, !c.refused);
   EXPECT_EQ(check.record.readings.size(), c.steps.size()) << "readings kept either way";
   if (c.refused) {
-    EXPECT_NE(check.message.find("more than 0.10 dB"), std::string::npos);
+    EXPECT_NE(check.record.refusal.find("more than 0.10 dB"), std::string::npos);
   }
 }
 

@@ -1,11 +1,16 @@
 // quorva-measure's commands of the store, run as a person or a script runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "station/UtcTime.h"
 #include "store/ResultsExport.h"
 #include "store/ResultsStore.h"
+#include "store/Schema.h"
+#include "store/StoreFailure.h"
 #include "tests/store/ChildProcess.h"
 #include "tests/store/StoreEngines.h"
 #include "tests/store/SyntheticRuns.h"
@@ -110,24 +115,102 @@ TEST_P(ResultsCommandsTest, ExportGivesTheStoresPointsAsCsvAndJson) {
   EXPECT_EQ(rows.back()["run_verdict"], "INCOMPLETE");
 }
 
-TEST_P(ResultsCommandsTest, CalibrationsListMarksTheCheckInUse) {
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line);
+  for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+  return cells;
+}
+
+TEST_P(ResultsCommandsTest, CalibrationsListShowsWhatEachCheckReadAndMarksTheCheckInUse) {
   const auto store = Fresh().Open();
   station::CalibrationRecord check;
   check.microphone = 1;
-  check.readings = {93.2};
+  check.readings = {93.1, 93.3, 93.2};
+  check.offsetDb = 0.8;
   check.passed = true;
   check.checkedAtUtc = "2026-12-01T08:00:00Z";
   const std::int64_t older = store->AddCalibration(check);
   check.checkedAtUtc = "2026-12-02T08:00:00Z";
   const std::int64_t newer = store->AddCalibration(check);
+  // A passing check from a clock a year ahead is never the one in use.
+  check.checkedAtUtc =
+      station::UtcText(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                       std::chrono::days(365));
+  const std::int64_t future = store->AddCalibration(check);
+  station::CalibrationRecord refused = check;
+  refused.checkedAtUtc = "2026-12-03T08:00:00Z";
+  refused.offsetDb.reset();
+  refused.passed = false;
+  refused.refusal = "the readings spread 0.20 dB";
+  const std::int64_t refusedId = store->AddCalibration(refused);
+
   const Outcome listed = Measure({"calibrations", "list", "--store", Fresh().Location()});
   ASSERT_EQ(listed.code, ExitDone) << listed.output;
   const std::vector<std::string> lines = Lines(listed.output);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1].rfind(std::to_string(older) + "\t", 0), 0u);
-  EXPECT_EQ(lines[1].substr(lines[1].rfind('\t') + 1), "-");
-  EXPECT_EQ(lines[2].rfind(std::to_string(newer) + "\t", 0), 0u);
-  EXPECT_EQ(lines[2].substr(lines[2].rfind('\t') + 1), "in use");
+  ASSERT_EQ(lines.size(), 5u) << listed.output;
+  const std::vector<std::string> header = Cells(lines[0]);
+  const auto column = [&](const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return static_cast<std::size_t>(at - header.begin());
+  };
+  struct Row {
+    std::int64_t id;
+    const char* offset;
+    const char* inUse;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {{older, "0.800", "-", "-"},
+                                 {newer, "0.800", "in use", "-"},
+                                 {future, "0.800", "-", "-"},
+                                 {refusedId, "-", "-", "the readings spread 0.20 dB"}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::vector<std::string> cells = Cells(lines[i + 1]);
+    ASSERT_EQ(cells.size(), header.size()) << lines[i + 1];
+    EXPECT_EQ(cells[column("check")], std::to_string(rows[i].id));
+    EXPECT_EQ(cells[column("level_read_db")], "93.200");
+    EXPECT_EQ(cells[column("spread_db")], "0.200");
+    EXPECT_EQ(cells[column("offset_db")], rows[i].offset);
+    EXPECT_EQ(cells[column("in_use")], rows[i].inUse);
+    EXPECT_EQ(cells[column("reason")], rows[i].reason);
+  }
+}
+
+// The store's owner creates the schema of an empty store, which a station may not; the station
+// then writes and reads.
+TEST_P(ResultsCommandsTest, StoreInitCreatesTheSchemaThatAStationThenWrites) {
+  const FreshStore empty(GetParam(), FreshStore::Schema::None);
+  const Outcome before = Measure({"calibrations", "list", "--store", empty.Location()});
+  EXPECT_EQ(before.code, ExitStoreFailure) << before.output;
+  EXPECT_EQ(before.output.find("permission denied"), std::string::npos) << before.output;
+  if (GetParam() == TestEngine::Postgres) {
+    EXPECT_NE(before.output.find("run `quorva-measure store init` as the store's owner"),
+              std::string::npos)
+        << before.output;
+    EXPECT_THROW(store::ResultsStore::Open(empty.Location(), store::StoreAccess::Write),
+                 store::StoreFailure);
+  }
+
+  const Outcome created = Measure({"store", "init", "--store", empty.OwnerLocation()});
+  ASSERT_EQ(created.code, ExitDone) << created.output;
+  EXPECT_NE(created.output.find("created at schema version " +
+                                std::to_string(store::CurrentSchemaVersion)),
+            std::string::npos)
+      << created.output;
+  const Outcome again = Measure({"store", "init", "--store", empty.OwnerLocation()});
+  ASSERT_EQ(again.code, ExitDone) << again.output;
+  EXPECT_NE(again.output.find("already"), std::string::npos) << again.output;
+
+  const station::RunResult run = synthetic::Run("SN-INIT", "st1", 74);
+  const auto station = empty.Open();
+  const store::RunId id = station->BeginRun(run.identity);
+  for (const auto& step : run.steps) station->AddStep(id, step);
+  station->EndRun(id, run.identity.endUtc, run.verdict);
+  const Outcome listed = Measure({"results", "list", "--store", empty.Location()});
+  ASSERT_EQ(listed.code, ExitDone) << listed.output;
+  ASSERT_EQ(Lines(listed.output).size(), 2u) << listed.output;
+  EXPECT_NE(Lines(listed.output)[1].find("\tSN-INIT\t"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ResultsCommandsTest,
@@ -150,6 +233,9 @@ TEST(ResultsCommandLineTest, WrongCommandLinesAreRefused) {
       {"results", "export", "--format", "xml"},
       {"calibrations", "list", "--serial", "a"},
       {"calibrations"},
+      {"store"},
+      {"store", "init"},
+      {"store", "init", "--serial", "a", "--store", "x.sqlite"},
   };
   for (const auto& arguments : wrong) {
     const Outcome outcome = Measure(arguments);

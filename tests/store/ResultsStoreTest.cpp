@@ -2,11 +2,17 @@
 // and never rewritten, the queries' filters, calibrator checks, the schema's versions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <stdexcept>
+#include <variant>
 
+#include "station/UtcTime.h"
+#include "store/DoubleBytes.h"
 #include "store/ResultsExport.h"
 #include "store/ResultsStore.h"
 #include "store/Schema.h"
+#include "store/SchemaObjects.h"
 #include "store/StoreFailure.h"
 #include "tests/store/RunComparison.h"
 #include "tests/store/StoreEngines.h"
@@ -26,11 +32,14 @@ station::CalibrationRecord Check(std::int32_t microphone, const std::string& whe
   record.referenceLevelDb = 94.0;
   record.frequencyHz = 1000.0;
   record.readings = {94.0 - offset, 94.01 - offset, 93.99 - offset};
-  record.offsetDb = offset;
   record.calibratorSerial = "CAL-4231";
   record.operatorName = "Ada";
   record.station = "bench 2";
   record.passed = passed;
+  // A refused check applies no offset: it keeps why instead.
+  if (passed) record.offsetDb = offset;
+  if (!passed)
+    record.refusal = "an offset of " + std::to_string(offset) + " dB is beyond the limit";
   return record;
 }
 
@@ -220,6 +229,61 @@ TEST_P(StoreEngineTest, LatestPassingCheckPerMicrophone) {
   // The latest passing check of microphone 1 is the one of 11:00: the one of 12:00 failed.
   EXPECT_EQ(store->LatestPassingCheck(1).value().id, ids[2]);
   EXPECT_FALSE(store->LatestPassingCheck(2));
+
+  // The refused checks are kept with their reason and no offset at all.
+  const auto rows = Fresh().OwnerConnection()->Query(
+      "SELECT offset_db, refusal FROM calibration WHERE passed = 0 ORDER BY id");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const store::SqlRow& row : rows) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.at(0)));
+    EXPECT_NE(std::get<std::string>(row.at(1)).find("beyond the limit"), std::string::npos);
+  }
+}
+
+TEST_P(StoreEngineTest, CheckFromTheFutureIsNotTheLatestAMeasurementApplies) {
+  const auto store = Fresh().Open();
+  const std::chrono::sys_seconds now = station::ParseUtcText("2026-12-01T12:00:00Z").value();
+  const std::int64_t past = store->AddCalibration(Check(1, "2026-12-01T09:00:00Z", true, 0.5));
+  struct Case {
+    const char* name;
+    const char* checkedAtUtc;
+    bool applied;  // rather than the one of 09:00
+  };
+  const std::vector<Case> cases = {
+      {"a clock a little ahead", "2026-12-01T12:05:00Z", true},
+      {"beyond the skew", "2026-12-01T12:05:01Z", false},
+      {"a year ahead", "2027-12-01T12:00:00Z", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t ahead = store->AddCalibration(Check(2, c.checkedAtUtc, true, 0.5));
+    store->AddCalibration(Check(1, c.checkedAtUtc, true, 0.7));
+    const auto applied = store->LatestPassingCheck(1, now);
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->checkedAtUtc == c.checkedAtUtc, c.applied);
+    if (!c.applied) {
+      EXPECT_EQ(applied->id, past);
+    }
+    // Whatever its time, it is the latest the plan's age limit judges.
+    EXPECT_EQ(store->LatestPassingCheck(2).value().id, ahead);
+    EXPECT_EQ(store->LatestPassingCheck(2, now).has_value(), c.applied);
+    // The next case starts from the check of 09:00 alone again.
+    Fresh().OwnerConnection()->Execute("DELETE FROM calibration WHERE id <> ?", {past});
+  }
+}
+
+TEST_P(StoreEngineTest, CheckThatContradictsItselfIsNotWritten) {
+  const auto store = Fresh().Open();
+  station::CalibrationRecord noOffset = Check(1, "2026-12-01T09:00:00Z", true, 0.5);
+  noOffset.offsetDb.reset();
+  station::CalibrationRecord refusedWithOffset = Check(1, "2026-12-01T09:00:00Z", false, 0.5);
+  refusedWithOffset.offsetDb = 0.5;
+  station::CalibrationRecord refusedWithoutReason = Check(1, "2026-12-01T09:00:00Z", false, 0.5);
+  refusedWithoutReason.refusal.clear();
+  for (const auto& record : {noOffset, refusedWithOffset, refusedWithoutReason}) {
+    EXPECT_THROW(store->AddCalibration(record), std::invalid_argument);
+  }
+  EXPECT_TRUE(store->Calibrations().empty());
 }
 
 // What version 1 of the program left: no calibrator checks, no tables for them.
@@ -230,17 +294,133 @@ void MakeVersion1(store::SqlConnection& connection) {
   connection.Execute("UPDATE meta SET value = '1' WHERE key = 'schema_version'");
 }
 
-TEST_P(StoreEngineTest, OlderStoreIsMigratedOnOpen) {
+TEST_P(StoreEngineTest, OlderStoreIsMigratedByItsOwner) {
   const station::RunResult run = synthetic::Run("SN-OLD", "bench", 21);
   const store::RunId id = WriteWhole(*Fresh().Open(), run);
   MakeVersion1(*Fresh().OwnerConnection());
   ASSERT_FALSE(Fresh().OwnerConnection()->TableExists("calibration"));
 
-  const auto store = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Write);
+  const auto store = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init);
   EXPECT_EQ(store::StoredSchemaVersion(*Fresh().OwnerConnection()), store::CurrentSchemaVersion);
   ExpectSameRun(run, store->FindRun(id).value().result);
   const std::int64_t check = store->AddCalibration(Check(1, "2026-12-05T08:00:00Z", true, 0.1));
   EXPECT_EQ(Fresh().Open()->LatestPassingCheck(1).value().id, check);
+}
+
+// The store version 2 left, with what it wrote as it wrote it: a refused check with the offset 0
+// it gave every check that read no tone, one refused for its offset with that offset, a passing
+// one, and a point of the highest level's frequency by the name it then had.
+void WriteVersion2Rows(store::SqlConnection& connection) {
+  connection.Execute(
+      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
+      "plan_sha256, plan_text, software_version, device_library_version) "
+      "VALUES ('SN-V2', 'Ada', 'st1', '2026-06-01T08:00:00Z', 'p', 'p.json', 'ab', '{}', '1.0', "
+      "'')");
+  connection.Execute(
+      "INSERT INTO run_step (run_id, step_index, name, kind, settings_json, verdict) "
+      "SELECT id, 1, 'tone', 'tone', '{}', 'PASS' FROM run");
+  const std::vector<store::SqlValue> point = {store::DoublesToBytes({750.0})};
+  for (const char* quantity : {"level_db_spl", "maximum_frequency_hz"}) {
+    connection.Execute(
+        std::string("INSERT INTO step_point (step_id, point_index, quantity, frequency_hz, "
+                    "readings, repeat_count, mean, standard_deviation, spread, verdict) "
+                    "SELECT id, (SELECT COUNT(*) FROM step_point) + 1, '") +
+            quantity + "', 750, ?, 1, 750, 0, 0, 'PASS' FROM run_step",
+        point);
+  }
+  connection.Execute(
+      "INSERT INTO run_end (run_id, end_utc, verdict) "
+      "SELECT id, '2026-06-01T08:01:00Z', 'PASS' FROM run");
+  const auto check = [&](double offset, int passed, std::vector<double> readings) {
+    connection.Execute(
+        "INSERT INTO calibration (microphone, checked_at_utc, reference_level_db, frequency_hz, "
+        "readings, offset_db, calibrator_serial, operator_name, station, passed) "
+        "VALUES (1, '2026-06-01T07:00:00Z', 94, 1000, ?, ?, 'CAL', 'Ada', 'st1', ?)",
+        {store::DoublesToBytes(readings), offset, std::int64_t{passed}});
+  };
+  check(0.0, 0, {});
+  check(4.0, 0, {90.0, 90.0, 90.0});
+  check(0.8, 1, {93.2, 93.2, 93.2});
+}
+
+TEST_P(StoreEngineTest, Version2StoreIsReadAfterItsOwnerMigratesIt) {
+  Fresh().Open();  // an SQLite store's file
+  {
+    const auto owner = Fresh().OwnerConnection();
+    // The tables of today's version go: the owner made the store with version 2.
+    const std::vector<store::SchemaObject>& objects = store::ExpectedSchemaObjects();
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+      if (object->kind == "table" && owner->TableExists(object->name))
+        owner->Execute("DROP TABLE " + object->name);
+    }
+    store::WriteTransaction transaction(*owner);
+    store::CreateSchemaAtVersion(*owner, 2);
+    WriteVersion2Rows(*owner);
+    transaction.Commit();
+  }
+  // A station, or a query, is sent to the owner and changes nothing.
+  for (const store::StoreAccess access : {store::StoreAccess::Read, store::StoreAccess::Write}) {
+    if (GetParam() == TestEngine::Sqlite && access == store::StoreAccess::Write) continue;
+    try {
+      store::ResultsStore::Open(Fresh().Location(), access);
+      ADD_FAILURE() << "a store of version 2 opened";
+    } catch (const store::StoreFailure& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find("schema version 2, older"), std::string::npos) << message;
+      EXPECT_NE(message.find("run `quorva-measure store init` as the store's owner"),
+                std::string::npos)
+          << message;
+    }
+  }
+  EXPECT_EQ(store::StoredSchemaVersion(*Fresh().OwnerConnection()), 2);
+
+  const auto owner = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init);
+  EXPECT_EQ(owner->Versions().before, 2);
+  EXPECT_EQ(owner->Versions().after, store::CurrentSchemaVersion);
+  const auto store = Fresh().Open();
+  const std::vector<store::RunSummary> runs = store->ListRuns({});
+  ASSERT_EQ(runs.size(), 1u);
+  const station::RunResult run = store->FindRun(runs[0].id).value().result;
+  ASSERT_EQ(run.steps.size(), 1u);
+  ASSERT_EQ(run.steps[0].points.size(), 2u);
+  EXPECT_EQ(run.steps[0].points[0].quantity, station::Quantity::LevelDbSpl);
+  EXPECT_EQ(run.steps[0].points[1].quantity, station::Quantity::MaximumFrequencyHz);
+  EXPECT_EQ(store::PointsAsCsv(store->ExportPoints({})).find("maximum_frequency_hz"),
+            std::string::npos);
+
+  const std::vector<station::CalibrationRecord> checks = store->Calibrations();
+  ASSERT_EQ(checks.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(checks[i].passed);
+    EXPECT_FALSE(checks[i].offsetDb) << "check " << checks[i].id;
+    EXPECT_NE(checks[i].refusal.find("before the store kept the reasons"), std::string::npos);
+  }
+  EXPECT_EQ(checks[1].readings, std::vector<double>(3, 90.0));
+  EXPECT_TRUE(checks[2].passed);
+  EXPECT_EQ(checks[2].offsetDb, 0.8);
+  EXPECT_TRUE(checks[2].refusal.empty());
+  EXPECT_EQ(store->LatestPassingCheck(1).value().id, checks[2].id);
+}
+
+// Every table and index the schema makes is in the list a check of the store's objects reads, and
+// no other.
+TEST_P(StoreEngineTest, SchemaObjectsAreTheOnesTheSchemaCreates) {
+  Fresh().Open();  // an SQLite store's file
+  const auto owner = Fresh().OwnerConnection();
+  const std::string sql =
+      GetParam() == TestEngine::Sqlite
+          ? "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"
+          : "SELECT 'table', tablename FROM pg_tables WHERE schemaname = current_schema() "
+            "UNION ALL SELECT 'index', indexname FROM pg_indexes "
+            "WHERE schemaname = current_schema() AND indexname NOT LIKE '%\\_pkey' "
+            "AND indexname NOT LIKE '%\\_key'";
+  std::set<std::pair<std::string, std::string>> created;
+  for (const store::SqlRow& row : owner->Query(sql))
+    created.emplace(std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1)));
+  std::set<std::pair<std::string, std::string>> listed;
+  for (const store::SchemaObject& object : store::ExpectedSchemaObjects())
+    listed.emplace(object.kind, object.name);
+  EXPECT_EQ(created, listed);
 }
 
 TEST_P(StoreEngineTest, NewerStoreIsRefusedAndLeftAsItIs) {
@@ -312,6 +492,33 @@ TEST(StoreExportTest, BothEnginesExportTheSameRows) {
   const std::size_t points =
       2 * (synthetic::TonePoints + synthetic::SweepPoints) + synthetic::TonePoints;
   EXPECT_EQ(static_cast<std::size_t>(std::count(csv[0].begin(), csv[0].end(), '\n')), points + 1);
+}
+
+// A text cell a spreadsheet would take for a formula is written as text; a number is written as
+// the number it is, a negative one included.
+TEST(StoreExportTest, TextCellsCannotStartAFormulaAndNumbersStayExact) {
+  store::PointRow row;
+  row.run.identity.serial = "=HYPERLINK(\"http://x\",\"y\")";
+  row.run.identity.operatorName = "+Ada";
+  row.run.identity.station = "-st1";
+  row.run.identity.planName = "@SUM(A1)";
+  row.run.identity.planFile = "\tplan.json";
+  row.run.identity.softwareVersion = "\r1.0";
+  row.run.identity.deviceLibraryVersion = "lib 2=3";
+  row.stepName = "-6 dB step";
+  row.point.frequencyHz = 1000.0;
+  row.point.statistics.mean = -1.5;
+  row.point.limits.lower = -2.25;
+  row.point.margin = 0.75;
+  row.point.readings = {-1.5};
+  const std::string csv = store::PointsAsCsv({row});
+  const std::string line = csv.substr(csv.find("\r\n") + 2);
+  for (const char* written : {"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", ",'+Ada,", ",'-st1,",
+                              ",'@SUM(A1),", ",'\tplan.json,", ",\"'\r1.0\",", ",lib 2=3,",
+                              ",'-6 dB step,", ",-1.5,-2.25,,0.75,", ",-1.5\r\n"}) {
+    EXPECT_NE(line.find(written), std::string::npos) << written << " in " << line;
+  }
+  EXPECT_EQ(line.find(",-st1"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ void ExpectSameCalibration(const station::CalibrationRecord& expected,
   EXPECT_EQ(expected.operatorName, actual.operatorName);
   EXPECT_EQ(expected.station, actual.station);
   EXPECT_EQ(expected.passed, actual.passed);
+  EXPECT_EQ(expected.refusal, actual.refusal);
 }
 
 void ExpectSameIdentity(const station::RunIdentity& expected, const station::RunIdentity& actual) {

@@ -36,7 +36,7 @@ std::string WithParameter(const std::string& uri, const std::string& parameter) 
   return uri + (uri.find('?') == std::string::npos ? "?" : "&") + parameter;
 }
 
-FreshStore::FreshStore(TestEngine engine) : engine_(engine), folder_("store") {
+FreshStore::FreshStore(TestEngine engine, Schema schema) : engine_(engine), folder_("store") {
   if (engine_ == TestEngine::Sqlite) {
     location_ = (folder_.Root() / "results.sqlite").string();
     ownerLocation_ = location_;
@@ -49,8 +49,9 @@ FreshStore::FreshStore(TestEngine engine) : engine_(engine), folder_("store") {
   location_ = WithParameter(PostgresStationUri().value(), searchPath);
   store::ConnectPostgres(store::ParseStoreLocation(PostgresOwnerUri().value()))
       ->Execute("CREATE SCHEMA " + schema_);
-  // The owner creates the schema once; the station then finds it.
-  store::ResultsStore::Open(ownerLocation_, store::StoreAccess::Write);
+  // The owner creates the schema once (store init); the station then finds it.
+  if (schema == Schema::Current)
+    store::ResultsStore::Open(ownerLocation_, store::StoreAccess::Init);
 }
 
 FreshStore::~FreshStore() {

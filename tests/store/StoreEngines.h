@@ -27,8 +27,11 @@ std::string WithParameter(const std::string& uri, const std::string& parameter);
 
 class FreshStore {
  public:
+  // The store as its owner left it: the current schema, or none (an SQLite file that does not
+  // exist, an empty PostgreSQL schema).
+  enum class Schema { Current, None };
   // For PostgreSQL the server must be there (PostgresStationUri()).
-  explicit FreshStore(TestEngine engine);
+  explicit FreshStore(TestEngine engine, Schema schema = Schema::Current);
   ~FreshStore();
   FreshStore(const FreshStore&) = delete;
   FreshStore& operator=(const FreshStore&) = delete;

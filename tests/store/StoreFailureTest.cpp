@@ -258,14 +258,17 @@ TEST(PostgresFailureTest, MalformedUriQuotedByLibpqIsMasked) {
   EXPECT_EQ(message.find(MadeUpPassword), std::string::npos) << message;
 }
 
-TEST(PostgresFailureTest, StationMayNotCreateTheSchema) {
+TEST(PostgresFailureTest, StationIsToldTheOwnerCreatesTheSchema) {
   if (!PostgresStationUri()) GTEST_SKIP() << "no PostgreSQL server";
-  // The station's own search path names a schema that holds no store: it may not make one.
+  // The station's own search path names a schema that holds no store: it may not make one, and
+  // does not try.
   const std::string location =
       WithParameter(PostgresStationUri().value(), "options=-csearch_path%3Dpublic");
   const std::string message = OpenFailure(location);
   ExpectMaskedFailure(message, StationPassword());
-  EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+  EXPECT_NE(message.find("run `quorva-measure store init` as the store's owner"), std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("permission denied"), std::string::npos) << message;
 }
 
 TEST(PostgresFailureTest, StationMayNotUpdateOrDelete) {
