@@ -8,6 +8,7 @@
 
 #include "conversions/Conversions.h"
 #include "measure/ExitCodes.h"
+#include "measure/StoreFiles.h"
 #include "station/CalibrationText.h"
 #include "station/calibration/CorrectionCurve.h"
 #include "store/ResultsStore.h"
@@ -70,17 +71,16 @@ void RequireCheck(const std::optional<station::CalibrationRecord>& check,
                   const std::string& nowUtc, const std::string& storeName) {
   const std::string needs = MicrophoneName(microphone) +
                             " needs a passing calibrator check no older than " + limit.Text() +
-                            " (quorva-measure calibrate --mic " + std::to_string(microphone) +
-                            ")";
+                            " (quorva-measure calibrate --mic " + std::to_string(microphone) + ")";
   if (!check)
     throw CalibrationFailure(ExitCalibrationRequired,
                              needs + ": the results store " + storeName + " holds none");
   const std::optional<std::chrono::sys_seconds> checked = ParseUtc(check->checkedAtUtc);
   const std::optional<std::chrono::sys_seconds> now = ParseUtc(nowUtc);
   if (!checked || !now)
-    throw CalibrationFailure(ExitCalibrationRequired,
-                             needs + ": the time of its latest, check " +
-                                 std::to_string(check->id) + ", does not read");
+    throw CalibrationFailure(
+        ExitCalibrationRequired,
+        needs + ": the time of its latest, check " + std::to_string(check->id) + ", does not read");
   const double ageSeconds = static_cast<double>((*now - *checked).count());
   if (ageSeconds > limit.Seconds())
     throw CalibrationFailure(ExitCalibrationRequired,
@@ -110,6 +110,12 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   }
   calibration.stated = true;
   return calibration;
+}
+
+std::vector<NamedFile> CalibrationFilesOf(const MeasureRequest& request) {
+  std::vector<NamedFile> files = StoreFiles(request.store.value_or(store::DefaultStoreFile));
+  if (request.correction) files.push_back({request.correction->file, CorrectionFileRole});
+  return files;
 }
 
 MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const station::Plan& plan,
