@@ -40,10 +40,22 @@ QProcessEnvironment Bench(const char* model, bool calibrator, const char* deviat
 
 MeasureRun Calibrate(const std::string& store, const QProcessEnvironment& bench,
                      const QStringList& more = {}) {
-  QStringList arguments = {"calibrate",    "--mic",       "1",         "--reference-level",
-                           "94",           "--store",     Q(store),    "--program",
-                           Q(ProgramPath()), "--format",  "json",      "--calibrator-serial",
-                           "CAL-200 4471", "--operator",  "Ana",       "--station",
+  QStringList arguments = {"calibrate",
+                           "--mic",
+                           "1",
+                           "--reference-level",
+                           "94",
+                           "--store",
+                           Q(store),
+                           "--program",
+                           Q(ProgramPath()),
+                           "--format",
+                           "json",
+                           "--calibrator-serial",
+                           "CAL-200 4471",
+                           "--operator",
+                           "Ana",
+                           "--station",
                            "B3"};
   arguments += more;
   return RunMeasure(arguments, bench);
@@ -101,9 +113,13 @@ TEST_P(Calibration, RefusesWithoutACalibratorWithASpreadAndBeyondTheLimitAndKeep
   };
   const std::vector<Case> cases = {
       {"no calibrator", Bench("ideal", false, DeviationSetting), {}, "no_tone"},
-      {"offset above the limit", Bench("ideal", true, DeviationSetting), {"--offset-limit", "0.5"},
+      {"offset above the limit",
+       Bench("ideal", true, DeviationSetting),
+       {"--offset-limit", "0.5"},
        "offset"},
-      {"no tone near the frequency", Bench("ideal", true, DeviationSetting), {"--frequency", "1250"},
+      {"no tone near the frequency",
+       Bench("ideal", true, DeviationSetting),
+       {"--frequency", "1250"},
        "no_tone"},
       {"readings that spread", faint, {}, "spread"},
   };
@@ -139,10 +155,10 @@ TEST_P(Calibration, ARunAfterTheCheckReadsTrueLevelsAndNamesTheCheckInEveryRepor
   const std::string junit = (folder.Path() / "run.xml").string();
   const std::string html = (folder.Path() / "run.html").string();
   const QProcessEnvironment bench = Bench("ideal", false, DeviationSetting);
-  const MeasureRun run = RunMeasure({"run", Q(plan), "--serial", "U1", "--store",
-                                     Q(Fresh().Location()), "--format", "json", "--junit",
-                                     Q(junit), "--report", Q(html)},
-                                    bench, folder.Path());
+  const MeasureRun run =
+      RunMeasure({"run", Q(plan), "--serial", "U1", "--store", Q(Fresh().Location()), "--format",
+                  "json", "--junit", Q(junit), "--report", Q(html)},
+                 bench, folder.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const json report = ParseJson(run.out);
   EXPECT_NEAR(report["steps"][0]["points"][0]["value"].get<double>(), ToneDb, Tolerance)
@@ -175,10 +191,10 @@ TEST_P(Calibration, ARunAfterTheCheckReadsTrueLevelsAndNamesTheCheckInEveryRepor
   EXPECT_NEAR(toneOut["stimulus_level_db_spl"].get<double>(), ToneDb, Tolerance);
   EXPECT_EQ(toneOut["max_frequency_hz"], BinToneHz);
   EXPECT_EQ(toneOut["calibration"]["check"], id);
-  const MeasureRun sweep = RunMeasure(
-      {"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0", "--format", "csv",
-       "--program", Q(ProgramPath()), "--store", Q(Fresh().Location())},
-      bench, folder.Path());
+  const MeasureRun sweep =
+      RunMeasure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0", "--format", "csv",
+                  "--program", Q(ProgramPath()), "--store", Q(Fresh().Location())},
+                 bench, folder.Path());
   ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
   const std::vector<std::string> rows = SplitLines(sweep.out);
   ASSERT_EQ(rows.size(), 12u);
@@ -223,7 +239,8 @@ TEST_P(Calibration, APlanRequiringAYoungerCheckRefusesBeforeAnyDeviceCall) {
   const std::vector<Case> cases = {
       {"every microphone", {{"max_age_hours", 24}}, "24 hours"},
       {"its own", {{"microphone_1", {{"max_age_days", 7}}}}, "7 days"},
-      {"its own before the plan's", {{"max_age_days", 30}, {"microphone_1", {{"max_age_hours", 1.5}}}},
+      {"its own before the plan's",
+       {{"max_age_days", 30}, {"microphone_1", {{"max_age_hours", 1.5}}}},
        "1.5 hours"},
   };
   for (const Case& c : cases) {
@@ -279,8 +296,7 @@ TEST_P(Calibration, TheMicrophonesCorrectionCurveIsAppliedAsInterpolatedAndNamed
       bench, folder.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const json report = ParseJson(run.out);
-  EXPECT_NEAR(report["steps"][0]["points"][0]["value"].get<double>(), ToneDb + expected,
-              Tolerance);
+  EXPECT_NEAR(report["steps"][0]["points"][0]["value"].get<double>(), ToneDb + expected, Tolerance);
   ASSERT_EQ(report["identity"]["corrections"].size(), 1u);
   EXPECT_EQ(report["identity"]["corrections"][0]["sha256"], Sha256Of(curveText));
   const auto stored = Fresh().Open()->FindRun(Fresh().Open()->ListRuns({}).front().id);
@@ -297,10 +313,10 @@ TEST(CorrectionFiles, AMalformedOneIsRefusedWithItsLineBeforeTheDevice) {
   const std::string curve = (folder.Path() / "bad.txt").string();
   WriteText(curve, "* maker's file\n100 -1\n1000 dB\n");
   const QProcessEnvironment bench = Bench("ideal", false, nullptr);
-  const MeasureRun tone = RunMeasure(
-      {"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0",
-       "--program", Q(ProgramPath()), "--correction", Q("1:" + curve)},
-      bench, folder.Path());
+  const MeasureRun tone =
+      RunMeasure({"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms",
+                  "0", "--program", Q(ProgramPath()), "--correction", Q("1:" + curve)},
+                 bench, folder.Path());
   EXPECT_EQ(tone.exitCode, ExitPlanWrong);
   EXPECT_NE(tone.err.find("line 3"), std::string::npos) << tone.err;
   EXPECT_TRUE(tone.trace.empty());
@@ -342,9 +358,9 @@ TEST(WrongCalibrateCommandLines, AreRefusedWithTheUsageBeforeTheDevice) {
 TEST(MissingProgramFiles, RefuseTheCheckAndTheRunBeforeTheDeviceAndTheStore) {
   const ScratchFolder folder;
   const std::string missing = (folder.Path() / "Calib102.OUT").string();
-  const MeasureRun check = RunMeasure(
-      {"calibrate", "--mic", "1", "--reference-level", "94", "--program", Q(missing)},
-      Bench("ideal", true, nullptr), folder.Path());
+  const MeasureRun check =
+      RunMeasure({"calibrate", "--mic", "1", "--reference-level", "94", "--program", Q(missing)},
+                 Bench("ideal", true, nullptr), folder.Path());
   EXPECT_EQ(check.exitCode, ExitFiles) << check.err;
   EXPECT_NE(check.err.find("no DSP program file '" + missing + "'"), std::string::npos)
       << check.err;
@@ -364,9 +380,8 @@ TEST(MissingProgramFiles, RefuseTheCheckAndTheRunBeforeTheDeviceAndTheStore) {
 
 TEST(UncalibratedMeasurements, SayNoneWhereTheStoreHoldsNoCheckAndAreAsEverWithoutAStore) {
   const ScratchFolder folder;
-  const QStringList tone = {"tone",       "--channel", "1",  "--frequency", "750",
-                            "--level",    "90",        "--settle-ms", "0", "--program",
-                            Q(ProgramPath())};
+  const QStringList tone = {"tone", "--channel",   "1", "--frequency", "750",           "--level",
+                            "90",   "--settle-ms", "0", "--program",   Q(ProgramPath())};
   const QProcessEnvironment bench = Bench("ideal", false, DeviationSetting);
   const MeasureRun bare = RunMeasure(tone, bench, folder.Path());
   ASSERT_EQ(bare.exitCode, 0) << bare.err;
