@@ -117,11 +117,13 @@ int RunPlanCommand(const RunRequest& request) {
   }
   std::cout.flush();
   if (!std::cout) return Ending(ExitDeviceFailure, "the report cannot be written");
+  // A run the store did not keep has no files: they would say it passed where no record of it
+  // is.
+  if (observer.Failure()) return Ending(ExitStoreFailure, *observer.Failure());
   std::vector<std::string> texts;
   if (request.junitFile) texts.push_back(station::JunitXml(run));
   if (request.reportFile) texts.push_back(station::HtmlPage(run));
   files.Write(texts);
-  if (observer.Failure()) return Ending(ExitStoreFailure, *observer.Failure());
   return Ending(run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed);
 }
 

@@ -355,6 +355,65 @@ TEST(OutputFiles, AReportWhoseFolderIsNotThereIsRefusedBeforeTheDeviceIsOpened) 
       << "nothing was stored";
 }
 
+// The files of a folder, temporary ones included.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that ends without a verdict leaves nothing under its reports' names: never the earlier
+// unit's PASS for this one, nor a part of a report or a temporary file.
+TEST(OutputFiles, ARunWithoutAVerdictLeavesNoEarlierUnitsReports) {
+  enum class Ending { RecordingFails, StoreFails, Signal };
+  for (const Ending ending : {Ending::RecordingFails, Ending::StoreFails, Ending::Signal}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    const ScratchFolder folder;
+    const std::filesystem::path outputs = folder.Path() / "outputs";
+    std::filesystem::create_directory(outputs);
+    const std::filesystem::path junit = outputs / "junit.xml";
+    const std::filesystem::path html = outputs / "report.html";
+    WriteText(junit, "<testsuites name=\"earlier unit\"/>");
+    WriteText(html, "earlier unit: PASS");
+    const QStringList files = {"--junit", QString::fromStdString(junit.string()), "--report",
+                               QString::fromStdString(html.string())};
+    const std::filesystem::path file = folder.Path() / "plan.json";
+    int exitCode = -1;
+    if (ending == Ending::Signal) {
+#if !defined(_WIN32)
+      json second = ToneStep("long", 2, OnBinHz, Level, ToneLimits());
+      second["settle_ms"] = 60000;  // the signal comes during this wait
+      WriteText(
+          file,
+          Plan("cut", json::array({ToneStep("short", 1, OnBinHz, Level, ToneLimits()), second}))
+              .dump());
+      QProcess process;
+      ASSERT_TRUE(StartRunIntoTheSecondStepsWait(process, folder.Path(), file,
+                                                 folder.Path() / "trace.txt", "U9", files));
+      ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+      ASSERT_TRUE(process.waitForFinished(30000));
+      exitCode = process.exitCode();
+      EXPECT_EQ(exitCode, 128 + SIGTERM);
+#endif
+    } else {
+      WriteText(file, TonePlan().dump());
+      const bool recordingFails = ending == Ending::RecordingFails;
+      QStringList run =
+          QStringList{"run", QString::fromStdString(file.string()), "--serial", "U9"} + files;
+      if (!recordingFails)
+        run << "--store"
+            << QString::fromStdString((folder.Path() / "absent" / "r.sqlite").string());
+      const MeasureRun measured = RunMeasure(
+          run, recordingFails ? Unit("ideal", 1, {{"QUORVA_SIM_RX_BYTES", "0"}}) : Unit("ideal", 1),
+          folder.Path());
+      EXPECT_EQ(measured.exitCode, recordingFails ? ExitRecordingFailed : 5) << measured.err;
+    }
+    EXPECT_EQ(FolderNames(outputs), std::vector<std::string>{});
+  }
+}
+
 TEST(InputFiles, APlanOrReferenceCurveThatIsAFifoIsRefusedUnopened) {
   const ScratchFolder folder;
   const std::filesystem::path fifo = folder.Path() / "fifo.json";
