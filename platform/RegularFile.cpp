@@ -45,10 +45,12 @@ FileKind KindOf(fs::file_type type) {
 // stays within a folder's limits) and made unlikely to be taken by a random part.
 std::string TemporaryName(const std::string& target) {
   constexpr std::size_t KeptNameBytes = 64;
+  // A 64-bit random number in hexadecimal digits, and the text's end.
+  constexpr std::size_t RandomPartBytes = 16 + 1;
   static std::mt19937_64 random{std::random_device{}()};
   const fs::path file(target);
   const std::string name = file.filename().string().substr(0, KeptNameBytes);
-  char part[17];
+  char part[RandomPartBytes];
   std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
   return (file.parent_path() / ("." + name + "." + part + ".part")).string();
 }

@@ -223,6 +223,32 @@ int RunWithOutput(const QStringList& arguments, const QString& file, std::string
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// A disk that fills while the spectrum is written, as a file size limit makes it: nothing of the
+// spectrum stands under its name, neither a part of it nor the earlier one, and no temporary file
+// is left beside it.
+class FullDisk : public ProgramFolder {};
+
+TEST_F(FullDisk, LeavesNoPartOfTheSpectrumFileUnderItsName) {
+  const fs::path spectrum = Folder() / "spectrum.csv";
+  std::ofstream(spectrum) << "frequency_hz,level_db_spl\nan earlier tone's\n";
+  // 16 blocks of 512 bytes: far less than the spectrum's 4097 rows.
+  const QStringList limited = {"-c", "ulimit -f 16 && exec \"$0\" \"$@\"", Q(MeasureProgram())};
+  QProcess process;
+  process.setProcessEnvironment(MeasureEnvironment({}, "/dev/null"));
+  process.setWorkingDirectory(Q(Folder()));
+  process.start(
+      "/bin/sh",
+      limited + Tone + QStringList{"--program", "Calib102.OUT", "--spectrum", "spectrum.csv"});
+  ASSERT_TRUE(process.waitForFinished(RunLimitMs));
+  EXPECT_NE(process.exitCode(), 0);
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "") << "no reading without its file";
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Calib102.OUT"});
+  ExpectProgramUnchanged();
+}
+
 TEST(UnwritableOutput, TheHelpOrTheResultsOnAFullOrClosedOutputEndNonZeroWithAMessage) {
   for (const QString& output : {QString("/dev/full"), QString()}) {
     const std::string shown = output.isEmpty() ? "closed" : output.toStdString();
