@@ -8,6 +8,7 @@
 #include "conversions/Conversions.h"
 #include "measure/ExitCodes.h"
 #include "measure/Interrupt.h"
+#include "measure/StoreFiles.h"
 #include "station/CalibrationText.h"
 #include "station/UtcTime.h"
 #include "station/calibration/CorrectionCurve.h"
@@ -108,6 +109,12 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   }
   calibration.stated = true;
   return calibration;
+}
+
+std::vector<NamedFile> CalibrationFilesOf(const MeasureRequest& request) {
+  std::vector<NamedFile> files = StoreFiles(request.store.value_or(store::DefaultStoreFile));
+  if (request.correction) files.push_back({request.correction->file, CorrectionFileRole});
+  return files;
 }
 
 MicrophoneCalibrations PlanCorrections(const station::Plan& plan,

@@ -10,6 +10,7 @@
 
 #include "measure/Arguments.h"
 #include "measure/CalibrationFailure.h"
+#include "measure/FileChecks.h"
 #include "measure/LevelCalibration.h"
 #include "station/Plan.h"
 
@@ -29,6 +30,13 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request);
 // of the plan's, each file read and checked; what PlanCalibrations starts from.
 MicrophoneCalibrations PlanCorrections(const station::Plan& plan,
                                        const std::vector<CorrectionOption>& corrections);
+
+// The files the tone's or sweep's calibration reads or keeps: the store's (the one named, or the
+// default one in the working directory) and the correction file.
+std::vector<NamedFile> CalibrationFilesOf(const MeasureRequest& request);
+
+// A correction curve file, by its role in messages.
+inline constexpr std::string_view CorrectionFileRole = "correction file";
 
 // A plan's: the latest passing check of each microphone the plan measures, refused with exit
 // code ExitCalibrationRequired when the plan asks for a check the store does not hold, one older

@@ -186,8 +186,10 @@ Options:
   --help                   this text
 
 The DSP program file must be a regular file whose path is at most 255 bytes long. The spectrum
-file must be a regular file or a new one, not the DSP program file; both are checked before the
-device is touched.
+file must be a regular file or a new one in a folder that can be written, and none of the DSP
+program file, the results store (and its -wal, -shm and -journal files) or the correction file;
+all are checked before the device is touched. An earlier spectrum file under the name is removed
+then, and the new one is written whole or not at all.
 
 The tone is switched off and the device closed at the end, also when a signal ends the program
 (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the others that end a program), however many come.
@@ -196,8 +198,10 @@ A sweep shows its progress on standard error when that is a terminal.
 Exit codes:
   0    measured
   1    the DSP program file or the spectrum file is refused (missing, not a regular file, the
-       path too long, the one the other), or the spectrum file or the output cannot be written
-  2    a wrong command line, or a correction file that cannot be read or is malformed
+       path too long, its folder missing or read-only), or the spectrum file or the output
+       cannot be written
+  2    a wrong command line, a correction file that cannot be read or is malformed, or a
+       spectrum file that is a file the command reads or keeps (both named)
   3    a recording failed: the device reported no complete sample pair
   5    the results store cannot be read
   128+N  ended by signal N, the first one caught: 130 for Ctrl+C (SIGINT), 143 for SIGTERM,

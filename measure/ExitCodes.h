@@ -3,11 +3,12 @@
 
 inline constexpr int ExitMeasured = 0;
 // A file refused before the device is touched (the DSP program file missing, not a regular file
-// or its path too long; an output file that is no regular file or one the run reads), or an
-// output that cannot be written.
+// or its path too long; an output file that is no regular file, or whose folder is missing or
+// read-only), or an output that cannot be written.
 inline constexpr int ExitDeviceFailure = 1;
 // A wrong command line or test plan: an unknown command or option, a missing value, a number that
-// does not read or lies outside its range.
+// does not read or lies outside its range; an output that is a file the command reads or keeps,
+// or another of its outputs.
 inline constexpr int ExitBadArguments = 2;
 // The device reported no complete sample pair for a recording.
 inline constexpr int ExitRecordingFailed = 3;

@@ -56,7 +56,7 @@ extern "C" void NoteSignal(int signal) { NoteFirst(signal); }
 
 // Those whose default action ends the process, without the program's own faults.
 std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
                               SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 #if defined(SIGPOLL)
   signals.push_back(SIGPOLL);

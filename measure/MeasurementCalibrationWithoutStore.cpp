@@ -10,3 +10,6 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
                              "correction curves");
   return {};
 }
+
+// Neither a store nor a correction file is read: both are refused.
+std::vector<NamedFile> CalibrationFilesOf(const MeasureRequest&) { return {}; }

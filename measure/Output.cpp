@@ -13,7 +13,6 @@
 #include <variant>
 
 #include "conversions/Conversions.h"
-#include "platform/RegularFile.h"
 #include "station/CalibrationText.h"
 
 namespace {
@@ -254,16 +253,12 @@ void PrintSweep(std::ostream& out, const MeasureRequest& request,
   }
 }
 
-void WriteSpectrumFile(const std::string& path, const analysis::SignalArray& spectrum) {
+std::string SpectrumCsv(const analysis::SignalArray& spectrum) {
   std::ostringstream text;
   text << "frequency_hz,level_db_spl\n";
   for (int i = 0; i <= analysis::HighestBin; ++i) {
     text << NumberText(i * analysis::BinWidthHz) << ','
          << NumberText(spectrum[static_cast<std::size_t>(i)]) << '\n';
   }
-  // Opened as it was checked, without waiting: a FIFO put in the file's place since is refused.
-  const FileCheck written = WriteRegularOrNewFile(path, text.str());
-  if (!OutputAllowed(written))
-    throw OutputFailure("the spectrum file '" + path + "' cannot be written" +
-                        (written.failure.empty() ? std::string() : ": " + written.failure));
+  return text.str();
 }

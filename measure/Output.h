@@ -3,7 +3,6 @@
 #pragma once
 
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,15 +31,9 @@ void PrintSweep(std::ostream& out, const MeasureRequest& request,
                 const std::vector<analysis::SweepEntry>& entries,
                 const MeasurementCalibration& calibration = {});
 
-// An output file that cannot be written; what() says why.
-class OutputFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Writes bins 0 to HighestBin as CSV: the header frequency_hz,level_db_spl, then each bin's
-// centre frequency and level. Throws OutputFailure.
-void WriteSpectrumFile(const std::string& path, const analysis::SignalArray& spectrum);
+// Bins 0 to HighestBin as CSV: the header frequency_hz,level_db_spl, then each bin's centre
+// frequency and level.
+std::string SpectrumCsv(const analysis::SignalArray& spectrum);
 
 // The shortest text that reads back as exactly x.
 std::string NumberText(double x);

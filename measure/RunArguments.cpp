@@ -159,12 +159,15 @@ check reads PLAN, the reference curves it names and its correction files (or --c
 
 Exit codes:
   0    the unit passes (mask: the curve is written; check: the plan is good)
-  1    a file cannot be read or written, or the DSP program file is missing
+  1    a file cannot be read or written (an output's folder missing or read-only), or the
+       DSP program file is missing
   2    a wrong command line, plan, reference curve, correction file or report
-       (file:line:column: key: why; a correction file: 'file' line N: why)
+       (file:line:column: key: why; a correction file: 'file' line N: why), or an output
+       that is a file the command reads or keeps, or another output (both named)
   3    a recording failed: the device reported no complete sample pair
   4    the unit fails its plan
-  5    the results store cannot be opened or written (the report is still printed)
+  5    the results store cannot be opened or written (the report is still printed, the
+       report files are not written)
   7    the plan requires a calibrator check the store does not hold, or a younger one
   128+N  ended by signal N, the first one caught: 130 for Ctrl+C (SIGINT), 143 for SIGTERM,
        129 for SIGHUP; the tone is off, the device closed and the run kept without a verdict

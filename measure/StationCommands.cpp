@@ -15,11 +15,11 @@
 #include "measure/PlanRun.h"
 #include "measure/RecordingAnalysis.h"
 #include "measure/RunArguments.h"
+#include "measure/StoreFiles.h"
 #include "station/HtmlReport.h"
 #include "station/JsonReport.h"
 #include "station/JunitReport.h"
 #include "station/Mask.h"
-#include "station/OutputFile.h"
 #include "station/PlanReader.h"
 #include "station/PlanRunner.h"
 #include "station/TextReport.h"
@@ -36,17 +36,35 @@ constexpr const char* CalibrateCommand = "calibrate";
 // A reference curve file is indented for a person to read.
 constexpr int CurveIndent = 2;
 
-// Before anything is measured; no output takes the place of a file the run reads.
-void CheckOutputPath(const std::optional<std::string>& path, const station::Plan& plan) {
-  std::vector<std::string> inputs = {plan.file, plan.programFile};
-  inputs.insert(inputs.end(), plan.curveFiles.begin(), plan.curveFiles.end());
-  if (path) station::CheckRegularOrNew(*path, inputs);
+constexpr std::string_view PlanRole = "test plan";
+constexpr std::string_view CurveRole = "reference curve";
+constexpr std::string_view JunitRole = "JUnit file";
+constexpr std::string_view HtmlRole = "HTML report";
+constexpr std::string_view MaskRole = "reference curve output";
+constexpr std::string_view ReportRole = "report";
+
+// What a run reads or keeps, which no output may take the place of.
+std::vector<NamedFile> RunFiles(const RunRequest& request, const station::Plan& plan) {
+  std::vector<NamedFile> files = StoreFiles(request.store.value_or(store::DefaultStoreFile));
+  files.push_back({plan.file, PlanRole});
+  files.push_back({plan.programFile, ProgramFileRole});
+  for (const std::string& curve : plan.curveFiles) files.push_back({curve, CurveRole});
+  for (const station::MicrophoneDemand& demand : plan.calibration)
+    if (demand.correctionFile) files.push_back({*demand.correctionFile, CorrectionFileRole});
+  for (const CorrectionOption& correction : request.corrections)
+    files.push_back({correction.file, CorrectionFileRole});
+  return files;
 }
 
 int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, PlanRanges());
-  CheckOutputPath(request.junitFile, plan);
-  CheckOutputPath(request.reportFile, plan);
+  std::vector<NamedFile> outputs;
+  if (request.junitFile) outputs.push_back({*request.junitFile, JunitRole});
+  if (request.reportFile) outputs.push_back({*request.reportFile, HtmlRole});
+  const CommandOutputs files(std::move(outputs), RunFiles(request, plan));
+  // Before anything can end the run without a verdict: an earlier unit's reports never stand
+  // under this one's names.
+  files.RemoveEarlier();
   // Opened before the device: a store that cannot be written fails the run unmeasured.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write, CaughtSignal);
@@ -87,19 +105,26 @@ int RunPlanCommand(const RunRequest& request) {
   }
   std::cout.flush();
   if (!std::cout) return Ending(ExitDeviceFailure, "the report cannot be written");
-  if (request.junitFile) station::WriteRegularOrNewFile(*request.junitFile, station::JunitXml(run));
-  if (request.reportFile)
-    station::WriteRegularOrNewFile(*request.reportFile, station::HtmlPage(run));
+  // A run the store did not keep has no files: they would say it passed where no record of it
+  // is.
   if (observer.Failure()) return Ending(ExitStoreFailure, *observer.Failure());
+  std::vector<std::string> texts;
+  if (request.junitFile) texts.push_back(station::JunitXml(run));
+  if (request.reportFile) texts.push_back(station::HtmlPage(run));
+  files.Write(texts);
   return Ending(run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed);
 }
 
 int MaskCommandRun(const MaskRequest& request) {
-  station::CheckRegularOrNew(request.outputFile, request.reports);
+  // The reports it reads, and what a run would: the store and the DSP program in the working
+  // directory.
+  std::vector<NamedFile> kept = StoreFiles(store::DefaultStoreFile);
+  kept.push_back({ProgramFileToLoad(""), ProgramFileRole});
+  for (const std::string& report : request.reports) kept.push_back({report, ReportRole});
+  const CommandOutputs files({{request.outputFile, MaskRole}}, kept);
   const station::ReferenceCurve curve =
       station::MaskOfReports(request.reports, request.step, request.k, request.floorDb);
-  station::WriteRegularOrNewFile(request.outputFile,
-                                 station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n");
+  files.Write({station::ReferenceCurveJson(curve).dump(CurveIndent) + "\n"});
   return Ending(ExitMeasured, {}, "");
 }
 
@@ -135,8 +160,6 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
     return Ending(ExitDeviceFailure, error.what(), released);
   } catch (const store::StoreFailure& failure) {
     return Ending(ExitStoreFailure, failure.what(), released);
-  } catch (const station::OutputFileError& error) {
-    return Ending(ExitDeviceFailure, error.what(), released);
   } catch (const Interrupted&) {
     // Ending names the signal.
     return Ending(ExitMeasured, {}, released);
@@ -148,6 +171,8 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
     return Ending(ExitDeviceFailure, failure.what(), released);
   } catch (const CalibrationFailure& failure) {
     return Ending(failure.ExitCode(), failure.what(), released);
+  } catch (const OutputClash& clash) {
+    return Ending(ExitBadArguments, clash.what(), released);
   } catch (const FileRefused& failure) {
     return Ending(ExitDeviceFailure, failure.what(), released);
   }

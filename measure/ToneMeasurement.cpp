@@ -29,8 +29,8 @@ ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
   double timeAmp = arrays.timeAmp;
   if (calibration.Applies()) {
     CorrectSpectrum(calibration, arrays.spectrum);
-    timeAmp *= std::pow(10.0, calibration.Level(*toneBin * analysis::BinWidthHz, 0.0) /
-                                  AmplitudeDecibels);
+    timeAmp *=
+        std::pow(10.0, calibration.Level(*toneBin * analysis::BinWidthHz, 0.0) / AmplitudeDecibels);
   }
   reading.maximum = analysis::FindSpectralMaximum(arrays.spectrum, timeAmp, scale);
   const std::optional<analysis::DistortionAnalysis> distortion =

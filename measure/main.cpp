@@ -31,11 +31,14 @@ constexpr const char* SpectrumFileRole = "spectrum file";
 int Measure(MeasureRequest request) {
   // The files are checked before the device is touched.
   request.programFile = ProgramFileToLoad(request.programFile.value_or(""));
-  if (request.spectrumFile) {
-    CheckFileToWrite(*request.spectrumFile, SpectrumFileRole,
-                     {{*request.programFile, ProgramFileRole}});
-  }
+  std::vector<NamedFile> kept = CalibrationFilesOf(request);
+  kept.push_back({*request.programFile, ProgramFileRole});
+  std::vector<NamedFile> outputs;
+  if (request.spectrumFile) outputs.push_back({*request.spectrumFile, SpectrumFileRole});
+  const CommandOutputs files(std::move(outputs), kept);
   StopIfInterrupted();
+  // A tone that ends without its reading leaves no earlier spectrum under the name.
+  files.RemoveEarlier();
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
   // Read before the device is opened.
@@ -43,7 +46,7 @@ int Measure(MeasureRequest request) {
   if (request.command == MeasureCommand::Tone) {
     const ToneReading reading = MeasureTone(request, *arrays, calibration.microphone);
     StopIfInterrupted();
-    if (request.spectrumFile) WriteSpectrumFile(*request.spectrumFile, arrays->spectrum);
+    if (request.spectrumFile) files.Write({SpectrumCsv(arrays->spectrum)});
     PrintTone(std::cout, request, reading, calibration);
   } else {
     std::vector<analysis::SweepEntry> entries;
@@ -93,9 +96,9 @@ int main(int argc, char** argv) {
     return Ending(ExitRecordingFailed, std::string(failure.what()) + "; the tone is off");
   } catch (const DeviceFailure& failure) {
     return Ending(ExitDeviceFailure, failure.what());
+  } catch (const OutputClash& clash) {
+    return Ending(ExitBadArguments, clash.what());
   } catch (const FileRefused& failure) {
-    return Ending(ExitDeviceFailure, failure.what());
-  } catch (const OutputFailure& failure) {
     return Ending(ExitDeviceFailure, failure.what());
   } catch (const CalibrationFailure& failure) {
     return Ending(failure.ExitCode(), failure.what());

@@ -1,7 +1,9 @@
 #include "platform/RegularFile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/System.h"
@@ -40,7 +42,24 @@ FileKind KindOf(fs::file_type type) {
   }
 }
 
+// A name for a temporary file beside `target`: hidden, named after it (cut short, so that the name
+// stays within a folder's limits) and made unlikely to be taken by a random part.
+std::string TemporaryName(const std::string& target) {
+  constexpr std::size_t KeptNameBytes = 64;
+  // A 64-bit random number in hexadecimal digits, and the text's end.
+  constexpr std::size_t RandomPartBytes = 16 + 1;
+  static std::mt19937_64 random{std::random_device{}()};
+  const fs::path file(target);
+  const std::string name = file.filename().string().substr(0, KeptNameBytes);
+  char part[RandomPartBytes];
+  std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
+  return (file.parent_path() / ("." + name + "." + part + ".part")).string();
+}
+
 #ifndef _WIN32
+
+// Names taken by other files before one is free: many only when something makes them on purpose.
+constexpr int TemporaryNameAttempts = 16;
 
 // The kind of an opened file, checked again: the path may name another file by now.
 FileKind KindOfOpened(int file) {
@@ -68,16 +87,47 @@ FileCheck LookAtFile(const std::string& path) {
   return {kind, {}, {}};
 }
 
+std::string ResolvedPath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return fs::path(path).lexically_normal().string();
+  const fs::path resolved = fs::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : resolved).string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const bool bothThere = fs::exists(a, error) && fs::exists(b, error);
+  if (bothThere) return fs::equivalent(a, b, error) && !error;
+  return ResolvedPath(a) == ResolvedPath(b);
+}
+
+namespace {
+
+// The folder an output goes into: there, a folder, and one this process may write to.
+std::string FolderFailure(const std::string& resolved) {
+  const fs::path folder = fs::path(resolved).parent_path();
+  const FileCheck look = LookAtFile(folder.string());
+  if (look.kind == FileKind::Missing) return "the folder '" + folder.string() + "' does not exist";
+  if (look.kind != FileKind::Folder) return "'" + folder.string() + "' is not a folder";
+#ifndef _WIN32
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    const std::string reason = std::strerror(errno);
+    return "the folder '" + folder.string() + "' cannot be written (" + reason + ")";
+  }
+#endif
+  return {};
+}
+
+}  // namespace
+
 FileCheck CheckOutputFile(const std::string& path, const std::vector<std::string>& reads) {
   FileCheck check = LookAtFile(path);
-  if (check.kind != FileKind::Regular) return check;
-  for (std::size_t i = 0; i < reads.size(); ++i) {
-    std::error_code error;
-    if (fs::equivalent(path, reads[i], error)) {
-      check.sameAsRead = i;
-      break;
-    }
-  }
+  if (check.kind != FileKind::Regular && check.kind != FileKind::Missing) return check;
+  if (!check.failure.empty()) return check;
+  check.failure = FolderFailure(ResolvedPath(path));
+  for (std::size_t i = 0; i < reads.size() && !check.sameAsRead; ++i)
+    if (SameFile(path, reads[i])) check.sameAsRead = i;
   return check;
 }
 
@@ -115,14 +165,44 @@ FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   return read;
 }
 
-FileCheck WriteRegularOrNewFile(const std::string& path, std::string_view text) {
-  FileCheck check = LookAtFile(path);
-  if (!OutputAllowed(check)) return check;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+std::string RemoveRegularFile(const std::string& path) {
+  const std::string target = ResolvedPath(path);
+  const FileCheck check = LookAtFile(target);
+  if (check.kind == FileKind::Missing) return {};
+  if (check.kind != FileKind::Regular)
+    return check.failure.empty() ? "not a regular file" : check.failure;
+  std::error_code error;
+  fs::remove(target, error);
+  return error ? error.message() : std::string();
+}
+
+PendingFile::PendingFile(const std::string& path, std::string_view text)
+    : target_(ResolvedPath(path)), check_(LookAtFile(target_)) {
+  if (!OutputAllowed(check_)) return;
+  const std::string temporary = TemporaryName(target_);
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    check_.failure = "cannot be written";
+    return;
+  }
+  temporary_ = temporary;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) check.failure = "cannot be written";
-  return check;
+  if (!out) check_.failure = "cannot be written";
+}
+
+bool PendingFile::Commit() {
+  if (!OutputAllowed(check_) || temporary_.empty()) return false;
+  check_ = LookAtFile(target_);
+  if (!OutputAllowed(check_)) return false;
+  std::error_code error;
+  fs::rename(temporary_, target_, error);
+  if (error) {
+    check_.failure = error.message();
+    return false;
+  }
+  temporary_.clear();
+  return true;
 }
 
 #else
@@ -169,32 +249,70 @@ FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   return read;
 }
 
-FileCheck WriteRegularOrNewFile(const std::string& path, std::string_view text) {
-  FileCheck check = LookAtFile(path);
-  if (!OutputAllowed(check)) return check;
+std::string RemoveRegularFile(const std::string& path) {
+  const std::string target = ResolvedPath(path);
+  const FileCheck check = LookAtFile(target);
+  if (check.kind == FileKind::Missing) return {};
+  if (check.kind != FileKind::Regular)
+    return check.failure.empty() ? "not a regular file" : check.failure;
+  if (unlink(target.c_str()) != 0 && errno != ENOENT) return std::strerror(errno);
+  return {};
+}
+
+// The temporary file is made new (never an old one reused, nor one an attacker put there), with
+// the mode of the file it replaces, and is on the disk before it is renamed: a power cut after
+// the rename finds the whole text, not an empty file.
+PendingFile::PendingFile(const std::string& path, std::string_view text)
+    : target_(ResolvedPath(path)), check_(LookAtFile(target_)) {
+  if (!OutputAllowed(check_)) return;
   constexpr mode_t NewFileMode = 0666;  // as the umask allows
-  const int file =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, NewFileMode);
+  constexpr mode_t ModeBits = 07777;
+  struct stat replaced {};
+  const bool replacing = check_.kind == FileKind::Regular && stat(target_.c_str(), &replaced) == 0;
+  int file = -1;
+  for (int attempt = 0; attempt < TemporaryNameAttempts && file < 0; ++attempt) {
+    const std::string temporary = TemporaryName(target_);
+    file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, NewFileMode);
+    if (file >= 0) temporary_ = temporary;
+    if (file < 0 && errno != EEXIST) break;
+  }
   if (file < 0) {
-    check.failure = std::strerror(errno);
-    return check;
+    check_.failure = std::strerror(errno);
+    return;
   }
-  check.kind = KindOfOpened(file);
-  if (check.kind != FileKind::Regular) {
-    close(file);
-    return check;
-  }
-  bool written = ftruncate(file, 0) == 0;
+  if (replacing) fchmod(file, replaced.st_mode & ModeBits);
+  bool written = true;
   for (std::size_t done = 0; written && done < text.size();) {
     const ssize_t wrote = write(file, text.data() + done, text.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     written = wrote > 0;
     if (written) done += static_cast<std::size_t>(wrote);
   }
+  while (written && fsync(file) != 0) {
+    if (errno != EINTR) written = false;
+  }
   const int error = written ? 0 : errno;
-  if (close(file) != 0 && written) check.failure = std::strerror(errno);
-  if (!written) check.failure = std::strerror(error);
-  return check;
+  if (close(file) != 0 && written) check_.failure = std::strerror(errno);
+  if (!written) check_.failure = std::strerror(error == 0 ? EIO : error);
+}
+
+bool PendingFile::Commit() {
+  if (!OutputAllowed(check_) || temporary_.empty()) return false;
+  // A FIFO or a device put in the file's place since is left as it is.
+  check_ = LookAtFile(target_);
+  if (!OutputAllowed(check_)) return false;
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    check_.failure = std::strerror(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
 }
 
 #endif
+
+PendingFile::~PendingFile() {
+  if (temporary_.empty()) return;
+  std::error_code ignored;
+  fs::remove(temporary_, ignored);
+}

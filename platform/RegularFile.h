@@ -1,6 +1,7 @@
 // Files opened safely: only a regular file is read, only a regular file or a new one is written,
 // an output is never one of the files being read, and no open ever waits on a FIFO or opens a
-// device put in a file's place. Paths are the operating system's own bytes.
+// device put in a file's place. An output is written whole or not at all: to a temporary file in
+// its folder, renamed over its name once complete. Paths are the operating system's own bytes.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,16 @@ struct FileCheck {
 // What `path` names; a path whose status cannot be read is Other, with the reason.
 FileCheck LookAtFile(const std::string& path);
 
-// Whether `path` may take an output: a regular file or nothing yet, and none of `reads`.
+// The path made absolute, with "." and ".." taken out and the links of the part that is there
+// followed: the name a file has however it is reached.
+std::string ResolvedPath(const std::string& path);
+
+// Whether two paths name one file: the same device and inode when both are there, the same
+// resolved path when one is not there yet (a file a program will make under that name).
+bool SameFile(const std::string& a, const std::string& b);
+
+// Whether `path` may take an output: a regular file or nothing yet, in a folder that is there and
+// may be written (failure says why not), and none of `reads` by SameFile.
 FileCheck CheckOutputFile(const std::string& path, const std::vector<std::string>& reads);
 bool OutputAllowed(const FileCheck& check);
 
@@ -42,7 +52,30 @@ FileText ReadRegularFile(const std::string& path,
 // Why a file was not read, for a message: the system's reason, or "not a regular file".
 std::string WhyNotRead(const FileCheck& check);
 
-// Replaces a regular file's content with `text` or makes a new file; refuses anything else, also
-// a FIFO put in the file's place after a check. Returns what was found and, on failure, why:
-// written when OutputAllowed holds of it.
-FileCheck WriteRegularOrNewFile(const std::string& path, std::string_view text);
+// Removes the regular file `path` names (a link's target), so that nothing stays under the name;
+// nothing there is no failure. Returns the system's reason when it cannot, empty otherwise.
+std::string RemoveRegularFile(const std::string& path);
+
+// An output's text, written to a new temporary file in the folder of the file `path` names (a
+// link's target) and renamed over that file by Commit, so that a full disk, a failure or a
+// signal never leaves a part of it under the name. The temporary file is removed with the object
+// when it was not committed. Only a regular file or a new one is replaced; a FIFO or a device put
+// in the file's place is refused, never opened.
+class PendingFile {
+ public:
+  PendingFile(const std::string& path, std::string_view text);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // What was found under the name and, when the text could not be written or renamed, why:
+  // OutputAllowed holds of it while all is well.
+  const FileCheck& Check() const { return check_; }
+  // Puts the written text under the name; false, with Check() saying why, when it cannot.
+  bool Commit();
+
+ private:
+  std::string target_;     // the file replaced, resolved
+  std::string temporary_;  // empty once renamed or when none was made
+  FileCheck check_;
+};

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "analysis/Sweep.h"
-#include "station/JsonFields.h"
 #include "station/CalibrationText.h"
+#include "station/FailingPoints.h"
+#include "station/JsonFields.h"
 #include "station/MarkupText.h"
 #include "station/PointText.h"
 #include "station/SweepPlot.h"
@@ -28,6 +30,7 @@ table { border-collapse: collapse; margin: 8px 0 24px 0; }
 th, td { border: 1px solid #999; padding: 2px 8px; text-align: right; white-space: nowrap; }
 th { background: #eee; }
 td.name, th.name { text-align: left; }
+h1, table.identity td { white-space: normal; overflow-wrap: anywhere; }
 tr.fail td { background: #ffd6d6; color: #c00000; font-weight: bold; }
 svg { display: block; background: #fff; border: 1px solid #999; }
 svg .grid { stroke: #ddd; stroke-width: 1; }
@@ -40,6 +43,38 @@ svg text { font-size: 11px; fill: #333; }
 )";
 
 std::string Number(double x) { return NumberText(x); }
+
+// Right under the verdict: the failing points, worst first, and the steps a stopped run did not
+// measure.
+void WriteWhatFailed(std::ostream& html, const RunResult& run) {
+  const std::vector<FailingPoint> failing = FailingPointsWorstFirst(run);
+  if (!failing.empty()) {
+    html << "<section id=\"failing\">\n<h2 class=\"fail\">Failing points, worst first</h2>\n"
+         << "<table class=\"failing\">\n<tr><th class=\"name\">step</th>"
+            "<th class=\"name\">quantity</th><th>Hz</th><th>value</th><th>lower</th>"
+            "<th>upper</th><th>margin</th></tr>\n";
+    for (const FailingPoint& f : failing) {
+      const PointResult& point = *f.point;
+      html << "<tr class=\"fail\"><td class=\"name\">" << f.step->index << " &#8220;"
+           << EscapeMarkup(f.step->name) << "&#8221;</td><td class=\"name\">"
+           << QuantityName(point.quantity) << " (" << EscapeMarkup(QuantityUnit(point.quantity))
+           << ")</td><td>" << FigureText(point.frequencyHz) << "</td><td>"
+           << FigureText(point.statistics.mean) << "</td><td>" << FigureText(point.limits.lower)
+           << "</td><td>" << FigureText(point.limits.upper) << "</td><td>"
+           << FigureText(point.margin) << "</td></tr>\n";
+    }
+    html << "</table>\n</section>\n";
+  }
+  if (!run.notRun.empty()) {
+    html << "<section id=\"not-run\">\n<h2>Steps not run</h2>\n<p>--stop-on-fail ended the run "
+            "at step "
+         << run.steps.back().index << ".</p>\n<ul>\n";
+    for (const StepNotRun& step : run.notRun)
+      html << "<li>Step " << step.index << " &#8220;" << EscapeMarkup(step.name) << "&#8221; ("
+           << StepKindName(step.kind) << ")</li>\n";
+    html << "</ul>\n</section>\n";
+  }
+}
 
 void WriteIdentity(std::ostream& html, const RunIdentity& id) {
   html << "<table class=\"identity\">\n";
@@ -160,6 +195,7 @@ std::string HtmlPage(const RunResult& run) {
        << "<h1>Production test &#8220;" << EscapeMarkup(id.planName) << "&#8221;, unit "
        << EscapeMarkup(id.serial) << "</h1>\n"
        << "<p id=\"verdict\" class=\"" << verdictClass << "\">" << verdict << "</p>\n";
+  WriteWhatFailed(html, run);
   WriteIdentity(html, id);
   for (const StepResult& step : run.steps) {
     html << "<section class=\"step\" id=\"step-" << step.index << "\">\n<h2>Step " << step.index

@@ -1,6 +1,8 @@
-// The run as one self-contained HTML page a person reads: the identity, the verdict in large
-// type, a table per step and, for every sweep, an SVG plot of the measured curve on its mask with
-// the failing points in red. No script, and nothing loaded from elsewhere.
+// The run as one self-contained HTML page a person reads: the verdict in large type, then the
+// failing points worst first and the steps a stopped run did not measure, the identity (a long
+// serial wrapping within the page), a table per step and, for every sweep, an SVG plot of the
+// measured curve on its mask with the failing points in red. No script, and nothing loaded from
+// elsewhere.
 #pragma once
 
 #include <string>

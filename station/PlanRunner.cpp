@@ -98,6 +98,7 @@ RunResult RunPlan(const Plan& plan, const RunIdentity& identity, Measurement& me
   observer.RunStarted(run.identity);
   for (std::size_t i = 0; i < plan.steps.size(); ++i) {
     const PlanStep& step = plan.steps[i];
+    const auto started = std::chrono::steady_clock::now();
     StepResult result;
     result.index = static_cast<std::int32_t>(i + 1);
     result.name = step.name;
@@ -113,9 +114,16 @@ RunResult RunPlan(const Plan& plan, const RunIdentity& identity, Measurement& me
       JudgeBalance(plan, std::get<BalanceStep>(step.settings), run.steps, result);
     }
     result.verdict = StepVerdict(result.points);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run.steps.push_back(std::move(result));
     observer.StepFinished(run.steps.back());
-    if (options.stopOnFail && run.steps.back().verdict == Verdict::Fail) break;
+    if (options.stopOnFail && run.steps.back().verdict == Verdict::Fail) {
+      for (std::size_t rest = i + 1; rest < plan.steps.size(); ++rest)
+        run.notRun.push_back(
+            {static_cast<std::int32_t>(rest + 1), plan.steps[rest].name, KindOf(plan.steps[rest])});
+      break;
+    }
   }
   run.verdict = RunVerdict(run.steps);
   run.identity.endUtc = now();

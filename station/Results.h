@@ -70,6 +70,15 @@ struct StepResult {
   // failing unit can be looked at again; empty for the other steps.
   std::vector<double> spectrum;
   Verdict verdict = Verdict::Pass;
+  // How long the step took to measure and judge, in seconds.
+  double seconds = 0.0;
+};
+
+// A step of the plan that a run stopped at a failing step (--stop-on-fail) never measured.
+struct StepNotRun {
+  std::int32_t index = 0;  // from 1, in the plan's order
+  std::string name;
+  StepKind kind = StepKind::Tone;
 };
 
 // A calibrator check's record, as the store keeps it and a run names it.
@@ -117,6 +126,8 @@ struct RunIdentity {
 struct RunResult {
   RunIdentity identity;
   std::vector<StepResult> steps;
+  // The steps after the one a run stopped at, in the plan's order; empty for a run to the end.
+  std::vector<StepNotRun> notRun;
   // Absent while the run goes on and when it ended before its last step was judged.
   std::optional<Verdict> verdict;
 };

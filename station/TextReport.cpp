@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "conversions/Conversions.h"
 #include "station/CalibrationText.h"
+#include "station/FailingPoints.h"
 #include "station/PointText.h"
 
 namespace station {
@@ -60,9 +62,35 @@ void WritePoint(std::ostream& out, const PointResult& point) {
       << VerdictText(point.verdict) << (fails ? FailMarkEnd : "") << '\n';
 }
 
+std::string PointsText(std::size_t count) {
+  return IntToStr(static_cast<std::int64_t>(count)) +
+         (count == 1 ? " point fails" : " points fail");
+}
+
+// First of all, what a person at the line must see: the points that fail, worst first, and the
+// steps a stopped run did not measure.
+void WriteWhatFailed(std::ostream& out, const RunResult& run) {
+  const std::vector<FailingPoint> failing = FailingPointsWorstFirst(run);
+  if (failing.empty() && run.notRun.empty()) return;
+  if (!failing.empty()) {
+    out << "FAILING: " << PointsText(failing.size()) << ", worst first\n";
+    for (const FailingPoint& f : failing)
+      out << "  step " << f.step->index << " \"" << f.step->name << "\": " << FailureText(*f.point)
+          << '\n';
+  }
+  if (!run.notRun.empty()) {
+    out << "NOT RUN: --stop-on-fail ended the run at step " << run.steps.back().index << '\n';
+    for (const StepNotRun& step : run.notRun)
+      out << "  step " << step.index << " \"" << step.name << "\" (" << StepKindName(step.kind)
+          << ")\n";
+  }
+  out << '\n';
+}
+
 }  // namespace
 
 void WriteTextReport(std::ostream& out, const RunResult& run) {
+  WriteWhatFailed(out, run);
   WriteIdentity(out, run.identity);
   for (const StepResult& step : run.steps) {
     out << "\nStep " << step.index << " \"" << step.name << "\" (" << StepKindName(step.kind)
@@ -73,11 +101,9 @@ void WriteTextReport(std::ostream& out, const RunResult& run) {
         << RightAligned("sd limit") << "  verdict\n";
     for (const PointResult& point : step.points) WritePoint(out, point);
   }
-  std::size_t failing = 0;
-  for (const StepResult& step : run.steps)
-    for (const PointResult& point : step.points) failing += point.verdict == Verdict::Fail;
+  const std::size_t failing = FailingPointsWorstFirst(run).size();
   out << "\nVERDICT: " << (run.verdict ? VerdictText(*run.verdict) : "none");
-  if (failing > 0) out << " (" << failing << (failing == 1 ? " point fails)" : " points fail)");
+  if (failing > 0) out << " (" << PointsText(failing) << ")";
   out << '\n';
 }
 

@@ -1,5 +1,6 @@
-// The report a person reads on standard output: the identity, a table per step, every failing
-// point marked at both ends of its line, and the run's verdict last.
+// The report a person reads on standard output: first the failing points, worst first, and the
+// steps a stopped run did not measure; then the identity, a table per step, every failing point
+// marked at both ends of its line, and the run's verdict last.
 #pragma once
 
 #include <ostream>

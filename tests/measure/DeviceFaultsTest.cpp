@@ -79,14 +79,17 @@ TEST(ZeroByteCount, EndsWithTheToneOffTheDeviceClosedAndExitCode3) {
   }
 }
 
-TEST(UnwritableSpectrumFile, IsNamedAfterTheDeviceIsReleased) {
+// Its folder is looked at before the device is touched, not after the tone was measured.
+TEST(UnwritableSpectrumFile, IsRefusedBeforeTheDeviceIsTouched) {
   const ScratchFolder scratch;
-  const std::string file = (scratch.Path() / "no-such-folder" / "spectrum.csv").string();
+  const std::filesystem::path folder = scratch.Path() / "no-such-folder";
+  const std::string file = (folder / "spectrum.csv").string();
   const MeasureRun run = RunMeasure(Tone + QStringList{"--spectrum", QString::fromStdString(file)});
   EXPECT_EQ(run.exitCode, ExitDeviceFailure);
   EXPECT_EQ(run.err, "quorva-measure: the spectrum file '" + file +
-                         "' cannot be written: " + std::strerror(ENOENT) + "\n");
-  EXPECT_TRUE(EndsWith(run.trace, ToneOffAndClose()));
+                         "' cannot be written: the folder '" +
+                         std::filesystem::weakly_canonical(folder).string() + "' does not exist\n");
+  EXPECT_TRUE(run.trace.empty());
 }
 
 #if !defined(_WIN32)

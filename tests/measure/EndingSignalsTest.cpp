@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
@@ -32,10 +32,10 @@ constexpr int EndLimitMs = 30000;
 
 // The tone's settle wait outlasts any test; the sweep's waits are short, so that a signal
 // comes as often during a device call or a recording as during a wait.
-const QStringList ToneInItsWait = {"tone",    "--channel", "1",           "--frequency",
-                                   "1000",    "--level",   "80",          "--settle-ms",
-                                   "3600000"};
-const QStringList SweepAnyMoment = {"sweep", "--channel", "1", "--level", "80", "--settle-ms", "20"};
+const QStringList ToneInItsWait = {"tone",    "--channel", "1",           "--frequency", "1000",
+                                   "--level", "80",        "--settle-ms", "3600000"};
+const QStringList SweepAnyMoment = {"sweep", "--channel",   "1", "--level",
+                                    "80",    "--settle-ms", "20"};
 // How long after the tone starts the first signal comes: during the wait, or anywhere within
 // the sweep's first steps.
 constexpr int ToneDelayMaxUs = 20000;
@@ -53,7 +53,8 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 // The tone command of channel 1 at 80 dB has been sent: amplitude 10000 is 90 dB, and each
 // 20 dB less is a tenth.
 bool ToneSounds(const std::vector<std::string>& trace) {
-  const Calls on = ToneCalls(static_cast<std::int32_t>(std::lround(10000 * std::pow(10.0, -0.5))), 0);
+  const Calls on =
+      ToneCalls(static_cast<std::int32_t>(std::lround(10000 * std::pow(10.0, -0.5))), 0);
   for (std::size_t i = 0; i + 1 < trace.size(); ++i)
     if (trace[i] == on[0] && trace[i + 1] == on[1]) return true;
   return false;

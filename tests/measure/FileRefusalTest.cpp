@@ -1,11 +1,12 @@
-// quorva-measure's own files: a spectrum file that is no regular file or one the run reads, a DSP
-// program file that is no regular file or lies at a path longer than the device takes, refused
-// with exit code 1 before the device is touched; and the help or the results on an output that
-// cannot take them.
+// quorva-measure's own files: a spectrum file that is no regular file (exit code 1) or one the run
+// reads or keeps (2), a DSP program file that is no regular file or lies at a path longer than the
+// device takes (1), refused before the device is touched; and the help or the results on an output
+// that cannot take them.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -55,23 +56,27 @@ struct SpectrumCase {
   std::function<std::string(const fs::path& folder)> make;
   // What the message says of it, after "the spectrum file '<name>' ".
   std::string why;
+  // 1 for a file that cannot take it, 2 for one the command reads or keeps.
+  int exitCode = ExitRefused;
 };
 
 void PrintTo(const SpectrumCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string IsTheProgram = "is the DSP program file 'Calib102.OUT', which the run reads";
+constexpr int ExitClash = 2;
+const std::string IsTheProgram =
+    "is the DSP program file 'Calib102.OUT'; nothing is written over it";
 
 class RefusedSpectrumFile : public ProgramFolder,
                             public testing::WithParamInterface<SpectrumCase> {};
 
-TEST_P(RefusedSpectrumFile, EndsWithExitCode1BeforeTheDeviceIsTouched) {
+TEST_P(RefusedSpectrumFile, EndsBeforeTheDeviceIsTouched) {
   const SpectrumCase& c = GetParam();
   const std::string name = c.make(Folder());
   const fs::file_type before = fs::symlink_status(Folder() / name).type();
   const MeasureRun run = RunMeasure(
       Tone + QStringList{"--program", "Calib102.OUT", "--spectrum", QString::fromStdString(name)},
       {}, Folder());
-  EXPECT_EQ(run.exitCode, ExitRefused);
+  EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.err, "quorva-measure: the spectrum file '" + name + "' " + c.why + "\n");
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.trace.empty()) << "the device was called";
@@ -98,25 +103,39 @@ INSTANTIATE_TEST_SUITE_P(
         SpectrumCase{"Device", [](const fs::path&) { return std::string("/dev/null"); },
                      "is a device, not a regular file"},
         SpectrumCase{"TheProgramFile", [](const fs::path&) { return std::string("Calib102.OUT"); },
-                     IsTheProgram},
+                     IsTheProgram, ExitClash},
+        // The store in the working directory, which the tone reads its calibration from, and the
+        // journal SQLite makes beside it, there or not.
+        SpectrumCase{"TheStore",
+                     [](const fs::path& folder) {
+                       std::ofstream(folder / "quorva-results.sqlite") << "kept";
+                       return std::string("quorva-results.sqlite");
+                     },
+                     "is the results store 'quorva-results.sqlite'; nothing is written over it",
+                     ExitClash},
+        SpectrumCase{"TheStoresJournal",
+                     [](const fs::path&) { return std::string("quorva-results.sqlite-wal"); },
+                     "is the results store's write-ahead log 'quorva-results.sqlite-wal'; "
+                     "nothing is written over it",
+                     ExitClash},
         SpectrumCase{"TheProgramFileByAnotherName",
                      [](const fs::path& folder) {
                        fs::create_directory(folder / "sub");
                        return std::string("sub/../Calib102.OUT");
                      },
-                     IsTheProgram},
+                     IsTheProgram, ExitClash},
         SpectrumCase{"ALinkToTheProgramFile",
                      [](const fs::path& folder) {
                        fs::create_symlink("Calib102.OUT", folder / "spectrum.csv");
                        return std::string("spectrum.csv");
                      },
-                     IsTheProgram},
+                     IsTheProgram, ExitClash},
         SpectrumCase{"AHardLinkToTheProgramFile",
                      [](const fs::path& folder) {
                        fs::create_hard_link(folder / "Calib102.OUT", folder / "spectrum.csv");
                        return std::string("spectrum.csv");
                      },
-                     IsTheProgram}),
+                     IsTheProgram, ExitClash}),
     [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 struct ProgramCase {
@@ -202,6 +221,32 @@ int RunWithOutput(const QStringList& arguments, const QString& file, std::string
   err = process.readAllStandardError().toStdString();
   trace = ReadTraceLines(traceFile);
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// A disk that fills while the spectrum is written, as a file size limit makes it: nothing of the
+// spectrum stands under its name, neither a part of it nor the earlier one, and no temporary file
+// is left beside it.
+class FullDisk : public ProgramFolder {};
+
+TEST_F(FullDisk, LeavesNoPartOfTheSpectrumFileUnderItsName) {
+  const fs::path spectrum = Folder() / "spectrum.csv";
+  std::ofstream(spectrum) << "frequency_hz,level_db_spl\nan earlier tone's\n";
+  // 16 blocks of 512 bytes: far less than the spectrum's 4097 rows.
+  const QStringList limited = {"-c", "ulimit -f 16 && exec \"$0\" \"$@\"", Q(MeasureProgram())};
+  QProcess process;
+  process.setProcessEnvironment(MeasureEnvironment({}, "/dev/null"));
+  process.setWorkingDirectory(Q(Folder()));
+  process.start(
+      "/bin/sh",
+      limited + Tone + QStringList{"--program", "Calib102.OUT", "--spectrum", "spectrum.csv"});
+  ASSERT_TRUE(process.waitForFinished(RunLimitMs));
+  EXPECT_NE(process.exitCode(), 0);
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "") << "no reading without its file";
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Calib102.OUT"});
+  ExpectProgramUnchanged();
 }
 
 TEST(UnwritableOutput, TheHelpOrTheResultsOnAFullOrClosedOutputEndNonZeroWithAMessage) {

@@ -135,10 +135,23 @@ TEST(Mask, RefusesAFailingUnitsReportAndTooFewReports) {
   EXPECT_NE(refused.err.find("verdict: the unit failed its plan"), std::string::npos);
   const MeasureRun over =
       RunMeasure({"mask", bad, bad, "--k", "3", "--floor", "0.5", "--output", bad});
-  EXPECT_EQ(over.exitCode, ExitFiles);
-  EXPECT_EQ(over.err, "quorva-measure: '" + report + "' is the input '" + report +
-                          "'; nothing is written to it\n");
+  EXPECT_EQ(over.exitCode, ExitPlanWrong);
+  EXPECT_EQ(over.err, "quorva-measure: the reference curve output '" + report +
+                          "' is the report '" + report + "'; nothing is written over it\n");
   EXPECT_EQ(ReadFileText(report), failing.out);
+  // Nor the DSP program or the store a run in the same folder would use.
+  std::filesystem::copy_file(ProgramPath(), folder.Path() / "Calib102.OUT");
+  const std::string program = (folder.Path() / "Calib102.OUT").string();
+  for (const auto& [kept, named] :
+       {std::pair<const char*, std::string>{"Calib102.OUT", "the DSP program file '" + program},
+        {"quorva-results.sqlite", "the results store 'quorva-results.sqlite"}}) {
+    const MeasureRun refusedToo = RunMeasure(
+        {"mask", bad, bad, "--k", "3", "--floor", "0.5", "--output", kept}, {}, folder.Path());
+    EXPECT_EQ(refusedToo.exitCode, ExitPlanWrong) << kept;
+    EXPECT_EQ(refusedToo.err, "quorva-measure: the reference curve output '" + std::string(kept) +
+                                  "' is " + named + "'; nothing is written over it\n");
+  }
+  EXPECT_EQ(ReadFileText(folder.Path() / "Calib102.OUT"), ReadFileText(ProgramPath()));
   const MeasureRun one = RunMeasure({"mask", bad, "--k", "3", "--floor", "0.5", "--output", out});
   EXPECT_EQ(one.exitCode, ExitPlanWrong);
   EXPECT_NE(one.err.find("mask needs the reports of at least two good units"), std::string::npos);

@@ -13,8 +13,8 @@ constexpr int ExitBadArguments = 2;
 TEST(OptionGrammar, AValueAfterAnEqualsSignIsTheValueAfterABlank) {
   const QProcessEnvironment model = SimulatorModel("default", 7);
   for (const char* command : {"tone", "sweep"}) {
-    QStringList spaced = {command, "--channel", "2", "--level", "75", "--settle-ms", "0",
-                          "--format", "csv"};
+    QStringList spaced = {command,       "--channel", "2",        "--level", "75",
+                          "--settle-ms", "0",         "--format", "csv"};
     if (std::string(command) == "tone") spaced += {"--frequency", "1500", "--mic", "1"};
     QStringList joined = {command};
     for (qsizetype i = 1; i + 1 < spaced.size(); i += 2) joined += spaced[i] + "=" + spaced[i + 1];
@@ -40,8 +40,8 @@ TEST_P(BlankBesideANumber, BeforeItIsRefusedAsAfterIt) {
   const NumberOption& c = GetParam();
   QStringList base = {"tone", "--channel", "1", "--frequency", "1000", "--level", "80"};
   const qsizetype at = base.indexOf(c.option);
-  for (const std::string& text :
-       {" " + std::string(c.number), std::string(c.number) + " ", " " + std::string(c.number) + " "}) {
+  for (const std::string& text : {" " + std::string(c.number), std::string(c.number) + " ",
+                                  " " + std::string(c.number) + " "}) {
     QStringList arguments = base;
     if (at >= 0) {
       arguments[at + 1] = QString::fromStdString(text);

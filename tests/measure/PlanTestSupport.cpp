@@ -88,11 +88,13 @@ int Recordings(const std::vector<std::string>& trace) {
 
 bool StartRunIntoTheSecondStepsWait(QProcess& process, const std::filesystem::path& folder,
                                     const std::filesystem::path& plan,
-                                    const std::filesystem::path& trace, const QString& serial) {
+                                    const std::filesystem::path& trace, const QString& serial,
+                                    const QStringList& extra) {
   process.setProcessEnvironment(MeasureEnvironment(Unit("ideal", 1), trace));
   process.setWorkingDirectory(QString::fromStdString(folder.string()));
-  process.start(QString::fromStdString(MeasureProgram().string()),
-                {"run", QString::fromStdString(plan.string()), "--serial", serial});
+  process.start(
+      QString::fromStdString(MeasureProgram().string()),
+      QStringList{"run", QString::fromStdString(plan.string()), "--serial", serial} + extra);
   if (!process.waitForStarted()) return false;
   // The recording's fetch, then tone off (2 calls) and the second step's frequency, level and
   // output box (8 calls).

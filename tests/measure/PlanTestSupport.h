@@ -59,7 +59,8 @@ int Recordings(const std::vector<std::string>& trace);
 // Starts `run PLAN --serial SERIAL` on the ideal unit in `folder`, its calls traced to `trace`,
 // and returns once the plan's second step, a tone after a first one, is in its settle wait: the
 // first step's recording and tone off, then the second's frequency, level and output box. False
-// when the program ended or never got there.
+// when the program ended or never got there. `extra` is put after the serial.
 bool StartRunIntoTheSecondStepsWait(QProcess& process, const std::filesystem::path& folder,
                                     const std::filesystem::path& plan,
-                                    const std::filesystem::path& trace, const QString& serial);
+                                    const std::filesystem::path& trace, const QString& serial,
+                                    const QStringList& extra = {});

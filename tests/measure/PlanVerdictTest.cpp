@@ -267,59 +267,151 @@ TEST(OutputFiles, AFifoIsRefusedBeforeTheDeviceIsOpened) {
   WriteText(file, TonePlan().dump());
   const std::filesystem::path fifo = folder.Path() / "report.html";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const char* option : {"--report", "--junit"}) {
+  for (const auto& [option, role] :
+       {std::pair{"--report", "HTML report"}, {"--junit", "JUnit file"}}) {
     const MeasureRun run = RunMeasure({"run", QString::fromStdString(file.string()), "--serial",
                                        "U4", option, QString::fromStdString(fifo.string())},
                                       Unit("ideal", 1), folder.Path());
     EXPECT_EQ(run.exitCode, ExitFiles);
-    EXPECT_EQ(run.err, "quorva-measure: '" + fifo.string() +
-                           "' is not a regular file; nothing is written to it\n");
+    EXPECT_EQ(run.err, std::string("quorva-measure: the ") + role + " '" + fifo.string() +
+                           "' is a FIFO, not a regular file\n");
     EXPECT_TRUE(run.trace.empty());
   }
 }
 
-// A report in the place of a file the run reads would destroy it: refused, by any name or
-// link, before the device is opened, and the file is left as it was.
-TEST(OutputFiles, AReportInThePlaceOfAFileTheRunReadsIsRefused) {
+// A report in the place of a file the run reads or keeps would destroy it, and one in the place
+// of the other would lose it: a wrong command line, refused by any name or link before the device
+// is opened, both files named, and the files left as they were.
+TEST(OutputFiles, AReportInThePlaceOfAFileTheRunReadsOrKeepsIsRefused) {
   const ScratchFolder folder;
   const std::filesystem::path file = folder.Path() / "plan.json";
   const std::string text = TonePlan().dump();
   WriteText(file, text);
+  // The store the run keeps its results in: the working directory's.
+  const std::filesystem::path store = folder.Path() / "quorva-results.sqlite";
+  WriteText(store, "kept");
   std::filesystem::create_directory(folder.Path() / "sub");
   std::filesystem::create_symlink(ProgramPath(), folder.Path() / "program-link");
   struct Case {
-    const char* option;
-    std::filesystem::path output;
-    std::string input;  // as the run names it
+    QStringList outputs;  // options and their files
+    std::string message;  // after "quorva-measure: "
   };
   const std::string plan = file.string();
-  for (const Case& c : {Case{"--report", file, plan},
-                        Case{"--junit", folder.Path() / "sub" / ".." / "plan.json", plan},
-                        Case{"--report", folder.Path() / "program-link", ProgramPath()}}) {
-    const MeasureRun run = RunMeasure({"run", QString::fromStdString(plan), "--serial", "U8",
-                                       c.option, QString::fromStdString(c.output.string())},
+  const std::string wal = store.string() + "-wal";
+  const std::string report = (folder.Path() / "report.out").string();
+  const std::string sameReport = (folder.Path() / "sub" / ".." / "report.out").string();
+  const auto q = [](const std::string& path) { return QString::fromStdString(path); };
+  for (const Case& c : {
+           Case{{"--report", q(plan)},
+                "the HTML report '" + plan + "' is the test plan '" + plan + "'"},
+           Case{{"--junit", q((folder.Path() / "sub" / ".." / "plan.json").string())},
+                "the JUnit file '" + (folder.Path() / "sub" / ".." / "plan.json").string() +
+                    "' is the test plan '" + plan + "'"},
+           Case{{"--report", q((folder.Path() / "program-link").string())},
+                "the HTML report '" + (folder.Path() / "program-link").string() +
+                    "' is the DSP program file '" + ProgramPath() + "'"},
+           Case{{"--junit", "quorva-results.sqlite"},
+                "the JUnit file 'quorva-results.sqlite' is the results store "
+                "'quorva-results.sqlite'"},
+           Case{{"--report", q(wal)},
+                "the HTML report '" + wal +
+                    "' is the results store's write-ahead log 'quorva-results.sqlite-wal'"},
+       }) {
+    const MeasureRun run = RunMeasure(QStringList{"run", q(plan), "--serial", "U8"} + c.outputs,
                                       Unit("ideal", 1), folder.Path());
-    EXPECT_EQ(run.exitCode, ExitFiles);
-    EXPECT_EQ(run.err, "quorva-measure: '" + c.output.string() + "' is the input '" + c.input +
-                           "'; nothing is written to it\n");
+    EXPECT_EQ(run.exitCode, ExitPlanWrong);
+    EXPECT_EQ(run.err, "quorva-measure: " + c.message + "; nothing is written over it\n");
     EXPECT_TRUE(run.trace.empty());
   }
+  const MeasureRun both = RunMeasure(
+      {"run", q(plan), "--serial", "U8", "--report", q(report), "--junit", q(sameReport)},
+      Unit("ideal", 1), folder.Path());
+  EXPECT_EQ(both.exitCode, ExitPlanWrong);
+  EXPECT_EQ(both.err, "quorva-measure: the HTML report '" + report + "' is the JUnit file '" +
+                          sameReport + "'; one output would take the other's place\n");
+  EXPECT_TRUE(both.trace.empty());
   EXPECT_EQ(ReadFileText(file), text);
+  EXPECT_EQ(ReadFileText(store), "kept");
+  EXPECT_FALSE(std::filesystem::exists(wal));
 }
 
-TEST(OutputFiles, AReportThatCannotBeWrittenComesAfterTheResultOnStandardOutput) {
+// Its folder is looked at before the device is opened, not after the unit was measured.
+TEST(OutputFiles, AReportWhoseFolderIsNotThereIsRefusedBeforeTheDeviceIsOpened) {
   const ScratchFolder folder;
   const std::filesystem::path file = folder.Path() / "plan.json";
   WriteText(file, TonePlan().dump());
-  const std::string report = (folder.Path() / "absent" / "report.html").string();
+  const std::filesystem::path absent = folder.Path() / "absent";
+  const std::string report = (absent / "report.html").string();
   const MeasureRun run = RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U7",
                                      "--report", QString::fromStdString(report)},
                                     Unit("ideal", 1), folder.Path());
   EXPECT_EQ(run.exitCode, ExitFiles);
-  EXPECT_EQ(run.err,
-            "quorva-measure: '" + report + "' cannot be written: No such file or directory\n");
-  EXPECT_NE(run.out.find("VERDICT: PASS"), std::string::npos);
-  EXPECT_EQ(run.trace.back(), "QV_Close");
+  EXPECT_EQ(run.err, "quorva-measure: the HTML report '" + report +
+                         "' cannot be written: the folder '" +
+                         std::filesystem::weakly_canonical(absent).string() + "' does not exist\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.trace.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "quorva-results.sqlite"))
+      << "nothing was stored";
+}
+
+// The files of a folder, temporary ones included.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that ends without a verdict leaves nothing under its reports' names: never the earlier
+// unit's PASS for this one, nor a part of a report or a temporary file.
+TEST(OutputFiles, ARunWithoutAVerdictLeavesNoEarlierUnitsReports) {
+  enum class Ending { RecordingFails, StoreFails, Signal };
+  for (const Ending ending : {Ending::RecordingFails, Ending::StoreFails, Ending::Signal}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    const ScratchFolder folder;
+    const std::filesystem::path outputs = folder.Path() / "outputs";
+    std::filesystem::create_directory(outputs);
+    const std::filesystem::path junit = outputs / "junit.xml";
+    const std::filesystem::path html = outputs / "report.html";
+    WriteText(junit, "<testsuites name=\"earlier unit\"/>");
+    WriteText(html, "earlier unit: PASS");
+    const QStringList files = {"--junit", QString::fromStdString(junit.string()), "--report",
+                               QString::fromStdString(html.string())};
+    const std::filesystem::path file = folder.Path() / "plan.json";
+    int exitCode = -1;
+    if (ending == Ending::Signal) {
+#if !defined(_WIN32)
+      json second = ToneStep("long", 2, OnBinHz, Level, ToneLimits());
+      second["settle_ms"] = 60000;  // the signal comes during this wait
+      WriteText(
+          file,
+          Plan("cut", json::array({ToneStep("short", 1, OnBinHz, Level, ToneLimits()), second}))
+              .dump());
+      QProcess process;
+      ASSERT_TRUE(StartRunIntoTheSecondStepsWait(process, folder.Path(), file,
+                                                 folder.Path() / "trace.txt", "U9", files));
+      ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+      ASSERT_TRUE(process.waitForFinished(30000));
+      exitCode = process.exitCode();
+      EXPECT_EQ(exitCode, 128 + SIGTERM);
+#endif
+    } else {
+      WriteText(file, TonePlan().dump());
+      const bool recordingFails = ending == Ending::RecordingFails;
+      QStringList run =
+          QStringList{"run", QString::fromStdString(file.string()), "--serial", "U9"} + files;
+      if (!recordingFails)
+        run << "--store"
+            << QString::fromStdString((folder.Path() / "absent" / "r.sqlite").string());
+      const MeasureRun measured = RunMeasure(
+          run, recordingFails ? Unit("ideal", 1, {{"QUORVA_SIM_RX_BYTES", "0"}}) : Unit("ideal", 1),
+          folder.Path());
+      EXPECT_EQ(measured.exitCode, recordingFails ? ExitRecordingFailed : 5) << measured.err;
+    }
+    EXPECT_EQ(FolderNames(outputs), std::vector<std::string>{});
+  }
 }
 
 TEST(InputFiles, APlanOrReferenceCurveThatIsAFifoIsRefusedUnopened) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -202,8 +204,30 @@ TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
   EXPECT_NE(o.text.find("VERDICT: FAIL (" + std::to_string(failing) + " points fail)"),
             std::string::npos);
 
-  // JUnit: strictly well-formed; one test case per step, one failure per failing point, each
-  // naming its point's value as the text shows it.
+  // Text: it opens with the failing points, worst first, each as JUnit names it.
+  std::vector<std::pair<double, std::string>> worst;  // margin, and how the point starts
+  for (const json& step : report.at("steps"))
+    for (const json& point : step.at("points"))
+      if (point.at("verdict") == "FAIL")
+        worst.emplace_back(point.at("margin").is_null() ? -1e300 : point.at("margin").get<double>(),
+                           "  step " + std::to_string(step.at("index").get<int>()) + " \"" +
+                               step.at("name").get<std::string>() +
+                               "\": " + point.at("quantity").get<std::string>() + " at " +
+                               Fixed2(point.at("frequency_hz")) +
+                               " Hz: " + Fixed2(point.at("value")));
+  std::stable_sort(worst.begin(), worst.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::istringstream lines(o.text);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "FAILING: " + std::to_string(failing) + " points fail, worst first");
+  for (const auto& [margin, start] : worst) {
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with(start)) << line << "\n  expected: " << start;
+  }
+
+  // JUnit: strictly well-formed; one test case per step, one failure per failing step whose
+  // text names each failing point's value as the text shows it.
   xmlDocPtr doc = xmlReadMemory(o.junit.data(), static_cast<int>(o.junit.size()), "junit.xml",
                                 nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   ASSERT_NE(doc, nullptr) << o.junit;
@@ -220,10 +244,15 @@ TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
                            Fixed2(point.at("frequency_hz")) + " Hz: " + Fixed2(point.at("value")));
     const std::vector<xmlNodePtr> failures =
         junit.Nodes("/testsuites/testsuite/testcase[" + std::to_string(s + 1) + "]/failure");
-    ASSERT_EQ(failures.size(), expected.size()) << step.at("name");
-    for (std::size_t f = 0; f < failures.size(); ++f)
-      EXPECT_TRUE(XmlQuery::Attribute(failures[f], "message").starts_with(expected[f]))
-          << XmlQuery::Attribute(failures[f], "message");
+    ASSERT_EQ(failures.size(), expected.empty() ? 0u : 1u) << step.at("name");
+    if (expected.empty()) continue;
+    std::istringstream text(XmlQuery::Content(failures[0]));
+    std::vector<std::string> named;
+    for (std::string l; std::getline(text, l);) named.push_back(l);
+    ASSERT_EQ(named.size(), expected.size()) << XmlQuery::Content(failures[0]);
+    for (std::size_t f = 0; f < named.size(); ++f)
+      EXPECT_TRUE(named[f].starts_with(expected[f])) << named[f];
+    EXPECT_NE(XmlQuery::Attribute(failures[0], "message").find(expected[0]), std::string::npos);
   }
   const std::vector<xmlNodePtr> suite = junit.Nodes("/testsuites/testsuite");
   ASSERT_EQ(suite.size(), 1u);
@@ -231,6 +260,88 @@ TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
             std::to_string(std::count_if(report.at("steps").begin(), report.at("steps").end(),
                                          [](const json& s) { return s.at("verdict") == "FAIL"; })));
   EXPECT_EQ(junit.Nodes("//property[@name='operator' and @value='Ann & Bo']").size(), 1u);
+}
+
+// Validation against the JUnit schema kept beside the tests: the errors it finds, none for a
+// valid document.
+std::vector<std::string> SchemaErrors(const std::string& xml) {
+  std::vector<std::string> errors;
+  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QUORVA_JUNIT_SCHEMA);
+  xmlSchemaPtr schema = xmlSchemaParse(parser);
+  xmlSchemaFreeParserCtxt(parser);
+  if (schema == nullptr)
+    return {"the schema " + std::string(QUORVA_JUNIT_SCHEMA) + " does not read"};
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "junit.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) {
+    errors.push_back("not well-formed");
+  } else {
+    xmlSchemaValidCtxtPtr validation = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(
+        validation,
+        [](void* into, auto* error) {
+          static_cast<std::vector<std::string>*>(into)->push_back(error->message);
+        },
+        &errors);
+    if (xmlSchemaValidateDoc(validation, doc) != 0 && errors.empty()) errors.push_back("invalid");
+    xmlSchemaFreeValidCtxt(validation);
+    xmlFreeDoc(doc);
+  }
+  xmlSchemaFree(schema);
+  return errors;
+}
+
+bool IsSeconds(const std::string& text) {
+  return std::regex_match(text, std::regex(R"(\d+\.\d{3})"));
+}
+
+// A run that --stop-on-fail ends at the failing sweep: every report says which steps it did not
+// measure, and the JUnit XML is valid against the published schema, as a whole run's is.
+TEST(Reports, JunitIsValidAgainstThePublishedSchemaWithTimesAndTheStepsNotRun) {
+  const ScratchFolder folder;
+  const std::string plan = (folder.Path() / "plan.json").string();
+  WriteText(plan, MixedPlan().dump(2));
+  const QString junit = QString::fromStdString((folder.Path() / "junit.xml").string());
+  const QString html = QString::fromStdString((folder.Path() / "report.html").string());
+  const std::vector<MeasureRun> runs =
+      RunAll({{{"run", QString::fromStdString(plan), "--serial", "S1", "--stop-on-fail", "--junit",
+                junit, "--report", html},
+               FaultyUnit()}});
+  ASSERT_EQ(runs[0].exitCode, ExitUnitFails) << runs[0].err;
+  const std::string stopped = ReadFileText(junit.toStdString());
+  const std::string page = ReadFileText(html.toStdString());
+  EXPECT_EQ(SchemaErrors(stopped), std::vector<std::string>{}) << stopped;
+  EXPECT_EQ(SchemaErrors(RunBoth(folder).junit), std::vector<std::string>{});
+  // The check fails what the schema refuses: a test case without its time.
+  const std::string untimed = std::regex_replace(stopped, std::regex(R"( time="[0-9.]+")"), "",
+                                                 std::regex_constants::format_first_only);
+  EXPECT_NE(SchemaErrors(untimed), std::vector<std::string>{});
+
+  xmlDocPtr doc = xmlReadMemory(stopped.data(), static_cast<int>(stopped.size()), "junit.xml",
+                                nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr);
+  const XmlQuery xml(doc);
+  const std::vector<xmlNodePtr> suite = xml.Nodes("/testsuites/testsuite");
+  ASSERT_EQ(suite.size(), 1u);
+  EXPECT_TRUE(IsSeconds(XmlQuery::Attribute(suite[0], "time")));
+  EXPECT_EQ(XmlQuery::Attribute(suite[0], "tests"), "4");
+  EXPECT_EQ(XmlQuery::Attribute(suite[0], "failures"), "1");
+  EXPECT_EQ(XmlQuery::Attribute(suite[0], "skipped"), "2");
+  const std::vector<xmlNodePtr> cases = xml.Nodes("//testcase");
+  ASSERT_EQ(cases.size(), 4u);
+  for (xmlNodePtr c : cases) EXPECT_TRUE(IsSeconds(XmlQuery::Attribute(c, "time")));
+  EXPECT_GT(std::stod(XmlQuery::Attribute(cases[1], "time")), 0.0) << "a sweep takes time";
+  EXPECT_EQ(xml.Nodes("//testcase[skipped]/@name").size(), 2u);
+  EXPECT_EQ(xml.Nodes("//testcase[@name='right' and skipped]").size(), 1u);
+  EXPECT_EQ(xml.Nodes("//testcase[@name='balance' and skipped]").size(), 1u);
+  EXPECT_EQ(xml.Nodes("//testcase[@name='left']/failure").size(), 1u);
+
+  const std::string notRun =
+      "NOT RUN: --stop-on-fail ended the run at step 2\n"
+      "  step 3 \"right\" (sweep)\n  step 4 \"balance\" (balance)\n";
+  EXPECT_NE(runs[0].out.find(notRun), std::string::npos) << runs[0].out;
+  EXPECT_LT(runs[0].out.find(notRun), runs[0].out.find("Production test"));
+  EXPECT_NE(page.find("<li>Step 3 &#8220;right&#8221; (sweep)</li>"), std::string::npos);
 }
 
 // Headless Chromium, in a profile of its own that goes with `folder`; as root it needs
@@ -329,6 +440,23 @@ TEST(Reports, TheHtmlPageRenderedInChromiumShowsTheVerdictAndEverySweepPoint) {
   EXPECT_EQ(static_cast<int>(page.Nodes("//table[@class='points']//tr[@class='fail']").size()),
             failing);
 
+  // Right under the verdict, before the identity: the failing points, worst first.
+  const std::vector<xmlNodePtr> worst = page.Nodes("//section[@id='failing']//tr[@class='fail']");
+  EXPECT_EQ(static_cast<int>(worst.size()), failing);
+  EXPECT_EQ(page.Nodes("//p[@id='verdict']/following::section[@id='failing']"
+                       "/following::table[@class='identity']")
+                .size(),
+            1u);
+  std::vector<double> margins;
+  for (std::size_t row = 1; row <= worst.size(); ++row) {
+    const std::vector<xmlNodePtr> cells =
+        page.Nodes("(//section[@id='failing']//tr[@class='fail'])[" + std::to_string(row) + "]/td");
+    ASSERT_EQ(cells.size(), 7u);
+    const std::string margin = XmlQuery::Content(cells[6]);
+    margins.push_back(margin == "-" ? -1e300 : std::stod(margin));
+  }
+  EXPECT_TRUE(std::is_sorted(margins.begin(), margins.end()));
+
   // A picture of it, to look at; the size asked for is the size taken.
   const std::string shot = (folder.Path() / "report.png").string();
   const MeasureRun screenshot = Chromium(
@@ -341,6 +469,36 @@ TEST(Reports, TheHtmlPageRenderedInChromiumShowsTheVerdictAndEverySweepPoint) {
     QFile::remove(keep);
     QFile::copy(QString::fromStdString(shot), keep);
   }
+}
+
+// A serial far wider than the page wraps within it: nothing of the page runs off its right edge,
+// which stays as blank as the page's margin.
+TEST(Reports, ALongSerialWrapsWithinTheHtmlPage) {
+  const ScratchFolder folder;
+  const std::string plan = (folder.Path() / "plan.json").string();
+  WriteText(plan, MixedPlan().dump(2));
+  const std::string report = (folder.Path() / "report.html").string();
+  const QString serial(400, 'W');
+  const std::vector<MeasureRun> runs =
+      RunAll({{{"run", QString::fromStdString(plan), "--serial", serial, "--report",
+                QString::fromStdString(report)},
+               FaultyUnit()}});
+  ASSERT_EQ(runs[0].exitCode, ExitUnitFails) << runs[0].err;
+  constexpr int Width = 1000;
+  constexpr int Height = 900;
+  constexpr int EdgeColumns = 12;  // within the page's 24-pixel margin
+  const std::string shot = (folder.Path() / "serial.png").string();
+  const MeasureRun screenshot =
+      Chromium(folder, {"--screenshot=" + QString::fromStdString(shot), "--hide-scrollbars",
+                        "--window-size=" + QString::number(Width) + "," + QString::number(Height),
+                        "file://" + QString::fromStdString(report)});
+  ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
+  const QImage image(QString::fromStdString(shot));
+  ASSERT_EQ(image.width(), Width);
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = Width - EdgeColumns; x < Width; ++x) inked += qGray(image.pixel(x, y)) < 128;
+  EXPECT_EQ(inked, 0) << "the page runs off its right edge";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "station/JunitReport.h"
 #include "station/PlanReader.h"
 #include "station/PlanRunner.h"
+#include "station/PointText.h"
 #include "station/TextReport.h"
 #include "tests/support/TempFolder.h"
 
@@ -179,6 +181,14 @@ TEST(PlanRun, StopsAtTheFirstFailingStepWithStopOnFail) {
             (std::vector<std::string>{"start SN<7>&", "step 1 FAIL", "end 2026-12-20T14:00:00Z"}));
   ASSERT_EQ(ran.run.steps.size(), 1u);
   EXPECT_NEAR(*ran.run.steps[0].points[2].margin, -0.4, 1e-12);
+  // The steps it did not measure, as the reports list them.
+  std::vector<std::string> notRun;
+  for (const station::StepNotRun& step : ran.run.notRun)
+    notRun.push_back(std::to_string(step.index) + " " + step.name + " " +
+                     station::StepKindName(step.kind));
+  EXPECT_EQ(notRun,
+            (std::vector<std::string>{"2 left sweep", "3 right sweep", "4 balance balance"}));
+  EXPECT_TRUE(RunFake(GoodUnit(), true).run.notRun.empty());
 }
 
 TEST(PlanRun, AFailedMeasurementEndsTheRunWithoutAVerdictOrItsEnd) {
@@ -197,7 +207,7 @@ std::vector<std::string> PointLines(const std::string& text) {
   return lines;
 }
 
-TEST(Reports, MarkEveryFailingPointAndJunitHasAFailurePerPoint) {
+TEST(Reports, LeadWithTheFailingPointsWorstFirstAndMarkEveryOne) {
   FakeMeasurement fake = GoodUnit();
   fake.tones[0].levelDbSpl = 77.25;              // 0.75 under
   fake.sweeps[2][4] = fake.sweeps[3][4] = 74.0;  // right at 1500 Hz 1 under; imbalance 6.1
@@ -214,6 +224,19 @@ TEST(Reports, MarkEveryFailingPointAndJunitHasAFailurePerPoint) {
   EXPECT_NE(marked[0].find("77.25"), std::string::npos);
   EXPECT_NE(marked[0].find("-0.75"), std::string::npos);
   EXPECT_NE(text.str().find("VERDICT: FAIL (3 points fail)"), std::string::npos);
+  // Before anything else: the same three, by margin from the most negative.
+  std::istringstream lines(text.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "FAILING: 3 points fail, worst first");
+  std::vector<double> margins;
+  for (int i = 0; i < 3 && std::getline(lines, line); ++i) {
+    const std::size_t at = line.rfind("(margin ");
+    ASSERT_NE(at, std::string::npos) << line;
+    margins.push_back(std::stod(line.substr(at + 8)));
+  }
+  EXPECT_TRUE(std::is_sorted(margins.begin(), margins.end()));
+  EXPECT_NE(std::find(margins.begin(), margins.end(), -0.75), margins.end());
 
   const std::string xml = station::JunitXml(ran.run);
   xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "junit.xml", nullptr,
@@ -233,7 +256,7 @@ TEST(Reports, MarkEveryFailingPointAndJunitHasAFailurePerPoint) {
   EXPECT_EQ(count("//testcase[@name='right']/failure"), 1);
   EXPECT_EQ(count("//testcase[@name='balance']/failure"), 1);
   EXPECT_EQ(count("//property[@name='serial' and @value='SN<7>&']"), 1);
-  EXPECT_EQ(count("/testsuites[@failures='3']"), 1);
+  EXPECT_EQ(count("/testsuites/testsuite[@failures='3' and @tests='4' and @skipped='0']"), 1);
   xmlXPathFreeContext(context);
   xmlFreeDoc(doc);
 }
