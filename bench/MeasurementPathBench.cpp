@@ -201,17 +201,24 @@ void Analysis(benchmark::State& state, DistortionKind kind) {
         BlockIterations);
 }
 
-constexpr double TransformGoal = 1.5;
-constexpr double WindowToLevelsGoal = 1.5;
+// The transform's goals against FFTW's fastest complex plan: at most its time from 2048 points
+// on, at most 1.2 of it below; window to levels at most 1.2 of FFTW's with libmvec's log10.
+constexpr double TransformGoal = 1.0;
+constexpr double ShortTransformGoal = 1.2;
+constexpr int ShortestLengthOfTransformGoal = 2048;
+constexpr double WindowToLevelsGoal = 1.2;
 // The lengths whose costs are put on record.
 constexpr int ShortestRecordedLength = 256;
 
-// The names of the references and of the limit, as the lines print them.
+// The names of the references and of the sides beside, as the lines print them.
+const std::string FftwFastest = "FftwFastestComplex";
+const std::string FftwInterleaved = "FftwInterleavedInPlace";
+const std::string FftwOutOfPlace = "FftwInterleavedOutOfPlace";
 const std::string FftwSplit = "FftwSplitInPlace";
 const std::string Division = "DivisionByN";
 const std::string FftwWindow = "FftwWindowToLevels";
+const std::string FftwWindowScalar = "FftwWindowToLevelsScalarLog10";
 const std::string FftwReal = "FftwRealInput";
-const std::string FftwInterleaved = "FftwInterleavedInPlace";
 
 // The FFTW objects of the references, planned when a benchmark first needs them (planning takes
 // seconds) and kept for the run. Split transforms are planned on the arrays they run on.
@@ -222,50 +229,61 @@ FftwSplitTransform& SplitPlan(SignalArray& re, SignalArray& im, int n) {
   if (!plan) plan = std::make_unique<FftwSplitTransform>(re, im, n);
   return *plan;
 }
-template <typename Plan>
-Plan& LengthPlan(int n) {
-  static std::map<int, std::unique_ptr<Plan>> plans;
-  auto& plan = plans[n];
-  if (!plan) plan = std::make_unique<Plan>(n);
+template <typename Plan, typename... Form>
+Plan& LengthPlan(int n, Form... form) {
+  static std::map<std::tuple<int, Form...>, std::unique_ptr<Plan>> plans;
+  auto& plan = plans[{n, form...}];
+  if (!plan) plan = std::make_unique<Plan>(n, form...);
   return *plan;
 }
 
 // The sides of a comparison, made when its benchmark runs.
 struct ComparedSides {
   Side measured;
-  NamedSides references;
+  References references;
   NamedSides besides;
 };
 
-// FFTW's transform on the same split arrays with the division by N, as the program's transform
-// does both; `withBesides`, FFTW's real-input transform (the limit) and its complex transform on
-// interleaved parts beside.
+// FFTW's faster complex plan of the two on interleaved parts, in place and out of place (neither
+// divides by N); `withBesides`, FFTW's split-array plan on the same arrays and the division by N
+// that it would need, and FFTW's real-input transform (the limit).
 ComparedSides TransformSides(SignalArray& re, SignalArray& im, int n,
                              const std::function<void(SignalArray&, SignalArray&, int)>& transform,
                              bool withBesides) {
-  ComparedSides sides{TransformSide(re, im, n, transform),
-                      {{FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples())},
-                       {Division, DivisionByLength(re, im, n, RecordedSamples())}},
-                      {}};
+  ComparedSides sides{
+      TransformSide(re, im, n, transform),
+      {{FftwFastest,
+        {{FftwInterleaved, LengthPlan<FftwComplexTransform>(n, Placing::InPlace)
+                               .AsSide(RecordedSamples())},
+         {FftwOutOfPlace, LengthPlan<FftwComplexTransform>(n, Placing::OutOfPlace)
+                              .AsSide(RecordedSamples())}}}},
+      {}};
   if (withBesides) {
+    sides.besides.emplace_back(FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples()));
+    sides.besides.emplace_back(Division, DivisionByLength(re, im, n, RecordedSamples()));
     sides.besides.emplace_back(FftwReal,
                                LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
-    sides.besides.emplace_back(FftwInterleaved,
-                               LengthPlan<FftwComplexTransform>(n).AsSide(RecordedSamples()));
   }
   return sides;
 }
 
-// FFTW's window to levels; `withLimit`, FFTW's real-input transform beside.
+// FFTW's window to levels with libmvec's log10; `withBesides`, the same with the C library's
+// scalar functions and FFTW's real-input transform beside.
 ComparedSides WindowToLevelsSides(SignalArray& samples, SignalArray& spectrum, int n,
                                   const std::function<void(SignalArray&, SignalArray&)>& levels,
-                                  bool withLimit) {
-  ComparedSides sides{WindowToLevelsSide(samples, spectrum, levels),
-                      {{FftwWindow, LengthPlan<FftwWindowToLevels>(n).AsSide(RecordedSamples())}},
-                      {}};
-  if (withLimit)
+                                  bool withBesides) {
+  ComparedSides sides{
+      WindowToLevelsSide(samples, spectrum, levels),
+      SingleReferences({{FftwWindow, LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Vector)
+                                         .AsSide(RecordedSamples())}}),
+      {}};
+  if (withBesides) {
+    sides.besides.emplace_back(FftwWindowScalar,
+                               LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Scalar)
+                                   .AsSide(RecordedSamples()));
     sides.besides.emplace_back(FftwReal,
                                LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
+  }
   return sides;
 }
 
@@ -288,13 +306,15 @@ std::map<std::string, Comparison> RegisterAll() {
         ->Iterations(Rounds)
         ->Unit(benchmark::kMicrosecond);
   };
-  const std::string transformReferences = FftwSplit + " + " + Division;
+  const std::string transformReferences = FftwFastest + " of in/out of place";
+  const auto transform = [](SignalArray& re, SignalArray& im, int n) { Transform(re, im, n); };
   const auto levelSpectrum = [](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x); };
 
   const std::vector<Placement> placements = Placements();
   for (const Placement& p : placements) {
-    compare("Transform/" + p.name, transformReferences, TransformGoal,
-            [p] { return TransformSides(*p.re, *p.im, TransformLength, Transform, true); });
+    compare("Transform/" + p.name, transformReferences, TransformGoal, [p, transform] {
+      return TransformSides(*p.re, *p.im, TransformLength, transform, true);
+    });
     compare("WindowToLevels/" + p.name, FftwWindow, WindowToLevelsGoal, [p, levelSpectrum] {
       return WindowToLevelsSides(*p.re, *p.im, TransformLength, levelSpectrum, true);
     });
@@ -312,9 +332,13 @@ std::map<std::string, Comparison> RegisterAll() {
   // How the cost grows with the length.
   for (int n = ShortestRecordedLength; n <= TransformLength; n *= 2) {
     const std::string length = "/Length:" + std::to_string(n);
-    compare("Transform" + length, transformReferences, 0,
-            [offset, n] { return TransformSides(*offset.re, *offset.im, n, Transform, true); });
-    compare("WindowToLevels" + length, FftwWindow, 0, [offset, n] {
+    compare("Transform" + length, transformReferences,
+            n >= ShortestLengthOfTransformGoal ? TransformGoal : ShortTransformGoal,
+            [offset, n, transform] {
+              return TransformSides(*offset.re, *offset.im, n, transform, true);
+            });
+    compare("WindowToLevels" + length, FftwWindow,
+            n == TransformLength ? WindowToLevelsGoal : 0.0, [offset, n] {
       return WindowToLevelsSides(
           *offset.re, *offset.im, n,
           [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
