@@ -325,8 +325,9 @@ std::map<std::string, Comparison> RegisterAll() {
     return TransformSides(*offset.re, *offset.im, TransformLength, LiteralTransform, false);
   });
   compare("WindowToLevelsLiteralOrder/" + offset.name, FftwWindow, 0, [offset] {
-    return WindowToLevelsSides(*offset.re, *offset.im, TransformLength, LiteralLevelSpectrum,
-                               false);
+    return WindowToLevelsSides(
+        *offset.re, *offset.im, TransformLength,
+        [](SignalArray& s, SignalArray& x) { LiteralLevelSpectrum(s, x); }, false);
   });
 
   // How the cost grows with the length.

@@ -94,8 +94,9 @@ TEST(VectorWidth, TheWidestIsOneTheProcessorRunsAndTheBaselineAlwaysRuns) {
   EXPECT_TRUE(ProcessorRuns(VectorWidth::Portable));
   EXPECT_TRUE(ProcessorRuns(WidestVectorWidth()));
   // No width the processor runs is wider than the one chosen.
-  if (WidestVectorWidth() != VectorWidth::Avx512)
+  if (WidestVectorWidth() != VectorWidth::Avx512) {
     EXPECT_FALSE(ProcessorRuns(VectorWidth::Avx512));
+  }
 }
 
 TEST(VectorWidth, AWidthTheProcessorDoesNotRunIsRefusedWithNothingChanged) {
