@@ -8,6 +8,7 @@
 #include "analysis/DoubleLanes.h"
 #include "analysis/LaneKernels.h"
 #include "analysis/VectorWidth.h"
+#include "bench/VectorLog10.h"
 
 using analysis::SignalArray;
 
@@ -89,21 +90,6 @@ LANES_INLINE void LevelsOnLanes(const fftw_complex* bins, double* levels, int n)
 }
 
 #if ANALYSIS_X86_KERNELS
-// libmvec's log10 on eight and on four lanes, as GCC calls it for a vectorised loop.
-extern "C" __m512d _ZGVeN8v_log10(__m512d x);
-extern "C" __m256d _ZGVdN4v_log10(__m256d x);
-
-struct VectorLog10Avx512 {
-  ANALYSIS_AVX512_TARGET static void Of(EightLanes& result, const EightLanes& x) {
-    result = _ZGVeN8v_log10(x);
-  }
-};
-struct VectorLog10Avx2 {
-  ANALYSIS_AVX2_TARGET static void Of(DoubleLanes& result, const DoubleLanes& x) {
-    result = _ZGVdN4v_log10(x);
-  }
-};
-
 ANALYSIS_AVX512_TARGET void VectorLevelsAvx512(const fftw_complex* bins, double* levels, int n) {
   LevelsOnLanes<analysis::Avx512Kernel, VectorLog10Avx512>(bins, levels, n);
 }

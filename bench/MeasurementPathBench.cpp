@@ -38,6 +38,7 @@
 #include "analysis/literal/LiteralTransform.h"
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
+#include "bench/VectorLog10.h"
 #include "simulator/AcousticBench.h"
 #include "simulator/Calibration.h"
 #include "simulator/SimulatorControl.h"
@@ -207,6 +208,10 @@ constexpr double TransformGoal = 1.0;
 constexpr double ShortTransformGoal = 1.2;
 constexpr int ShortestLengthOfTransformGoal = 2048;
 constexpr double WindowToLevelsGoal = 1.2;
+// The levels' vector logarithm at most 1.3 of libmvec's on the same lanes, over as many values as
+// a spectrum has bins.
+constexpr double Log10Goal = 1.3;
+constexpr int Log10Arguments = TransformLength / 2;
 // The lengths whose costs are put on record.
 constexpr int ShortestRecordedLength = 256;
 
@@ -219,6 +224,7 @@ const std::string Division = "DivisionByN";
 const std::string FftwWindow = "FftwWindowToLevels";
 const std::string FftwWindowScalar = "FftwWindowToLevelsScalarLog10";
 const std::string FftwReal = "FftwRealInput";
+const std::string Libmvec = "LibmvecLog10";
 
 // The FFTW objects of the references, planned when a benchmark first needs them (planning takes
 // seconds) and kept for the run. Split transforms are planned on the arrays they run on.
@@ -253,10 +259,10 @@ ComparedSides TransformSides(SignalArray& re, SignalArray& im, int n,
   ComparedSides sides{
       TransformSide(re, im, n, transform),
       {{FftwFastest,
-        {{FftwInterleaved, LengthPlan<FftwComplexTransform>(n, Placing::InPlace)
-                               .AsSide(RecordedSamples())},
-         {FftwOutOfPlace, LengthPlan<FftwComplexTransform>(n, Placing::OutOfPlace)
-                              .AsSide(RecordedSamples())}}}},
+        {{FftwInterleaved,
+          LengthPlan<FftwComplexTransform>(n, Placing::InPlace).AsSide(RecordedSamples())},
+         {FftwOutOfPlace,
+          LengthPlan<FftwComplexTransform>(n, Placing::OutOfPlace).AsSide(RecordedSamples())}}}},
       {}};
   if (withBesides) {
     sides.besides.emplace_back(FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples()));
@@ -274,13 +280,14 @@ ComparedSides WindowToLevelsSides(SignalArray& samples, SignalArray& spectrum, i
                                   bool withBesides) {
   ComparedSides sides{
       WindowToLevelsSide(samples, spectrum, levels),
-      SingleReferences({{FftwWindow, LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Vector)
-                                         .AsSide(RecordedSamples())}}),
+      SingleReferences(
+          {{FftwWindow,
+            LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Vector).AsSide(RecordedSamples())}}),
       {}};
   if (withBesides) {
-    sides.besides.emplace_back(FftwWindowScalar,
-                               LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Scalar)
-                                   .AsSide(RecordedSamples()));
+    sides.besides.emplace_back(
+        FftwWindowScalar,
+        LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Scalar).AsSide(RecordedSamples()));
     sides.besides.emplace_back(FftwReal,
                                LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
   }
@@ -338,13 +345,23 @@ std::map<std::string, Comparison> RegisterAll() {
             [offset, n, transform] {
               return TransformSides(*offset.re, *offset.im, n, transform, true);
             });
-    compare("WindowToLevels" + length, FftwWindow,
-            n == TransformLength ? WindowToLevelsGoal : 0.0, [offset, n] {
-      return WindowToLevelsSides(
-          *offset.re, *offset.im, n,
-          [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
-    });
+    compare("WindowToLevels" + length, FftwWindow, n == TransformLength ? WindowToLevelsGoal : 0.0,
+            [offset, n] {
+              return WindowToLevelsSides(
+                  *offset.re, *offset.im, n,
+                  [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
+            });
   }
+
+  // The levels' logarithm alone, where the processor has libmvec's to set beside it.
+  if (HasVectorLog10())
+    compare("Log10Lanes/Widest", Libmvec, Log10Goal, [] {
+      static const std::vector<double> arguments = LogarithmArguments(Log10Arguments);
+      static std::vector<double> results(arguments.size());
+      return ComparedSides{ReproducibleLog10Side(arguments, results),
+                           SingleReferences({{Libmvec, LibmvecLog10Side(arguments, results)}}),
+                           {}};
+    });
 
   const auto manual = [](benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Iterations(Rounds)->Unit(benchmark::kMicrosecond);
