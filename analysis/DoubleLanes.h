@@ -43,12 +43,23 @@ LANES_INLINE void SplatLanes(EightLanes& x, double value) {
   x = EightLanes{value, value, value, value, value, value, value, value};
 }
 
-// Whether every lane of a comparison's result holds.
-template <typename Mask>
-LANES_INLINE bool AllLanes(const Mask& m) {
-  auto all = m[0];
-  for (unsigned lane = 1; lane < sizeof m / sizeof m[0]; ++lane) all &= m[lane];
-  return all != 0;
+// Whether any lane of integer lanes is negative. The halves are ORed onto each other on the
+// vectors, so that only one lane is read out: a lane by lane reading costs more than the work it
+// guards.
+template <typename Longs>
+LANES_INLINE bool AnyLaneNegative(const Longs& x) {
+  constexpr unsigned Lanes = sizeof x / sizeof x[0];
+  static_assert(Lanes == 4 || Lanes == 8);
+  Longs any = x;
+  if constexpr (Lanes == 8) {
+    any |= __builtin_shufflevector(any, any, 4, 5, 6, 7, 0, 1, 2, 3);
+    any |= __builtin_shufflevector(any, any, 2, 3, 0, 1, 6, 7, 4, 5);
+    any |= __builtin_shufflevector(any, any, 1, 0, 3, 2, 5, 4, 7, 6);
+  } else {
+    any |= __builtin_shufflevector(any, any, 2, 3, 0, 1);
+    any |= __builtin_shufflevector(any, any, 1, 0, 3, 2);
+  }
+  return any[0] < 0;
 }
 
 // Four rows of four lanes become four columns: row r, lane c moves to row c, lane r.

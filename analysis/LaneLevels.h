@@ -27,6 +27,11 @@ inline constexpr std::int64_t HalfBiasedExponent = 1022;
 // Mantissas below this one lie below SqrtHalf once put into [1/2, 1).
 inline constexpr std::int64_t SqrtHalfMantissa =
     static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(SqrtHalf)) & MantissaMask;
+// The bits of the least positive normal double and of the greatest finite one.
+inline constexpr std::int64_t LeastNormalBits =
+    std::bit_cast<std::int64_t>(std::numeric_limits<double>::min());
+inline constexpr std::int64_t GreatestFiniteBits =
+    std::bit_cast<std::int64_t>(std::numeric_limits<double>::max());
 // 1.5 * 2^52: a small whole number added to its bits reads as that number added to it.
 inline constexpr double IntegerMagic = 0x1.8p52;
 
@@ -39,19 +44,23 @@ template <typename V>
 LANES_INLINE void Log10Lanes(V& result, const V& x) {
   using namespace logsteps;
   using Longs = MaskOf<V>;
-  if (!AllLanes((x >= std::numeric_limits<double>::min()) &
-                (x <= std::numeric_limits<double>::max()))) {
+  const Longs bits = reinterpret_cast<Longs>(x);
+  // Positive normal numbers are the doubles whose bits, read as integers, have the sign clear
+  // and lie between those of the least and of the greatest; any other lane makes one of the
+  // three terms negative (on the vectors: comparisons of lanes the compiler takes lane by lane).
+  const Longs magnitudeBits = bits & std::numeric_limits<std::int64_t>::max();
+  if (AnyLaneNegative(bits | (magnitudeBits - LeastNormalBits) |
+                      (GreatestFiniteBits - magnitudeBits))) {
     for (int lane = 0; lane < LanesOf<V>; ++lane) result[lane] = Log10(x[lane]);
     return;
   }
-  const Longs bits = reinterpret_cast<Longs>(x);
   const Longs mantissa = bits & MantissaMask;
   // -1 where the mantissa is doubled into [SqrtHalf, 1) and its exponent lowered by one.
   const Longs doubled = mantissa < SqrtHalfMantissa;
   const Longs reducedBits = mantissa | ((HalfBiasedExponent - doubled) << MantissaBits);
   const Longs exponent = (bits >> MantissaBits) - HalfBiasedExponent + doubled;
-  const V e = reinterpret_cast<V>(exponent + std::bit_cast<std::int64_t>(IntegerMagic)) -
-              IntegerMagic;
+  const V e =
+      reinterpret_cast<V>(exponent + std::bit_cast<std::int64_t>(IntegerMagic)) - IntegerMagic;
   const V m = reinterpret_cast<V>(reducedBits);
   LogOfReduced<V> log;
   LogOnePlus(log, m - 1.0);

@@ -78,10 +78,13 @@ ANALYSIS_AVX2_TARGET void LevelOfEachAvx2(const double* x, double* result, int c
 std::vector<LaneFunctions> EveryWidth() {
   return {
 #if ANALYSIS_X86_KERNELS
-      {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
-      {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
+    {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
+        {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
 #endif
-      {VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>}};
+    {
+      VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>
+    }
+  };
 }
 
 // The most lanes of any kernel: the sample comes in whole sets of them.
@@ -133,7 +136,8 @@ std::vector<double> DenseSample() {
   constexpr double inf = std::numeric_limits<double>::infinity();
   for (const double special :
        {0.0, -0.0, -1.0, -inf, inf, std::numeric_limits<double>::quiet_NaN(),
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min() / 2,
+        -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::min() / 2,
         std::nextafter(std::numeric_limits<double>::min(), 0.0)}) {
     for (int lane = 0; lane < MostLanes; ++lane)
       for (int k = 0; k < MostLanes; ++k) x.push_back(k == lane ? special : 1.5 + k);
