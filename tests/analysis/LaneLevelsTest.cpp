@@ -78,13 +78,10 @@ ANALYSIS_AVX2_TARGET void LevelOfEachAvx2(const double* x, double* result, int c
 std::vector<LaneFunctions> EveryWidth() {
   return {
 #if ANALYSIS_X86_KERNELS
-    {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
-        {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
+      {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
+      {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
 #endif
-    {
-      VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>
-    }
-  };
+      {VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>}};
 }
 
 // The most lanes of any kernel: the sample comes in whole sets of them.
