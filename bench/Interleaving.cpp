@@ -123,7 +123,7 @@ void RatioReporter::Finalize() {
     std::printf("  %-34s / %-36s = %5.2f", name.c_str(), comparison.reference.c_str(),
                 ratio->second);
     if (comparison.goal > 0.0)
-      std::printf("   goal <= %.1f: %s", comparison.goal,
+      std::printf("   goal <= %g: %s", comparison.goal,
                   ratio->second <= comparison.goal ? "met" : "NOT MET");
     for (const auto& [counter, value] : counters)
       if (counter != RatioCounter)
