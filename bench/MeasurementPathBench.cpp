@@ -1,21 +1,21 @@
 // Speed of the measurement path on a recording of the simulated device's default model (a
 // 1000 Hz tone at 90 dB with the bench's responses, harmonics, offsets and noise, in quantised
-// words as the device gives them), each beside its FFTW counterpart in the same run:
-//  - the transform beside FFTW's in-place complex transform on the same split arrays, with the
-//    division by N the program's transform does;
+// words as the device gives them), each beside its fastest FFTW counterpart in the same run:
+//  - the transform beside the faster in each round of FFTW's in-place and out-of-place complex
+//    plans on interleaved parts; FFTW's split-array plan with the division by N beside it;
 //  - window to levels beside FFTW's with the same window, its real-input transform and the same
-//    level arithmetic with the C library's log10;
+//    level arithmetic on vectors with libmvec's log10; the C library's scalar functions beside;
 //  - both at every length from 256 to 8192 points, to show how the cost grows;
+//  - the levels' vector log10 alone beside libmvec's on the same lanes;
 //  - the whole path from the recorded words to the analysis results.
 // Beside each pair, FFTW's real-input transform of the same length: the limit, which a transform
-// that keeps the order of arithmetic of the complex radix-2 one cannot reach; beside the
-// transform also FFTW's complex transform on one array of interleaved parts, the form its vector
-// code takes. The transform's arrays are placed on page boundaries and off them, since strided
-// walks over page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration
-// first restores the input, outside the measured interval. A compared pair runs interleaved, in
-// short blocks of each side in turn within one benchmark, so that load drifting over the run
-// falls on both sides alike; the ratio is the median of the blocks' ratios. The end of the run
-// prints the ratios with their goals. No file is read: the program runs from any folder.
+// that keeps the order of arithmetic of the complex radix-2 one cannot reach. The transform's
+// arrays are placed on page boundaries and off them, since strided walks over page-aligned
+// arrays meet in a few cache sets. Only the work is timed: each iteration first restores the
+// input, outside the measured interval. A compared pair runs interleaved, in short blocks of
+// each side in turn within one benchmark, so that load drifting over the run falls on both sides
+// alike; the ratio is the median of the blocks' ratios. The end of the run prints the ratios
+// with their goals. No file is read: the program runs from any folder.
 #include <benchmark/benchmark.h>
 
 #include <array>
