@@ -226,13 +226,13 @@ TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, c.frequency));
     for (int buffer = 0; buffer < 10; ++buffer) loop.Run();
-    for (int buffer = 0; buffer < c.requestAfter; ++buffer) {
+    const auto ended = [&] {
+      const RecordingState state = loop.Path().State();
+      return state == RecordingState::Done || state == RecordingState::DropOut;
+    };
+    for (int buffer = 0; buffer <= c.requestAfter || !ended(); ++buffer) {
+      if (buffer == c.requestAfter) loop.Path().RequestRecording();
       loop.Run(buffer == 0 ? InputOverflow : NoTrouble, buffer < c.stale);
-    }
-    loop.Path().RequestRecording();
-    while (loop.Path().State() == RecordingState::Requested ||
-           loop.Path().State() == RecordingState::Running) {
-      loop.Run();
     }
     EXPECT_EQ(loop.Path().State(), c.state) << c.frequency << " Hz, after " << c.requestAfter;
     if (c.state == RecordingState::DropOut) {
