@@ -78,10 +78,10 @@ double ResidualEnergy(const RecordingSignal& signal, int input, std::size_t firs
   return sum;
 }
 
-// The blocks' first frames and lengths; the last block takes the frames left.
-std::vector<std::pair<std::size_t, std::size_t>> Blocks(std::size_t frames) {
+// The blocks' first frames and lengths from `from` on; the last block takes the frames left.
+std::vector<std::pair<std::size_t, std::size_t>> Blocks(std::size_t from, std::size_t frames) {
   std::vector<std::pair<std::size_t, std::size_t>> blocks;
-  for (std::size_t first = 0; first + CheckBlockFrames <= frames; first += CheckBlockFrames) {
+  for (std::size_t first = from; first + CheckBlockFrames <= frames; first += CheckBlockFrames) {
     blocks.emplace_back(first, CheckBlockFrames);
   }
   if (blocks.empty()) return blocks;
@@ -111,13 +111,15 @@ bool Checkable(const RecordingSignal& signal, int input,
 
 std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal) {
   const std::size_t frames = signal.recorded.size() / ChannelCount;
-  const auto blocks = Blocks(frames);
+  // Judged once the tones have settled.
+  const std::size_t from = std::min(signal.settlingFrames, frames);
+  const auto blocks = Blocks(from, frames);
   for (int input = 0; input < ChannelCount; ++input) {
     if (!Checkable(signal, input, blocks)) continue;
-    const Fit whole = FitToTones(signal, input, 0, frames);
+    const Fit whole = FitToTones(signal, input, from, frames - from);
     for (const auto& [first, count] : blocks) {
-      const std::span<const double> fitted(whole.whole.data() + first, count);
-      const std::span<const double> tone(whole.tone.data() + first, count);
+      const std::span<const double> fitted(whole.whole.data() + (first - from), count);
+      const std::span<const double> tone(whole.tone.data() + (first - from), count);
       const double toneEnergy = Dot(tone, tone);
       const double departure = ResidualEnergy(signal, input, first, fitted);
       if (departure > BreakRatio * toneEnergy) {

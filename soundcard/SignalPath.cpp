@@ -69,7 +69,7 @@ std::span<const std::int32_t> SignalPath::Words() const {
 
 RecordingSignal SignalPath::Signal() const {
   if (State() != RecordingState::Done) return {};
-  return {played_, recorded_};
+  return {played_, recorded_, settlingFrames_};
 }
 
 std::int64_t SignalPath::FramesProcessed() const { return framesProcessed_.load(); }
@@ -81,13 +81,16 @@ void SignalPath::Process(const float* input, float* output, std::size_t frames, 
   Generate(output, frames);
   const unsigned trouble = BufferTrouble(input, output, frames, flagged);
   if (trouble != NoTrouble) Suspect(first, frames, trouble);
+  // Complete once a flag of its last pair's buffer can no longer come: this buffer's flags have
+  // been weighed above.
+  if (recording_ && lastPairBufferEnd_ >= 0 && first >= lastPairBufferEnd_) {
+    Finish(RecordingState::Done);
+  }
   if (recording_ && input != nullptr) Capture(input, frames);
   const std::int64_t processed = first + static_cast<std::int64_t>(frames);
   framesProcessed_.store(processed);
-  // Complete once a flag of its last frame's buffer can no longer come.
-  const auto pairs = static_cast<std::int64_t>(words_.size() / ChannelCount);
-  if (recording_ && processed >= recordingStartFrame_ + pairs + LateFlagFrames) {
-    Finish(RecordingState::Done);
+  if (recording_ && lastPairBufferEnd_ < 0 && pairsFilled_ == words_.size() / ChannelCount) {
+    lastPairBufferEnd_ = processed;
   }
 }
 
@@ -121,13 +124,12 @@ unsigned SignalPath::BufferTrouble(const float* input, const float* output, std:
 void SignalPath::Suspect(std::int64_t first, std::size_t frames, unsigned trouble) {
   // A new stall's trouble, or more of the one that runs.
   suspectTrouble_ = first >= suspectUntil_ ? trouble : suspectTrouble_ | trouble;
-  // What the stall left in the loop comes back within the loop latency; its flag may have come
-  // late, so the frames before it are suspect too.
+  // What the stall left in the loop comes back within the loop latency. A recording runs from
+  // the buffer its request is taken in (whose output comes back in it) to the one after its
+  // last pair's (which may flag that one late): trouble in any of them refuses it.
   suspectUntil_ =
       std::max(suspectUntil_, first + static_cast<std::int64_t>(frames) + loopLatencyFrames_);
-  const auto pairs = static_cast<std::int64_t>(words_.size() / ChannelCount);
-  if (recording_ && first - LateFlagFrames < recordingStartFrame_ + pairs &&
-      suspectUntil_ > recordingStartFrame_) {
+  if (recording_) {
     dropOutTrouble_.store(suspectTrouble_);
     Finish(RecordingState::DropOut);
   }
@@ -136,6 +138,10 @@ void SignalPath::Suspect(std::int64_t first, std::size_t frames, unsigned troubl
 void SignalPath::TakeRequests() {
   std::unique_lock lock(shared_, std::try_to_lock);
   if (!lock.owns_lock()) return;
+  if (requestedTones_.amplitude != tones_.amplitude ||
+      requestedTones_.frequencyHz != tones_.frequencyHz) {
+    tonesChangedFrame_ = framesProcessed_.load();
+  }
   tones_ = requestedTones_;
   if (!recordingRequested_) return;
   recordingRequested_ = false;
@@ -145,6 +151,7 @@ void SignalPath::TakeRequests() {
   requestFrame_ = framesProcessed_.load();
   recordingStartFrame_ = requestFrame_ + loopLatencyFrames_;
   pairsFilled_ = 0;
+  lastPairBufferEnd_ = -1;
   // A stall that has just been still holds the loop.
   if (suspectUntil_ > recordingStartFrame_) {
     dropOutTrouble_.store(suspectTrouble_);
@@ -192,6 +199,9 @@ void SignalPath::Capture(const float* input, std::size_t frames) {
 
 void SignalPath::Finish(RecordingState state) {
   recording_ = false;
+  const auto pairs = static_cast<std::int64_t>(recorded_.size() / ChannelCount);
+  settlingFrames_ = static_cast<std::size_t>(
+      std::clamp(tonesChangedFrame_ + SettleFrames - requestFrame_, std::int64_t{0}, pairs));
   RecordingState running = RecordingState::Running;
   state_.compare_exchange_strong(running, state, std::memory_order_release);
 }

@@ -18,10 +18,6 @@ namespace quorva_soundcard {
 
 inline constexpr int ChannelCount = 2;
 
-// How long after a buffer the host may flag its trouble: JACK reports an overrun through its
-// notification thread, which PortAudio passes on in a later callback, one or two 256-frame periods
-// after the damaged buffer. A recording is complete only this long after its last frame.
-inline constexpr std::int64_t LateFlagFrames = 512;
 // Frames a stream buffer may have for the check of a stale input (JACK's periods go to 8192).
 inline constexpr std::size_t MostBufferFrames = 8192;
 
@@ -62,7 +58,14 @@ enum class RecordingState {
 struct RecordingSignal {
   std::span<const float> played;    // frames × ChannelCount × 2
   std::span<const float> recorded;  // frames × ChannelCount
+  // The frames from the first that came back while a tone just switched on or changed may still
+  // settle on an acoustic path (onset, reverberation, a distance the latency leaves out).
+  std::size_t settlingFrames = 0;
 };
+
+// How long after a change of the tones the inputs may still settle: 1024 frames, 43 ms, ten
+// cycles of the sweep's lowest tone and 14 m of sound in air.
+inline constexpr std::int64_t SettleFrames = 1024;
 
 class SignalPath {
  public:
@@ -118,6 +121,12 @@ class SignalPath {
   std::int64_t requestFrame_ = 0;  // the first frame generated for the recording
   std::int64_t recordingStartFrame_ = 0;
   std::size_t pairsFilled_ = 0;
+  // The end of the buffer that held the recording's last pair: the host flags a buffer's trouble
+  // in it or in the next one, so the recording is complete only after the next one.
+  std::int64_t lastPairBufferEnd_ = -1;
+  // The first frame generated with the tones as they are now.
+  std::int64_t tonesChangedFrame_ = 0;
+  std::size_t settlingFrames_ = 0;  // of the last recording, set before its state
   std::vector<std::int32_t> words_;
   std::vector<float> played_;
   std::vector<float> recorded_;

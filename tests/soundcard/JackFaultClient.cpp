@@ -4,7 +4,10 @@
 // before or after it writes its output, or it mutes periods, leaves a period's output stale, or
 // skips and repeats frames; with no fault it passes the signal on, optionally delayed. The host
 // flags the stalls (they overrun the period); mutes, stale periods and jumps it cannot see. It
-// prints "ready" once its ports exist and runs until SIGTERM or SIGINT.
+// prints "ready" once its ports exist, "xrun" on each of the server's xrun notifications, and runs
+// until SIGTERM or SIGINT; then it prints what it did and saw of the graph: "faults N
+// missed-periods N xruns N" (periods JACK's frame clock ran on while this client was not called),
+// so that a refusal with no fault asked for can be told a real stall of the graph.
 //
 // Usage: jack_fault_client NAME FAULT [--ms N] [--every N] [--periods N] [--frames N]
 //   FAULT   pass | stall-before | stall-after | mute | stale | jump
@@ -60,6 +63,12 @@ struct Client {
   int faultLeft = 0;      // periods of the running mute or stale output
   bool skipNext = true;   // a jump skips first, then repeats
   int delay = 0;          // frames from the history's newest to the output
+  std::atomic<std::uint64_t> faults{0};
+  // Periods in which JACK's frame clock moved on by more than one period between two calls.
+  std::atomic<std::uint64_t> missedPeriods{0};
+  std::atomic<std::uint64_t> xruns{0};
+  jack_nframes_t lastFrameTime = 0;
+  bool called = false;
 };
 
 std::atomic<bool> stop{false};
@@ -87,6 +96,13 @@ int Process(jack_nframes_t frames, void* user) {
                         client.period % static_cast<std::uint64_t>(settings.everyPeriods) ==
                             static_cast<std::uint64_t>(settings.everyPeriods - 1);
   ++client.period;
+  if (faultNow) client.faults.fetch_add(1);
+  const jack_nframes_t now = jack_last_frame_time(client.jack);
+  if (client.called && now - client.lastFrameTime > frames) {
+    client.missedPeriods.fetch_add((now - client.lastFrameTime) / frames - 1);
+  }
+  client.called = true;
+  client.lastFrameTime = now;
   if (faultNow && settings.fault == Fault::StallBefore) Sleep(settings.stallMs);
   if (faultNow && (settings.fault == Fault::Mute || settings.fault == Fault::Stale)) {
     client.faultLeft = settings.faultPeriods;
@@ -112,6 +128,14 @@ int Process(jack_nframes_t frames, void* user) {
   client.written += frames;
   if (client.faultLeft > 0) --client.faultLeft;
   if (faultNow && settings.fault == Fault::StallAfter) Sleep(settings.stallMs);
+  return 0;
+}
+
+// On JACK's notification thread, not the process thread: it may write.
+int CountXrun(void* user) {
+  static_cast<Client*>(user)->xruns.fetch_add(1);
+  std::printf("xrun\n");
+  std::fflush(stdout);
   return 0;
 }
 
@@ -187,6 +211,7 @@ int main(int argc, char** argv) {
     }
   }
   jack_set_process_callback(client.jack, Process, &client);
+  jack_set_xrun_callback(client.jack, CountXrun, &client);
   signal(SIGTERM, Stop);
   signal(SIGINT, Stop);
   if (jack_activate(client.jack) != 0) {
@@ -198,5 +223,9 @@ int main(int argc, char** argv) {
   while (!stop.load()) Sleep(10);
   jack_deactivate(client.jack);
   jack_client_close(client.jack);
+  std::printf("faults %llu missed-periods %llu xruns %llu\n",
+              static_cast<unsigned long long>(client.faults.load()),
+              static_cast<unsigned long long>(client.missedPeriods.load()),
+              static_cast<unsigned long long>(client.xruns.load()));
   return 0;
 }

@@ -169,8 +169,8 @@ TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
   std::vector<float> input = {1.0f, -1.0f};
   std::vector<float> output(2);
   huge.RequestRecording();
-  // Complete once a late flag can no longer come.
-  for (std::int64_t frame = 0; frame <= quorva_soundcard::LateFlagFrames; ++frame) {
+  // Complete after the buffer that follows its last pair's, whose flags could still be of it.
+  for (int buffer = 0; buffer < 2; ++buffer) {
     huge.Process(input.data(), output.data(), 1, quorva_soundcard::NoTrouble);
   }
   ASSERT_EQ(huge.State(), RecordingState::Done);
@@ -185,13 +185,13 @@ TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesIt
     unsigned trouble;
     RecordingState state;
   };
-  // Latency 256 and 500 pairs: the recording's frames come in buffers 4 to 11; a flag of them may
-  // come LateFlagFrames (8 buffers) later, so it completes in buffer 19.
-  const int lastBuffer = static_cast<int>((256 + Pairs + LateFlagFrames) / Buffer);
+  // Latency 256 and 500 pairs: the recording's frames come in buffers 4 to 11; the host may flag
+  // buffer 11's trouble in buffer 12, so it completes after that one.
+  const int lastBuffer = static_cast<int>((256 + Pairs - 1) / Buffer) + 1;
   for (const Case& c : {Case{0, InputOverflow, RecordingState::DropOut},
                         Case{3, OutputUnderflow, RecordingState::DropOut},
                         Case{11, InputUnderflow | OutputOverflow, RecordingState::DropOut},
-                        Case{lastBuffer - 1, InputOverflow, RecordingState::DropOut},
+                        Case{lastBuffer, InputOverflow, RecordingState::DropOut},
                         Case{-1, InputOverflow, RecordingState::Done},
                         Case{lastBuffer + 1, InputOverflow, RecordingState::Done}}) {
     Loop loop(256, 256);
@@ -251,3 +251,20 @@ TEST(SignalPath, AMissingInputBufferIsADropOut) {
 }
 
 }  // namespace
+
+TEST(SignalPath, ARecordingRightAfterATonesChangeIsJudgedOnlyOnceTheToneHasSettled) {
+  using namespace quorva_soundcard;
+  // 64-frame buffers: 20 of them are 1280 frames, more than SettleFrames.
+  struct Case {
+    int buffersBetween;  // from the change of the tones to the request
+    std::size_t settling;
+  };
+  for (const Case& c : {Case{0, Pairs}, Case{20, 0}}) {
+    Loop loop(64, 64);
+    loop.Path().SetTones(Tone(10000, 1000));
+    for (int buffer = 0; buffer < c.buffersBetween; ++buffer) loop.Run();
+    loop.Record();
+    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
+    EXPECT_EQ(loop.Path().Signal().settlingFrames, c.settling) << c.buffersBetween;
+  }
+}
