@@ -2,7 +2,8 @@
 // QUORVADLL of bin/soundcard on the JACK server of scripts/with-jack.sh (QUORVA_TEST_JACK_SERVER;
 // skipped without it), loopback wired, and times QV_DSPFuncTx(201) to the end of QV_GetIntArray
 // in real time; `SignalPathRecording` times the library's own work on one recording's buffers
-// (generating both tones and capturing 4095 pairs), without an audio device.
+// (generating both tones and capturing 4095 pairs), without an audio device, and
+// `DropoutCheckOfARecording` its check of a recording against the tones played.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench/SoundCardLibrary.h"
+#include "soundcard/DropoutCheck.h"
 #include "soundcard/SignalPath.h"
 
 namespace {
@@ -27,6 +29,8 @@ using soundcardbench::Pairs;
 constexpr int PeriodFrames = 256;
 constexpr double OwnMilliseconds = Pairs * 1000.0 / Rate;
 constexpr double LatencyMilliseconds = PeriodFrames * 1000.0 / Rate;
+// A recording completes one buffer after its last pair's, whose flags may come in the next.
+constexpr double LateFlagMilliseconds = PeriodFrames * 1000.0 / Rate;
 
 void RecordOnJack(benchmark::State& state) {
   if (!soundcardbench::UseTestJackServer()) {
@@ -62,9 +66,10 @@ void RecordOnJack(benchmark::State& state) {
   state.counters["MeanMilliseconds"] = mean;
   state.counters["LeastMilliseconds"] = least;
   state.counters["MostMilliseconds"] = most;
-  // Beyond the pairs' own time and the loop's latency.
-  state.counters["MeanBeyondMilliseconds"] = mean - OwnMilliseconds - LatencyMilliseconds;
-  state.counters["MostBeyondMilliseconds"] = most - OwnMilliseconds - LatencyMilliseconds;
+  // Beyond the pairs' own time, the loop's latency and the buffer a late flag may come in.
+  constexpr double Least = OwnMilliseconds + LatencyMilliseconds + LateFlagMilliseconds;
+  state.counters["MeanBeyondMilliseconds"] = mean - Least;
+  state.counters["MostBeyondMilliseconds"] = most - Least;
 }
 BENCHMARK(RecordOnJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -88,6 +93,26 @@ void SignalPathRecording(benchmark::State& state) {
   }
 }
 BENCHMARK(SignalPathRecording)->Unit(benchmark::kMicrosecond);
+
+// The check of a complete recording against the tones played, both inputs checkable (each hears
+// a tone), as the library runs it before it hands the words back.
+void DropoutCheckOfARecording(benchmark::State& state) {
+  using namespace quorva_soundcard;
+  SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, 0, Pairs);
+  Tones tones;
+  tones.amplitude = {10000, 10000};
+  tones.frequencyHz = {1000, 1500};
+  path.SetTones(tones);
+  std::vector<float> output(PeriodFrames * ChannelCount);
+  path.RequestRecording();
+  // The loop at once: each buffer's input is its own output.
+  while (path.State() != RecordingState::Done) {
+    const std::vector<float> input = output;
+    path.Process(input.data(), output.data(), PeriodFrames, NoTrouble);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(FindSignalBreak(path.Signal()));
+}
+BENCHMARK(DropoutCheckOfARecording)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
