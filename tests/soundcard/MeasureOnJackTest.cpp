@@ -244,9 +244,11 @@ TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording
   ASSERT_TRUE(run.ended) << "still running 20 s after the server was killed";
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
   EXPECT_EQ(run.exitCode, 3) << run.err;
-  EXPECT_NE(run.err.find("QUORVADLL (sound card): 'system' (JACK Audio Connection Kit) delivered "
-                         "no audio for the recording"),
-            std::string::npos)
+  // The library finds the server gone in the middle of a recording's wait, or (on a slower
+  // build) already stopped when the next recording is asked for.
+  const std::string device = "QUORVADLL (sound card): 'system' (JACK Audio Connection Kit) ";
+  EXPECT_TRUE(run.err.find(device + "delivered no audio for the recording") != std::string::npos ||
+              run.err.find(device + "has stopped: no recording") != std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("the recording failed"), std::string::npos) << run.err;
 }
