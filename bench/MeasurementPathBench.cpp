@@ -32,7 +32,7 @@
 #include "analysis/Constants.h"
 #include "analysis/LevelAnalysis.h"
 #include "analysis/RecordedWords.h"
-#include "analysis/TimeSignal.h"
+#include "analysis/RecordingReading.h"
 #include "analysis/Transform.h"
 #include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
@@ -169,11 +169,9 @@ void WholePath(benchmark::State& state) {
   Alone(state,
         {[] {},
          [&] {
-           SplitRecording(device.words, device.pairs, r.mic1, r.mic2);
-           r.analysisData = r.mic1;
-           r.recordedSamples = r.analysisData;
-           const double timeAmp = TimeSignalPeak(r.recordedSamples);
-           ComputeLevelSpectrum(r.analysisData, r.spectrum);
+           double timeAmp = 0.0;
+           ReadRecording(device.words, device.pairs, Microphone::One,
+                         {r.mic1, r.mic2, r.analysisData, r.recordedSamples, r.spectrum, timeAmp});
            benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
            benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
                                                       DistortionKind::Harmonic, BinWidthHz,
