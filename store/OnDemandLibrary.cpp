@@ -16,17 +16,19 @@ void* OnDemandLibrary::Function(const char* name) {
     handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       const char* reason = dlerror();
-      throw StoreFailure("the results store needs " + std::string(soname_) +
-                         " (the package " + package_ + "), which cannot be loaded: " +
-                         (reason ? reason : "not found"));
+      throw StoreFailure("the results store needs " + std::string(soname_) + " (the package " +
+                         package_ +
+                         "), which cannot be loaded: " + (reason ? reason : "not found"));
     }
   }
   dlerror();
   void* function = dlsym(handle_, name);
   if (!function) {
     throw StoreFailure("the results store needs the function " + std::string(name) + " of " +
-                       soname_ + ", which it does not have: the library is older than the one "
-                       "this program was built with (the package " + package_ + ")");
+                       soname_ +
+                       ", which it does not have: the library is older than the one "
+                       "this program was built with (the package " +
+                       package_ + ")");
   }
   return function;
 }

@@ -20,9 +20,7 @@ extern "C" {
 PQconninfoOption* PQconninfoParse(const char* conninfo, char** errmsg) {
   return QUORVA_LIBPQ(PQconninfoParse)(conninfo, errmsg);
 }
-void PQconninfoFree(PQconninfoOption* connOptions) {
-  QUORVA_LIBPQ(PQconninfoFree)(connOptions);
-}
+void PQconninfoFree(PQconninfoOption* connOptions) { QUORVA_LIBPQ(PQconninfoFree)(connOptions); }
 void PQfreemem(void* ptr) { QUORVA_LIBPQ(PQfreemem)(ptr); }
 
 PGconn* PQconnectStartParams(const char* const* keywords, const char* const* values,

@@ -45,9 +45,7 @@ int sqlite3_prepare_v2(sqlite3* db, const char* zSql, int nByte, sqlite3_stmt** 
   return QUORVA_SQLITE(sqlite3_prepare_v2)(db, zSql, nByte, ppStmt, pzTail);
 }
 int sqlite3_step(sqlite3_stmt* statement) { return QUORVA_SQLITE(sqlite3_step)(statement); }
-int sqlite3_finalize(sqlite3_stmt* statement) {
-  return QUORVA_SQLITE(sqlite3_finalize)(statement);
-}
+int sqlite3_finalize(sqlite3_stmt* statement) { return QUORVA_SQLITE(sqlite3_finalize)(statement); }
 
 int sqlite3_bind_null(sqlite3_stmt* statement, int index) {
   return QUORVA_SQLITE(sqlite3_bind_null)(statement, index);
