@@ -1,19 +1,20 @@
 // libpq's functions that the store calls, as stand-ins that open libpq at the first call
-// (OnDemandLibrary.h says why). A function of libpq the store starts to use needs its line here:
-// without one the program does not link.
+// (platform/OnDemandLibrary.h says why). A function of libpq the store starts to use needs its
+// line here: without one the program does not link.
 #include <libpq-fe.h>
 
-#include "store/OnDemandLibrary.h"
+#include "platform/OnDemandLibrary.h"
+#include "store/StoreFailure.h"
 
 namespace {
 
 // The interface's version 5 has been libpq's since PostgreSQL 8.0.
-store::OnDemandLibrary Libpq("libpq.so.5", "libpq5");
+OnDemandLibrary Libpq("the results store", "libpq.so.5", "libpq5");
 
 }  // namespace
 
 // The library's function of the stand-in's own name.
-#define QUORVA_LIBPQ(name) store::Resolved<&name>(Libpq, #name)
+#define QUORVA_LIBPQ(name) Resolved<&name, store::StoreFailure>(Libpq, #name)
 
 extern "C" {
 

@@ -1,19 +1,20 @@
 // SQLite's functions that the store calls, as stand-ins that open SQLite at the first call
-// (OnDemandLibrary.h says why). A function of SQLite the store starts to use needs its line here:
-// without one the program does not link.
+// (platform/OnDemandLibrary.h says why). A function of SQLite the store starts to use needs its
+// line here: without one the program does not link.
 #include <sqlite3.h>
 
-#include "store/OnDemandLibrary.h"
+#include "platform/OnDemandLibrary.h"
+#include "store/StoreFailure.h"
 
 namespace {
 
 // The interface's version 0 has been SQLite 3's from its start.
-store::OnDemandLibrary Sqlite("libsqlite3.so.0", "libsqlite3-0");
+OnDemandLibrary Sqlite("the results store", "libsqlite3.so.0", "libsqlite3-0");
 
 }  // namespace
 
 // The library's function of the stand-in's own name.
-#define QUORVA_SQLITE(name) store::Resolved<&name>(Sqlite, #name)
+#define QUORVA_SQLITE(name) Resolved<&name, store::StoreFailure>(Sqlite, #name)
 
 extern "C" {
 
