@@ -1,5 +1,6 @@
 #include "store/LineQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -113,21 +114,20 @@ std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::stri
                              " THEN 1 ELSE 0 END)";
   const std::string unmeasured =
       std::string("SUM(CASE WHEN ") + FiniteValue + " THEN 0 ELSE 1 END)";
+  const std::string select = "SELECT " + key + ", " + Reference + ", " + SumsOf(FiniteValue) +
+                             ", " + SumsOf(std::string(FiniteValue) + " AND e.verdict = ?") +
+                             ", " + beyond + ", " + unmeasured;
+  // The passing runs' verdict stands in the select list, once a ?, before the filter's values.
+  std::vector<SqlValue> values(
+      static_cast<std::size_t>(std::count(select.begin(), select.end(), '?')), PassText());
+  values.insert(values.end(), condition.values.begin(), condition.values.end());
   std::vector<PointSums> points;
   for (const SqlRow& row : connection.Query(
-           "SELECT " + key + ", " + Reference + ", " + SumsOf(FiniteValue) + ", " +
-               SumsOf(std::string(FiniteValue) + " AND e.verdict = ?") + ", " + beyond + ", " +
-               unmeasured + std::string(Runs) +
+           select + Runs +
                " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
                And(condition, "(p.lower_limit IS NOT NULL OR p.upper_limit IS NOT NULL)") +
                " GROUP BY " + key + " ORDER BY " + key,
-           [&] {
-             // The passing runs' verdict stands in the select list, before the filter's values.
-             std::vector<SqlValue> values = {PassText(), PassText(), PassText(), PassText(),
-                                             PassText()};
-             values.insert(values.end(), condition.values.begin(), condition.values.end());
-             return values;
-           }())) {
+           values)) {
     const RowReader reader(row, name);
     PointSums sums;
     sums.key.plan = reader.Text(0);
