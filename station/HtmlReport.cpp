@@ -10,6 +10,7 @@
 #include "station/JsonFields.h"
 #include "station/MarkupText.h"
 #include "station/PointText.h"
+#include "station/StepKinds.h"
 #include "station/SweepPlot.h"
 
 namespace station {
@@ -202,7 +203,7 @@ std::string HtmlPage(const RunResult& run) {
          << " &#8220;" << EscapeMarkup(step.name) << "&#8221; (" << StepKindName(step.kind)
          << "): <span class=\"" << (step.verdict == Verdict::Pass ? "pass" : "fail") << "\">"
          << VerdictText(step.verdict) << "</span></h2>\n";
-    if (step.kind == StepKind::Sweep) WritePlot(html, step);
+    if (ReportsOf(step.kind).levelPlot) WritePlot(html, step);
     WritePoints(html, step);
     html << "</section>\n";
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "station/PointText.h"
+#include "station/StepKinds.h"
 
 namespace station {
 
@@ -42,7 +43,7 @@ json StepJson(const StepResult& step) {
                  {"settings", json::parse(step.settingsJson)},
                  {"verdict", VerdictText(step.verdict)},
                  {"points", points}};
-  if (step.kind == StepKind::Tone) {
+  if (ReportsOf(step.kind).spectrum) {
     json spectrum = json::array();
     for (double level : step.spectrum) spectrum.push_back(Figure(level));
     result["spectrum_db_spl"] = spectrum;
