@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "station/IdentityLines.h"
 #include "station/PointText.h"
 #include "station/StepKinds.h"
 
@@ -65,18 +66,12 @@ json IdentityJson(const RunIdentity& id) {
     corrections.push_back({{"microphone", correction.microphone},
                            {"file", correction.fileName},
                            {"sha256", correction.sha256}});
-  return {{"serial", id.serial},
-          {"operator", id.operatorName},
-          {"station", id.station},
-          {"start_utc", id.startUtc},
-          {"end_utc", id.endUtc},
-          {"plan_name", id.planName},
-          {"plan_file", id.planFile},
-          {"plan_sha256", id.planSha256},
-          {"software_version", id.softwareVersion},
-          {"device_library_version", id.deviceLibraryVersion},
-          {"calibrations", calibrations},
-          {"corrections", corrections}};
+  json identity = {{"plan_name", id.planName},
+                   {"calibrations", calibrations},
+                   {"corrections", corrections}};
+  for (const IdentityLine& line : IdentityLines(id))
+    if (line.field) identity[line.key] = line.value;
+  return identity;
 }
 
 }  // namespace
