@@ -34,8 +34,8 @@ std::vector<IdentityLine> IdentityLines(const RunIdentity& id) {
        SoftwareName + id.softwareVersion, SoftwareName + id.softwareVersion},
       Field("device_library_version", "device", "Device library", id.deviceLibraryVersion)};
   if (id.calibrations.empty())
-    lines.push_back(
-        {"calibration", "calibration", "Calibration", NoCheckText, NoCheckText, NoCheckText, false});
+    lines.push_back({"calibration", "calibration", "Calibration", NoCheckText, NoCheckText,
+                     NoCheckText, false});
   for (const CalibrationRecord& check : id.calibrations) {
     const std::string microphone = MicrophoneText(check.microphone);
     const std::string text = CheckText(check);
@@ -45,9 +45,8 @@ std::vector<IdentityLine> IdentityLines(const RunIdentity& id) {
   for (const CorrectionUse& correction : id.corrections) {
     const std::string microphone = MicrophoneText(correction.microphone);
     const std::string text = CorrectionText(correction);
-    lines.push_back({"correction_microphone_" + std::to_string(correction.microphone),
-                     "correction", "Correction, " + microphone, text, text,
-                     microphone + ": " + text, false});
+    lines.push_back({"correction_microphone_" + std::to_string(correction.microphone), "correction",
+                     "Correction, " + microphone, text, text, microphone + ": " + text, false});
   }
   return lines;
 }

@@ -66,9 +66,8 @@ json IdentityJson(const RunIdentity& id) {
     corrections.push_back({{"microphone", correction.microphone},
                            {"file", correction.fileName},
                            {"sha256", correction.sha256}});
-  json identity = {{"plan_name", id.planName},
-                   {"calibrations", calibrations},
-                   {"corrections", corrections}};
+  json identity = {
+      {"plan_name", id.planName}, {"calibrations", calibrations}, {"corrections", corrections}};
   for (const IdentityLine& line : IdentityLines(id))
     if (line.field) identity[line.key] = line.value;
   return identity;

@@ -8,8 +8,8 @@
 #include "station/JsonSource.h"
 #include "station/ResultNames.h"
 #include "station/StepKinds.h"
-#include "station/steps/StepReading.h"
 #include "station/calibration/FileDigest.h"
+#include "station/steps/StepReading.h"
 
 namespace station {
 

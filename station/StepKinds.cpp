@@ -14,11 +14,10 @@ namespace {
 template <std::size_t... Index>
 StepSettings SettingsOf(StepKind kind, std::index_sequence<Index...>) {
   StepSettings settings;
-  const bool found =
-      ((std::variant_alternative_t<Index, StepSettings>::Kind == kind
-            ? (settings.emplace<Index>(), true)
-            : false) ||
-       ...);
+  const bool found = ((std::variant_alternative_t<Index, StepSettings>::Kind == kind
+                           ? (settings.emplace<Index>(), true)
+                           : false) ||
+                      ...);
   if (!found) throw std::logic_error("a step kind without its settings");
   return settings;
 }
@@ -36,7 +35,8 @@ std::vector<std::string_view> StepTypeNames() {
   return [&]<std::size_t... Index>(std::index_sequence<Index...>) {
     return std::vector<std::string_view>{
         StepKindName(std::variant_alternative_t<Index, StepSettings>::Kind)...};
-  }(Kinds);
+  }
+  (Kinds);
 }
 
 StepSettings SettingsOfKind(StepKind kind) { return SettingsOf(kind, Kinds); }

@@ -30,8 +30,8 @@ std::string RightAligned(const std::string& text) {
 void WriteIdentity(std::ostream& out, const RunIdentity& id) {
   out << "Production test \"" << id.planName << "\"\n";
   for (const IdentityLine& line : IdentityLines(id))
-    out << "  " << LeftAligned(line.label, IdentityNameWidth) << (line.text.empty() ? "-" : line.text)
-        << '\n';
+    out << "  " << LeftAligned(line.label, IdentityNameWidth)
+        << (line.text.empty() ? "-" : line.text) << '\n';
 }
 
 void WritePoint(std::ostream& out, const PointResult& point) {

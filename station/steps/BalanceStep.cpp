@@ -50,8 +50,8 @@ void ReadStep(const StepReading& reading, BalanceStep& balance) {
     if (earlier == plan.steps.end())
       step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" names no earlier step");
     if (StepFrequencies(*earlier).empty())
-      step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" is a " +
-                                   StepKindName(KindOf(*earlier)) + ", which has no levels");
+      step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" is a " + StepKindName(KindOf(*earlier)) +
+                                   ", which has no levels");
     found.push_back(static_cast<std::int32_t>(earlier - plan.steps.begin()));
   }
   balance.first = found[0];

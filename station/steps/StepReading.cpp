@@ -24,7 +24,8 @@ StepPath ReadPath(const StepReading& reading) {
   path.channel = step.Whole("channel", OneOrTwo);
   path.microphone = step.OptionalWhole("microphone", OneOrTwo).value_or(path.channel);
   path.settleMs =
-      step.OptionalWhole("settle_ms", {0, static_cast<double>(reading.ranges.longestSettleMs), " ms"})
+      step.OptionalWhole("settle_ms",
+                         {0, static_cast<double>(reading.ranges.longestSettleMs), " ms"})
           .value_or(DefaultPlanSettleMs);
   return path;
 }

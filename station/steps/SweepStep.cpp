@@ -12,7 +12,8 @@ namespace station {
 
 namespace {
 
-std::vector<Limits> ReadMask(const StepReading& reading, const nlohmann::json::json_pointer& where) {
+std::vector<Limits> ReadMask(const StepReading& reading,
+                             const nlohmann::json::json_pointer& where) {
   RequireArray(reading.source, where, analysis::SweepFrequencies.size());
   std::vector<Limits> levels;
   for (std::size_t i = 0; i < analysis::SweepFrequencies.size(); ++i) {
@@ -59,8 +60,9 @@ void ReadStep(const StepReading& reading, SweepStep& sweep) {
   sweep.channel = path.channel;
   sweep.microphone = path.microphone;
   sweep.settleMs = path.settleMs;
-  sweep.levelDb = step.Whole("level_db", {static_cast<double>(reading.ranges.lowestSweepLevelDb),
-                                          static_cast<double>(reading.ranges.highestLevelDb), " dB"});
+  sweep.levelDb =
+      step.Whole("level_db", {static_cast<double>(reading.ranges.lowestSweepLevelDb),
+                              static_cast<double>(reading.ranges.highestLevelDb), " dB"});
   step.Required("limits");
   const JsonFields limits(reading.source, step.Where("limits"));
   limits.OnlyKnown({"mask", "reference", "standard_deviation_db"});
