@@ -37,10 +37,8 @@ const char* TypeName(const json& value) {
 // Why `x` is refused: outside a range with two ends, or below one without an upper end.
 std::string OutsideText(const std::string& x, const Range& range) {
   const std::string unit(range.unit);
-  if (std::isinf(range.highest))
-    return x + ": at least " + NumberText(range.lowest) + unit + " is needed";
-  return x + " lies outside " + NumberText(range.lowest) + " to " + NumberText(range.highest) +
-         unit;
+  if (std::isinf(range.highest)) return x + ": at least " + NumberText(range.lowest) + unit + " is needed";
+  return x + " lies outside " + NumberText(range.lowest) + " to " + NumberText(range.highest) + unit;
 }
 
 }  // namespace
@@ -104,7 +102,8 @@ double JsonFields::Number(const std::string& key, const Range& range) const {
   if (!value.is_number()) Refuse(key, std::string("a number is needed, not ") + TypeName(value));
   const double x = value.get<double>();
   if (!std::isfinite(x)) Refuse(key, "not a finite number");
-  if (x < range.lowest || x > range.highest) Refuse(key, OutsideText(NumberText(x), range));
+  if (x < range.lowest || x > range.highest)
+    Refuse(key, OutsideText(NumberText(x), range));
   return x;
 }
 
@@ -117,12 +116,14 @@ std::int32_t JsonFields::Whole(const std::string& key, const Range& range) const
   const json& value = Required(key);
   if (!value.is_number_integer())
     Refuse(key, std::string("a whole number is needed, not ") +
-                    (value.is_number() ? "one with a fraction or an exponent" : TypeName(value)));
+                    (value.is_number() ? "one with a fraction or an exponent"
+                                       : TypeName(value)));
   // Compared as the integer it is: a huge one must not wrap into the range.
   const bool negative = value.is_number_unsigned() ? false : value.get<std::int64_t>() < 0;
   const double x = negative ? static_cast<double>(value.get<std::int64_t>())
                             : static_cast<double>(value.get<std::uint64_t>());
-  if (x < range.lowest || x > range.highest) Refuse(key, OutsideText(value.dump(), range));
+  if (x < range.lowest || x > range.highest)
+    Refuse(key, OutsideText(value.dump(), range));
   return static_cast<std::int32_t>(x);
 }
 

@@ -51,8 +51,7 @@ LevelAxis LevelAxisOf(const std::vector<PointResult>& points) {
 }
 
 double PlotX(const PlotFrame& frame, double frequencyHz) {
-  const double x = frame.left + (frame.right - frame.left) *
-                                    std::log(frequencyHz / frame.lowestHz) /
+  const double x = frame.left + (frame.right - frame.left) * std::log(frequencyHz / frame.lowestHz) /
                                     std::log(frame.highestHz / frame.lowestHz);
   return std::clamp(x, frame.left, frame.right);
 }
