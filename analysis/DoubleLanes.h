@@ -33,6 +33,9 @@ using MaskOf = decltype(V{} < V{});
 #endif
 // Helpers of a WITH_WIDE_VECTORS function must be inlined into it to be built for its target.
 #define LANES_INLINE [[gnu::always_inline]] inline
+// The same for a lambda, placed after its parameters: a lambda is not built for the target of the
+// function it is written in unless it is inlined into it.
+#define LAMBDA_INLINE __attribute__((always_inline))
 
 // Lanes are passed by reference: a vector passed by value would depend on whether the caller
 // was built for AVX.
@@ -125,6 +128,7 @@ inline DoubleLanes operator*(const DoubleLanes& a, const DoubleLanes& b) {
 }
 #define WITH_WIDE_VECTORS
 #define LANES_INLINE inline
+#define LAMBDA_INLINE
 
 inline void SplatLanes(DoubleLanes& x, double value) { x = {{value, value, value, value}}; }
 

@@ -64,6 +64,15 @@ LANES_INLINE void Store(double* p, const V& x) {
 template <typename V>
 constexpr int Width = LanesOf<V>;
 
+// f(0), f(1), ..., f(N - 1), each index a constant, so that a tile's rows are registers.
+template <int N, typename F>
+LANES_INLINE void Unrolled(const F& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) LAMBDA_INLINE {
+    (f(std::integral_constant<int, I>{}), ...);
+  }
+  (std::make_integer_sequence<int, N>{});
+}
+
 // (a, b) := (a + b * u, a - b * u).
 template <typename V>
 LANES_INLINE void Butterfly(V& ar, V& ai, V& br, V& bi, const V& ur, const V& ui) {
@@ -96,119 +105,86 @@ LANES_INLINE void FinishAll(const Finish& finish, V&... x) {
   (finish(x), ...);
 }
 
-// The stage with `half` on elements [0, length) of re and im, Width<V> butterflies at a time.
-template <typename V, typename Finish>
-LANES_INLINE void RadixTwoStage(double* re, double* im, int length, int half,
-                                const Finish& finish) {
-  const double* wr = Twiddles().re.data() + half;
-  const double* wi = Twiddles().im.data() + half;
-  for (int block = 0; block < length; block += 2 * half) {
+// Stages visited together: `Count` stages from the one with `half` on, in one visit of each group
+// of the 2^Count elements a + t half (t from 0 to 2^Count - 1, a = block + J), Width<V> groups at
+// a time. Stage c of the visit pairs t with t + 2^c where bit c of t is clear, with the factor U
+// of its place in the stage's block: U_((t mod 2^c) half + J) of the stage with 2^c half.
+template <typename V, int Count, typename Finish>
+LANES_INLINE void StagesInOneVisit(double* re, double* im, int length, int half,
+                                   const Finish& finish) {
+  constexpr int Elements = 1 << Count;
+  const TwiddleTable& twiddles = Twiddles();
+  for (int block = 0; block < length; block += Elements * half) {
     for (int j = 0; j < half; j += Width<V>) {
-      const int a = block + j;
-      const int b = a + half;
-      V ar, ai, br, bi, ur, ui;
-      Load(ar, re + a);
-      Load(ai, im + a);
-      Load(br, re + b);
-      Load(bi, im + b);
-      Load(ur, wr + j);
-      Load(ui, wi + j);
-      Butterfly(ar, ai, br, bi, ur, ui);
-      FinishAll(finish, ar, ai, br, bi);
-      Store(re + a, ar);
-      Store(im + a, ai);
-      Store(re + b, br);
-      Store(im + b, bi);
+      double* const pr = re + block + j;
+      double* const pi = im + block + j;
+      V xr[Elements], xi[Elements];
+      Unrolled<Elements>([&](auto t) LAMBDA_INLINE {
+        Load(xr[t], pr + t * half);
+        Load(xi[t], pi + t * half);
+      });
+      Unrolled<Count>([&](auto c) LAMBDA_INLINE {
+        constexpr int span = 1 << c;
+        const int stageHalf = span * half;
+        Unrolled<Elements / 2>([&](auto k) LAMBDA_INLINE {
+          constexpr int offset = k % span;
+          constexpr int a = k / span * 2 * span + offset;
+          constexpr int b = a + span;
+          const int u = stageHalf + offset * half + j;
+          V ur, ui;
+          Load(ur, twiddles.re.data() + u);
+          Load(ui, twiddles.im.data() + u);
+          Butterfly(xr[a], xi[a], xr[b], xi[b], ur, ui);
+        });
+      });
+      Unrolled<Elements>([&](auto t) LAMBDA_INLINE {
+        finish(xr[t]);
+        finish(xi[t]);
+        Store(pr + t * half, xr[t]);
+        Store(pi + t * half, xi[t]);
+      });
     }
   }
 }
 
-// The stage with `half` and the next one, in one visit of each group of the four elements
-// a, b = a + half, c = a + 2 half, d = c + half: the first stage's butterflies (a, b) and (c, d)
-// with its U_J, then the next stage's (a, c) with its U_J and (b, d) with its U_(J + half).
-template <typename V, typename Finish>
-LANES_INLINE void PairOfStages(double* re, double* im, int length, int half, const Finish& finish) {
-  const double* w1r = Twiddles().re.data() + half;
-  const double* w1i = Twiddles().im.data() + half;
-  const double* w2r = Twiddles().re.data() + 2 * half;
-  const double* w2i = Twiddles().im.data() + 2 * half;
-  for (int block = 0; block < length; block += 4 * half) {
-    for (int j = 0; j < half; j += Width<V>) {
-      const int a = block + j;
-      const int b = a + half;
-      const int c = b + half;
-      const int d = c + half;
-      V ar, ai, br, bi, cr, ci, dr, di, ur, ui;
-      Load(ar, re + a);
-      Load(ai, im + a);
-      Load(br, re + b);
-      Load(bi, im + b);
-      Load(cr, re + c);
-      Load(ci, im + c);
-      Load(dr, re + d);
-      Load(di, im + d);
-      Load(ur, w1r + j);
-      Load(ui, w1i + j);
-      Butterfly(ar, ai, br, bi, ur, ui);
-      Butterfly(cr, ci, dr, di, ur, ui);
-      Load(ur, w2r + j);
-      Load(ui, w2i + j);
-      Butterfly(ar, ai, cr, ci, ur, ui);
-      Load(ur, w2r + half + j);
-      Load(ui, w2i + half + j);
-      Butterfly(br, bi, dr, di, ur, ui);
-      FinishAll(finish, ar, ai, br, bi, cr, ci, dr, di);
-      Store(re + a, ar);
-      Store(im + a, ai);
-      Store(re + b, br);
-      Store(im + b, bi);
-      Store(re + c, cr);
-      Store(im + c, ci);
-      Store(re + d, dr);
-      Store(im + d, di);
-    }
-  }
-}
-
-// A stage's visit on the kernel's widest lanes where its half spans them, on DoubleLanes (the
-// half of stage 3 and up) elsewhere.
-template <typename Kernel, typename Finish>
-LANES_INLINE void OneStage(double* re, double* im, int length, int half, const Finish& finish) {
+// One visit on the kernel's widest lanes where the first stage's half spans them, on DoubleLanes
+// (the half of stage 3 and up) elsewhere.
+template <typename Kernel, int Count, typename Finish>
+LANES_INLINE void VisitOn(double* re, double* im, int length, int half, const Finish& finish) {
   using Wide = typename Kernel::Lanes;
   if (half >= Width<Wide>)
-    RadixTwoStage<Wide>(re, im, length, half, finish);
+    StagesInOneVisit<Wide, Count>(re, im, length, half, finish);
   else
-    RadixTwoStage<DoubleLanes>(re, im, length, half, finish);
-}
-template <typename Kernel, typename Finish>
-LANES_INLINE void TwoStages(double* re, double* im, int length, int half, const Finish& finish) {
-  using Wide = typename Kernel::Lanes;
-  if (half >= Width<Wide>)
-    PairOfStages<Wide>(re, im, length, half, finish);
-  else
-    PairOfStages<DoubleLanes>(re, im, length, half, finish);
+    StagesInOneVisit<DoubleLanes, Count>(re, im, length, half, finish);
 }
 
-// Stages `first` to `last` on elements [0, length), two at a time in one visit of the data; with
-// an odd number of stages the first goes alone, so that the last two share a visit. `finish`
-// applies to the last visit alone.
 template <typename Kernel, typename Finish>
-LANES_INLINE void StagesInPairs(double* re, double* im, int length, int first, int last,
-                                const Finish& finish) {
-  int s = first;
-  const auto half = [&s] { return 1 << (s - 1); };
-  if ((last - first + 1) % 2 == 1) {
-    if (s == last)
-      OneStage<Kernel>(re, im, length, half(), finish);
+LANES_INLINE void VisitsOf(double* re, double* im, int length, int count, int half,
+                           const Finish& finish) {
+  if (count == 3)
+    VisitOn<Kernel, 3>(re, im, length, half, finish);
+  else if (count == 2)
+    VisitOn<Kernel, 2>(re, im, length, half, finish);
+  else
+    VisitOn<Kernel, 1>(re, im, length, half, finish);
+}
+
+// Stages `first` to `last` on elements [0, length), as many at a time in one visit of the data as
+// the kernel keeps in its registers (Kernel::StagesPerVisit, two or three); a stage goes alone
+// only when it is the only one asked for. `finish` applies to the last visit alone.
+template <typename Kernel, typename Finish>
+LANES_INLINE void StagesInVisits(double* re, double* im, int length, int first, int last,
+                                 const Finish& finish) {
+  for (int s = first; s <= last;) {
+    const int left = last - s + 1;
+    // Three unless that leaves a single stage (four go as two and two).
+    const int count = Kernel::StagesPerVisit >= 3 && left >= 3 && left != 4 ? 3 : std::min(left, 2);
+    const int half = 1 << (s - 1);
+    if (s + count - 1 == last)
+      VisitsOf<Kernel>(re, im, length, count, half, finish);
     else
-      OneStage<Kernel>(re, im, length, half(), Unscaled{});
-    ++s;
-  }
-  for (; s < last; s += 2) {
-    if (s + 1 == last)
-      TwoStages<Kernel>(re, im, length, half(), finish);
-    else
-      TwoStages<Kernel>(re, im, length, half(), Unscaled{});
+      VisitsOf<Kernel>(re, im, length, count, half, Unscaled{});
+    s += count;
   }
 }
 
@@ -231,12 +207,6 @@ constexpr int BlockStages = std::countr_zero(static_cast<unsigned>(BlockLength))
 template <typename V>
 constexpr int TileRows = Width<V>;
 
-// f(0), f(1), ..., f(N - 1), each index a constant, so that a tile's rows are registers.
-template <int N, typename F>
-LANES_INLINE void Unrolled(const F& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, I>{}), ...); }
-  (std::make_integer_sequence<int, N>{});
-}
 template <typename V>
 constexpr int TileStages = std::countr_zero(static_cast<unsigned>(TileRows<V>));
 // The smallest length that tiles of V take: one tile.
@@ -262,8 +232,9 @@ struct Tile {
 template <typename V>
 LANES_INLINE void LoadTile(const double* a, int rowStride, int tile, Tile<V>& rows) {
   const double* p = a + tile * Width<V>;
-  Unrolled<TileRows<V>>(
-      [&](auto row) { LoadLanes(rows.place[ReversedRow<V>(row)], p + row * rowStride); });
+  Unrolled<TileRows<V>>([&](auto row) LAMBDA_INLINE {
+    LoadLanes(rows.place[ReversedRow<V>(row)], p + row * rowStride);
+  });
 }
 
 // Stores a tile's rows, read from another tile, in the place they take after the permutation:
@@ -273,7 +244,7 @@ LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile, Tile<V>& r
   TransposeLanes(rows.place);
   double* p = a + tile * Width<V>;
   Unrolled<TileRows<V>>(
-      [&](auto q) { StoreLanes(p + ReversedRow<V>(q) * rowStride, rows.place[q]); });
+      [&](auto q) LAMBDA_INLINE { StoreLanes(p + ReversedRow<V>(q) * rowStride, rows.place[q]); });
 }
 
 // The first TileStages<V> stages on groups of TileRows<V> elements, lane g of the places
@@ -290,9 +261,9 @@ class FirstStages {
   }
 
   LANES_INLINE void operator()(Tile<V>& re, Tile<V>& im) const {
-    Unrolled<TileStages<V>>([&](auto stage) {
+    Unrolled<TileStages<V>>([&](auto stage) LAMBDA_INLINE {
       constexpr int half = 1 << stage;
-      Unrolled<TileRows<V> / 2>([&](auto k) {
+      Unrolled<TileRows<V> / 2>([&](auto k) LAMBDA_INLINE {
         constexpr int j = k % half;
         constexpr int a = k / half * 2 * half + j;
         constexpr int b = a + half;
@@ -389,17 +360,18 @@ LANES_INLINE void LaterStages(double* re, double* im, int n, int first,
   for (int block = 0; block < n; block += blockLength) {
     if (firstStages) FirstStagesAcrossGroups(re + block, im + block, blockLength, *firstStages);
     if (blockStages == stages)
-      StagesInPairs<Kernel>(re + block, im + block, blockLength, first, blockStages, scaled);
+      StagesInVisits<Kernel>(re + block, im + block, blockLength, first, blockStages, scaled);
     else
-      StagesInPairs<Kernel>(re + block, im + block, blockLength, first, blockStages, Unscaled{});
+      StagesInVisits<Kernel>(re + block, im + block, blockLength, first, blockStages, Unscaled{});
   }
-  if (blockStages < stages) StagesInPairs<Kernel>(re, im, n, blockStages + 1, stages, scaled);
+  if (blockStages < stages) StagesInVisits<Kernel>(re, im, n, blockStages + 1, stages, scaled);
 }
 
 // Fewer elements than a tile: every stage one butterfly at a time, then the division by n.
 void ShortStages(double* re, double* im, int n) {
   const int stages = std::countr_zero(static_cast<unsigned>(n));
-  for (int s = 1; s <= stages; ++s) RadixTwoStage<double>(re, im, n, 1 << (s - 1), Unscaled{});
+  for (int s = 1; s <= stages; ++s)
+    StagesInOneVisit<double, 1>(re, im, n, 1 << (s - 1), Unscaled{});
   const double reciprocal = 1.0 / n;
   for (int k = 0; k < n; ++k) {
     re[k] = re[k] * reciprocal;
