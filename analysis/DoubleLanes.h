@@ -38,12 +38,15 @@ using MaskOf = decltype(V{} < V{});
 #define LAMBDA_INLINE __attribute__((always_inline))
 
 // Lanes are passed by reference: a vector passed by value would depend on whether the caller
-// was built for AVX.
+// was built for AVX. A splat is a shuffle of lane 0 into every lane, which the compiler makes one
+// broadcast instruction of (from a list of eight equal lanes GCC 12 makes eight masked moves).
 LANES_INLINE void SplatLanes(DoubleLanes& x, double value) {
-  x = DoubleLanes{value, value, value, value};
+  const DoubleLanes first{value};
+  x = __builtin_shufflevector(first, first, 0, 0, 0, 0);
 }
 LANES_INLINE void SplatLanes(EightLanes& x, double value) {
-  x = EightLanes{value, value, value, value, value, value, value, value};
+  const EightLanes first{value};
+  x = __builtin_shufflevector(first, first, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // Whether any lane of integer lanes is negative. The halves are ORed onto each other on the
