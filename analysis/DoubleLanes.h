@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__GNUC__)
@@ -145,6 +146,16 @@ inline void TransposeLanes(DoubleLanes (&r)[4]) {
 }
 
 #endif
+
+// f(0), f(1), ..., f(N - 1), each index a constant, so that arrays of lanes indexed by it stay in
+// the registers.
+template <int N, typename F>
+LANES_INLINE void Unrolled(const F& f) {
+  const auto each = [&]<int... I>(std::integer_sequence<int, I...>) LAMBDA_INLINE {
+    (f(std::integral_constant<int, I>{}), ...);
+  };
+  each(std::make_integer_sequence<int, N>{});
+}
 
 inline constexpr int LaneCount = sizeof(DoubleLanes) / sizeof(double);
 // The lanes of V, a double being one.

@@ -17,11 +17,14 @@
 
 namespace analysis {
 
+// BatchParts: how many registers of Lanes the levels work on together (LaneBatch.h), as many as
+// the registers hold the logarithm's chains of.
 // StagesPerVisit: how many of the transform's stages one visit of the data does, as many as the
 // registers hold (2^StagesPerVisit elements of two arrays).
 struct PortableKernel {
   using Lanes = DoubleLanes;
   static constexpr int StagesPerVisit = 2;
+  static constexpr int BatchParts = 1;
   LANES_INLINE static void SquareRoot(Lanes& x) { SquareRootLanes(x); }
 };
 
@@ -33,12 +36,14 @@ struct PortableKernel {
 struct Avx2Kernel {
   using Lanes = DoubleLanes;
   static constexpr int StagesPerVisit = 2;
+  static constexpr int BatchParts = 2;
   ANALYSIS_AVX2_TARGET static inline void SquareRoot(Lanes& x) { x = _mm256_sqrt_pd(x); }
 };
 
 struct Avx512Kernel {
   using Lanes = EightLanes;
   static constexpr int StagesPerVisit = 3;
+  static constexpr int BatchParts = 4;
   static constexpr __mmask8 AllEightLanes = 0xff;
   ANALYSIS_AVX512_TARGET static inline void SquareRoot(Lanes& x) {
     // Every lane selected from the roots; the unmasked form leaves its unused source undefined.

@@ -64,15 +64,6 @@ LANES_INLINE void Store(double* p, const V& x) {
 template <typename V>
 constexpr int Width = LanesOf<V>;
 
-// f(0), f(1), ..., f(N - 1), each index a constant, so that a tile's rows are registers.
-template <int N, typename F>
-LANES_INLINE void Unrolled(const F& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) LAMBDA_INLINE {
-    (f(std::integral_constant<int, I>{}), ...);
-  }
-  (std::make_integer_sequence<int, N>{});
-}
-
 // (a, b) := (a + b * u, a - b * u).
 template <typename V>
 LANES_INLINE void Butterfly(V& ar, V& ai, V& br, V& bi, const V& ur, const V& ui) {
