@@ -5,11 +5,12 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
+
+#include "platform/EndingSignalList.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
-
-#include <vector>
 #endif
 
 namespace {
@@ -33,8 +34,6 @@ void NoteFirst(int signal) {
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
-
 extern "C" void NoteSignal(int signal) {
   // Windows puts the default back before it calls a handler; a second Ctrl+C would end the
   // program with the tone on.
@@ -45,7 +44,7 @@ extern "C" void NoteSignal(int signal) {
 }  // namespace
 
 void CatchInterrupts() {
-  for (const int signal : EndingSignals) std::signal(signal, NoteSignal);
+  for (const int signal : EndingSignalList()) std::signal(signal, NoteSignal);
 }
 
 #else
@@ -54,29 +53,10 @@ namespace {
 
 extern "C" void NoteSignal(int signal) { NoteFirst(signal); }
 
-// Those whose default action ends the process, without the program's own faults.
-std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
-                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-#if defined(SIGPOLL)
-  signals.push_back(SIGPOLL);
-#endif
-#if defined(SIGPWR)
-  signals.push_back(SIGPWR);
-#endif
-#if defined(SIGSTKFLT)
-  signals.push_back(SIGSTKFLT);
-#endif
-#if defined(SIGRTMIN)
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
-#endif
-  return signals;
-}
-
 }  // namespace
 
 void CatchInterrupts() {
-  const std::vector<int> signals = EndingSignals();
+  const std::vector<int> signals = EndingSignalList();
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   // No SA_RESETHAND: a second signal is noted as the first was, never the default that ends the
