@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "measure/Arguments.h"
+#if defined(QUORVA_LINE_VIEW)
+#include "measure/DashboardCommand.h"
+#endif
 #include "measure/Ending.h"
 #include "measure/Interrupt.h"
 #include "measure/ExitCodes.h"
@@ -163,6 +166,9 @@ int Run(const ResultsRequest& request) {
 }  // namespace
 
 int RunResultsCommand(const std::vector<std::string>& arguments) {
+#if defined(QUORVA_LINE_VIEW)
+  if (IsDashboardCommand(arguments)) return RunDashboardCommand(arguments);
+#endif
   ResultsRequest request;
   try {
     request = ParseResultsCommandLine(arguments);

@@ -1,0 +1,59 @@
+// The line's pages over HTTP, read-only, on cpp-httplib (Debian's libcpp-httplib-dev: a
+// well-kept server, so that no request is parsed by hand here). Only GET and HEAD; request
+// lines, headers and bodies bounded; slow clients timed out; every reply with a content
+// security policy that forbids scripts and anything from elsewhere. One store is shared by the
+// server's threads, one request at a time.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "store/ResultsStore.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace lineview {
+
+// Where the server listens: the loopback address unless told otherwise.
+struct ListenAddress {
+  std::string host = "127.0.0.1";
+  int port = 8080;  // 0: a free port the system picks
+};
+inline constexpr int MostPort = 65535;
+
+// "HOST:PORT", "[IPv6]:PORT"; empty when the text is neither or the port is outside 0-65535.
+std::optional<ListenAddress> ParseListenAddress(const std::string& text);
+
+// Bounds of what a client may send, and how long it may take.
+inline constexpr std::size_t MostTargetBytes = 2048;  // path and query
+inline constexpr std::size_t MostHeaders = 64;
+inline constexpr int ReadTimeoutSeconds = 5;
+inline constexpr int WriteTimeoutSeconds = 5;
+inline constexpr int KeepAliveSeconds = 5;
+inline constexpr std::size_t ServerThreads = 8;
+
+class PageServer {
+ public:
+  explicit PageServer(store::ResultsStore& store);
+  ~PageServer();
+  PageServer(const PageServer&) = delete;
+  PageServer& operator=(const PageServer&) = delete;
+
+  // Binds the address; returns the port bound, or throws std::runtime_error saying why not.
+  int Bind(const ListenAddress& address);
+  // Serves until Stop(); from the thread that will wait on it.
+  void Serve();
+  // From any thread: ends Serve once the requests being answered are.
+  void Stop();
+
+ private:
+  store::ResultsStore& store_;
+  std::mutex storeUse_;
+  std::unique_ptr<httplib::Server> http_;
+};
+
+}  // namespace lineview
