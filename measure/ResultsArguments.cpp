@@ -18,21 +18,25 @@ struct CommandSpec {
   ResultsCommand command;
   // The options it takes besides --store.
   bool filters;
+  bool lineFilters;  // the line's: --plan, --station, --since, --until
   bool format;
   bool run;
   bool storeRequired;  // no default store: the owner names the one to change
 };
 
-constexpr std::array<CommandSpec, 5> Commands = {{
-    {ResultsWord, "list", ResultsCommand::List, true, false, false, false},
-    {ResultsWord, "show", ResultsCommand::Show, false, false, true, false},
-    {ResultsWord, "export", ResultsCommand::Export, true, true, false, false},
-    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false},
-    {StoreWord, "init", ResultsCommand::Init, false, false, false, true},
+constexpr std::array<CommandSpec, 6> Commands = {{
+    {ResultsWord, "list", ResultsCommand::List, true, false, false, false, false},
+    {ResultsWord, "show", ResultsCommand::Show, false, false, false, true, false},
+    {ResultsWord, "export", ResultsCommand::Export, true, false, true, false, false},
+    {ResultsWord, "stats", ResultsCommand::Stats, false, true, true, false, false},
+    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false, false},
+    {StoreWord, "init", ResultsCommand::Init, false, false, false, false, true},
 }};
 
 constexpr std::array<std::string_view, 5> FilterOptions = {"--serial", "--station", "--verdict",
                                                            "--since", "--until"};
+constexpr std::array<std::string_view, 4> LineFilterOptions = {"--plan", "--station", "--since",
+                                                               "--until"};
 
 store::RunOutcome ReadVerdict(const std::string& text) {
   if (text == "pass") return store::RunOutcome::Pass;
@@ -64,6 +68,8 @@ std::vector<OptionSpec> OptionsOf(const CommandSpec& spec) {
   if (spec.format) options.push_back({"--format"});
   if (spec.filters)
     for (std::string_view filter : FilterOptions) options.push_back({filter});
+  if (spec.lineFilters)
+    for (std::string_view filter : LineFilterOptions) options.push_back({filter});
   return options;
 }
 
@@ -96,7 +102,8 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
   } else if (!positional.empty()) {
     throw ArgumentError("unexpected argument " + Quoted(positional.front()));
   }
-  if (spec->format) read.Required(commandName, "--format");
+  const bool stats = spec->command == ResultsCommand::Stats;
+  if (spec->format && !stats) read.Required(commandName, "--format");
   if (spec->storeRequired) read.Required(commandName, "--store");
 
   for (const auto& [name, value] : given) {
@@ -104,7 +111,15 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
       if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
       request.store = value;
     }
-    if (name == "--format") {
+    if (name == "--format" && stats) {
+      if (value == "text") {
+        request.statsFormat = StatsFormat::Text;
+      } else if (value == "json") {
+        request.statsFormat = StatsFormat::Json;
+      } else {
+        throw ArgumentError("--format: " + Quoted(value) + " is neither text nor json");
+      }
+    } else if (name == "--format") {
       if (value == "csv") {
         request.format = ExportFormat::Csv;
       } else if (value == "json") {
@@ -114,6 +129,7 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
       }
     }
     if (name == "--serial") request.filter.serial = value;
+    if (name == "--plan") request.filter.plan = value;
     if (name == "--station") request.filter.station = value;
     if (name == "--verdict") request.filter.outcome = ReadVerdict(value);
     if (name == "--since")
@@ -131,6 +147,8 @@ std::string ResultsUsageText() {
          "       quorva-measure results show RUN [--store LOCATION]\n"
          "       quorva-measure results export --format csv|json [filters as for list] "
          "[--store LOCATION]\n"
+         "       quorva-measure results stats [--format text|json] [--plan NAME] [--station S]\n"
+         "                                   [--since DATE] [--until DATE] [--store LOCATION]\n"
          "       quorva-measure calibrations list [--store LOCATION]\n"
          "       quorva-measure store init --store LOCATION\n";
 }
@@ -148,6 +166,12 @@ Commands:
                       margin and verdict
   results export      one row per point, with its run's identity on every row: CSV with a
                       header line, or a JSON array of objects with the same names
+  results stats       the line's numbers (docs/line-statistics.md): per plan, and per station
+                      and day of each unit's first attempt, units, runs, incomplete runs and
+                      first-, second- and last-pass yield; the failing steps and points by the
+                      units they failed; each limited point's count, mean, standard deviation,
+                      Cpk (every run, and the failing runs left out) and share beyond its
+                      limits; each station's mean of each point against the other stations'
   calibrations list   every calibrator check: its level read, spread, offset (none for a
                       refused check) and the reason a refused check is refused; "in use" marks
                       each microphone's latest passing check not from the future, the one a
@@ -166,7 +190,9 @@ Options:
   --since DATE         runs started at or after DATE: YYYY-MM-DD (its first second) or
                        YYYY-MM-DDTHH:MM:SSZ
   --until DATE         runs started at or before DATE (a day: up to its last second)
+  --plan NAME          stats: runs of this plan
   --format csv|json    export: the format (required)
+  --format text|json   stats: the format (default text)
   --help               this text
 
 Exit codes:

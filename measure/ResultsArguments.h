@@ -1,4 +1,4 @@
-// The command lines of the results store's queries: `results list|show|export` and
+// The command lines of the results store's queries: `results list|show|export|stats` and
 // `calibrations list`, each with --store LOCATION (the SQLite file of the working directory by
 // default); and `store init --store LOCATION`, the owner's.
 #pragma once
@@ -8,8 +8,9 @@
 
 #include "store/ResultsStore.h"
 
-enum class ResultsCommand { List, Show, Export, Calibrations, Init };
+enum class ResultsCommand { List, Show, Export, Stats, Calibrations, Init };
 enum class ExportFormat { Csv, Json };
+enum class StatsFormat { Text, Json };
 
 struct ResultsRequest {
   bool help = false;
@@ -18,6 +19,7 @@ struct ResultsRequest {
   store::RunFilter filter;
   store::RunId run = 0;  // show
   ExportFormat format = ExportFormat::Csv;
+  StatsFormat statsFormat = StatsFormat::Text;
 };
 
 // The arguments after the program's name; throws ArgumentError (measure/Arguments.h).

@@ -6,16 +6,19 @@
 #include <map>
 #include <optional>
 
+#include "lineview/LineStatistics.h"
+#include "lineview/StatisticsText.h"
 #include "measure/Arguments.h"
 #if defined(QUORVA_LINE_VIEW)
 #include "measure/DashboardCommand.h"
 #endif
 #include "measure/Ending.h"
-#include "measure/Interrupt.h"
 #include "measure/ExitCodes.h"
+#include "measure/Interrupt.h"
 #include "measure/ResultsArguments.h"
 #include "station/CalibrationText.h"
 #include "station/ResultNames.h"
+#include "store/LineTallies.h"
 #include "store/ResultsExport.h"
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
@@ -153,6 +156,14 @@ int Run(const ResultsRequest& request) {
       const std::vector<store::PointRow> points = store->ExportPoints(request.filter);
       std::cout << (request.format == ExportFormat::Csv ? store::PointsAsCsv(points)
                                                         : store::PointsAsJson(points));
+      break;
+    }
+    case ResultsCommand::Stats: {
+      const lineview::LineStatistics statistics =
+          lineview::ComputeLineStatistics(store->LineTalliesOf(request.filter));
+      std::cout << (request.statsFormat == StatsFormat::Text
+                        ? lineview::StatisticsAsText(statistics)
+                        : lineview::StatisticsAsJson(statistics));
       break;
     }
     case ResultsCommand::Calibrations:

@@ -19,6 +19,7 @@
 namespace store {
 
 class SqlConnection;
+struct LineTallies;
 
 using RunId = std::int64_t;
 
@@ -34,6 +35,7 @@ enum class RunOutcome { Pass, Fail, Incomplete };
 // runs record them (see ParseFilterTime); a run's start is compared.
 struct RunFilter {
   std::optional<std::string> serial = std::nullopt;
+  std::optional<std::string> plan = std::nullopt;  // the plan's name
   std::optional<std::string> station = std::nullopt;
   std::optional<RunOutcome> outcome = std::nullopt;
   std::optional<std::string> startsAtOrAfter = std::nullopt;
@@ -116,6 +118,9 @@ class ResultsStore {
   std::optional<StoredRun> FindRun(RunId run);
   // Every point of the runs the filter admits, by run, step and point.
   std::vector<PointRow> ExportPoints(const RunFilter& filter);
+  // What the line's statistics of the runs the filter admits are computed from
+  // (store/LineTallies.h).
+  LineTallies LineTalliesOf(const RunFilter& filter);
 
  private:
   StoreLocation location_;
