@@ -74,18 +74,18 @@ class FolderWriter {
 }  // namespace
 
 DashboardLinks::DashboardLinks(const std::vector<store::RunSummary>& runs,
-                               const std::vector<PointKey>& points) {
+                               const std::vector<PointRef>& points) {
   for (const store::RunSummary& run : runs) units_.emplace(run.identity.serial, 0);
   std::size_t n = 0;
   for (auto& [serial, number] : units_) number = ++n;
   n = 0;
-  for (const PointKey& key : points) points_.emplace(key, ++n);
+  for (const PointRef& key : points) points_.emplace(key, ++n);
 }
 
 std::string DashboardLinks::Unit(const std::string& serial) const {
   return "unit-" + std::to_string(units_.at(serial)) + ".html";
 }
-std::string DashboardLinks::Point(const PointKey& key) const {
+std::string DashboardLinks::Point(const PointRef& key) const {
   return "point-" + std::to_string(points_.at(key)) + ".html";
 }
 std::string DashboardLinks::Report(store::RunId run) const {
@@ -97,7 +97,8 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   const std::vector<store::RunSummary> runs = store.ListRuns({});
   const std::vector<store::PointRow> points = store.ExportPoints({});
   const auto series = SeriesOf(points);
-  std::vector<PointKey> keys;
+  const LineStatistics statistics = ComputeLineStatistics(store.LineTalliesOf({}));
+  std::vector<PointRef> keys;
   for (const auto& [key, s] : series) keys.push_back(key);
   const DashboardLinks links(runs, keys);
 
@@ -105,11 +106,11 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   FolderWriter files(folder, inputs);
   files.Write(DashboardMark, "A dashboard of the results store, written by quorva-measure.\n");
   files.Write(links.Stylesheet(), PageStylesheet());
-  files.Write(links.Overview(), OverviewPage(runs, points, links));
+  files.Write(links.Overview(), OverviewPage(runs, statistics, links));
   files.Write(links.Units(), UnitsPage(runs, links));
   files.Write(links.Calibrations(), CalibrationsPage(store.Calibrations(), links));
   for (const auto& [key, s] : series)
-    files.Write(links.Point(key), PointPage(s, Baseline{}, links));
+    files.Write(links.Point(key), PointPage(s, statistics, Baseline{}, links));
   for (const auto& [serial, number] : links.UnitNumbers()) {
     std::vector<store::StoredRun> attempts;
     for (const store::RunSummary& run : store.ListRuns({.serial = serial})) {

@@ -30,12 +30,12 @@ inline constexpr const char* DashboardMark = ".quorva-dashboard";
 class DashboardLinks : public PageLinks {
  public:
   DashboardLinks(const std::vector<store::RunSummary>& runs,
-                 const std::vector<PointKey>& points);
+                 const std::vector<PointRef>& points);
   std::string Overview() const override { return "index.html"; }
   std::string Stylesheet() const override { return "style.css"; }
   std::string Units() const override { return "units.html"; }
   std::string Unit(const std::string& serial) const override;
-  std::string Point(const PointKey& key) const override;
+  std::string Point(const PointRef& key) const override;
   std::string Report(store::RunId run) const override;
   std::string Calibrations() const override { return "calibrations.html"; }
   bool TakesQueries() const override { return false; }
@@ -43,7 +43,7 @@ class DashboardLinks : public PageLinks {
 
  private:
   std::map<std::string, std::size_t> units_;
-  std::map<PointKey, std::size_t> points_;
+  std::map<PointRef, std::size_t> points_;
 };
 
 // Writes every page of the store into `folder`; returns how many files it wrote. Throws

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <set>
-#include <tuple>
 
 #include "station/PointText.h"
 #include "station/ResultNames.h"
@@ -17,17 +15,6 @@ namespace {
 // d2 of a moving range of two values: the mean range of two normal values in sigmas.
 constexpr double MovingRangeD2 = 1.128;
 constexpr double ControlSigmas = 3.0;
-constexpr std::size_t DayLength = 10;  // YYYY-MM-DD
-
-template <typename Key>
-std::vector<ParetoEntry> Sorted(const std::map<Key, ParetoEntry>& entries) {
-  std::vector<ParetoEntry> sorted;
-  for (const auto& [key, entry] : entries) sorted.push_back(entry);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const ParetoEntry& a, const ParetoEntry& b) {
-    return a.failures != b.failures ? a.failures > b.failures : a.label < b.label;
-  });
-  return sorted;
-}
 
 bool ReadWhole(const std::string& text, std::size_t at, std::size_t length, int& value) {
   const char* first = text.data() + at;
@@ -37,60 +24,14 @@ bool ReadWhole(const std::string& text, std::size_t at, std::size_t length, int&
 
 }  // namespace
 
-std::vector<YieldRow> YieldsByDayAndStation(const std::vector<store::RunSummary>& runs) {
-  // Each unit's attempts, by start.
-  std::map<std::pair<std::string, std::string>, std::vector<const store::RunSummary*>> units;
-  for (const store::RunSummary& run : runs)
-    units[{run.identity.planName, run.identity.serial}].push_back(&run);
-  std::map<std::pair<std::string, std::string>, YieldRow> rows;
-  for (auto& [unit, attempts] : units) {
-    std::stable_sort(attempts.begin(), attempts.end(), [](const auto* a, const auto* b) {
-      return a->identity.startUtc < b->identity.startUtc;
-    });
-    const store::RunSummary& first = *attempts.front();
-    const std::string day = first.identity.startUtc.substr(0, DayLength);
-    YieldRow& row = rows[{day, first.identity.station}];
-    row.day = day;
-    row.station = first.identity.station;
-    ++row.units;
-    row.firstPass += first.outcome == store::RunOutcome::Pass;
-    row.finalPass += attempts.back()->outcome == store::RunOutcome::Pass;
-  }
-  std::vector<YieldRow> sorted;
-  for (const auto& [key, row] : rows) sorted.push_back(row);
-  return sorted;
+PointRef RefOf(const store::PointKey& key) {
+  return {key.plan, key.stepIndex, key.pointIndex};
 }
 
-std::vector<ParetoEntry> FailingSteps(const std::vector<store::PointRow>& points) {
-  std::set<std::pair<store::RunId, std::int32_t>> counted;
-  std::map<std::tuple<std::string, std::int32_t>, ParetoEntry> entries;
-  for (const store::PointRow& row : points) {
-    if (row.stepVerdict != station::Verdict::Fail) continue;
-    if (!counted.insert({row.run.id, row.stepIndex}).second) continue;
-    ParetoEntry& entry = entries[{row.run.identity.planName, row.stepIndex}];
-    entry.label = row.run.identity.planName + ": step " + std::to_string(row.stepIndex) + " " +
-                  row.stepName;
-    ++entry.failures;
-  }
-  return Sorted(entries);
-}
-
-std::vector<ParetoEntry> FailingPoints(const std::vector<store::PointRow>& points) {
-  std::map<PointKey, ParetoEntry> entries;
-  for (const store::PointRow& row : points) {
-    if (row.point.verdict != station::Verdict::Fail) continue;
-    const PointKey key{row.run.identity.planName, row.stepIndex, row.pointIndex};
-    ParetoEntry& entry = entries[key];
-    PointSeries named;
-    named.key = key;
-    named.stepName = row.stepName;
-    named.quantity = row.point.quantity;
-    named.frequencyHz = row.point.frequencyHz;
-    entry.label = key.plan + ": " + PointLabel(named);
-    entry.point = key;
-    ++entry.failures;
-  }
-  return Sorted(entries);
+std::string PointLabel(const store::PointKey& key) {
+  if (key.pointIndex == 0) return "step " + std::to_string(key.stepIndex) + " " + key.stepName;
+  return key.stepName + " #" + std::to_string(key.pointIndex) + " " + key.quantity + " at " +
+         station::FigureText(key.frequencyHz) + " Hz";
 }
 
 std::optional<std::int64_t> UtcSeconds(const std::string& text) {
@@ -134,20 +75,18 @@ double Quantile(std::vector<double> values, double q) {
   return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
-std::map<PointKey, PointSeries> SeriesOf(const std::vector<store::PointRow>& points) {
+std::map<PointRef, PointSeries> SeriesOf(const std::vector<store::PointRow>& points) {
   std::vector<const store::PointRow*> byStart;
   for (const store::PointRow& row : points) byStart.push_back(&row);
   std::stable_sort(byStart.begin(), byStart.end(), [](const auto* a, const auto* b) {
     return a->run.identity.startUtc < b->run.identity.startUtc;
   });
-  std::map<PointKey, PointSeries> series;
+  std::map<PointRef, PointSeries> series;
   for (const store::PointRow* row : byStart) {
-    const PointKey key{row->run.identity.planName, row->stepIndex, row->pointIndex};
-    PointSeries& s = series[key];
-    s.key = key;
-    s.stepName = row->stepName;
-    s.quantity = row->point.quantity;
-    s.frequencyHz = row->point.frequencyHz;
+    PointSeries& s = series[{row->run.identity.planName, row->stepIndex, row->pointIndex}];
+    s.key = {row->run.identity.planName, row->stepIndex,
+             row->stepName,              row->pointIndex,
+             station::QuantityName(row->point.quantity), row->point.frequencyHz};
     s.limits = row->point.limits;
     const double value = row->point.statistics.mean;
     if (!std::isfinite(value)) {
@@ -159,40 +98,6 @@ std::map<PointKey, PointSeries> SeriesOf(const std::vector<store::PointRow>& poi
     s.starts.push_back(row->run.identity.startUtc);
   }
   return series;
-}
-
-std::string PointLabel(const PointSeries& series) {
-  return series.stepName + " #" + std::to_string(series.key.point) + " " +
-         station::QuantityName(series.quantity) + " at " + station::FigureText(series.frequencyHz) +
-         " Hz";
-}
-
-Capability CapabilityOf(const std::vector<double>& values, const station::Limits& limits) {
-  Capability c;
-  c.count = values.size();
-  if (values.empty()) return c;
-  double sum = 0.0;
-  for (double v : values) sum += v;
-  const double mean = sum / static_cast<double>(values.size());
-  c.mean = mean;
-  if (limits.lower || limits.upper) {
-    const auto beyond = std::count_if(values.begin(), values.end(), [&](double v) {
-      return (limits.lower && v < *limits.lower) || (limits.upper && v > *limits.upper);
-    });
-    c.beyondLimits = static_cast<double>(beyond) / static_cast<double>(values.size());
-  }
-  if (values.size() < 2) return c;
-  double squares = 0.0;
-  for (double v : values) squares += (v - mean) * (v - mean);
-  const double s = std::sqrt(squares / static_cast<double>(values.size() - 1));
-  c.standardDeviation = s;
-  if (s > 0.0 && (limits.lower || limits.upper)) {
-    double cpk = INFINITY;
-    if (limits.upper) cpk = std::min(cpk, (*limits.upper - mean) / (ControlSigmas * s));
-    if (limits.lower) cpk = std::min(cpk, (mean - *limits.lower) / (ControlSigmas * s));
-    c.cpk = cpk;
-  }
-  return c;
 }
 
 std::optional<ControlLimits> IndividualsLimits(const std::vector<double>& baseline) {

@@ -1,10 +1,9 @@
-// The figures the line's pages show, computed from the store's rows as plain values: yields by
-// day and station, the Pareto of failing steps and points, the runs' durations, and per point
-// its series over the runs, its capability and its individuals chart's limits.
+// What the line's pages show beside the line's statistics (LineStatistics.h): each point's
+// series of values over the runs, for its histogram and its individuals chart with the chart's
+// limits, and the runs' durations. Plain values from the store's rows.
 #pragma once
 
 #include <compare>
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,40 +11,22 @@
 #include <vector>
 
 #include "station/Results.h"
+#include "store/LineTallies.h"
 #include "store/ResultsStore.h"
 
 namespace lineview {
 
-// The units whose first attempt began on a day (the UTC date) at a station: how many, how many
-// passed at that first attempt, and how many passed at their latest. A unit is a serial under
-// one plan; an incomplete attempt does not pass.
-struct YieldRow {
-  std::string day;
-  std::string station;
-  std::int32_t units = 0;
-  std::int32_t firstPass = 0;
-  std::int32_t finalPass = 0;
-};
-// By day, then station.
-std::vector<YieldRow> YieldsByDayAndStation(const std::vector<store::RunSummary>& runs);
-
-// One point of a plan, the same in every run of it.
-struct PointKey {
+// Which point of a plan a page is of: the same in every run of the plan.
+struct PointRef {
   std::string plan;
   std::int32_t step = 0;   // from 1
   std::int32_t point = 0;  // from 1, in the step's order
-  auto operator<=>(const PointKey&) const = default;
+  auto operator<=>(const PointRef&) const = default;
 };
+PointRef RefOf(const store::PointKey& key);
 
-struct ParetoEntry {
-  std::string label;
-  std::int32_t failures = 0;
-  std::optional<PointKey> point;  // the point a failing point's entry is
-};
-// The steps that failed, each counted once per run, most failures first (ties by label).
-std::vector<ParetoEntry> FailingSteps(const std::vector<store::PointRow>& points);
-// The points that failed, the same way.
-std::vector<ParetoEntry> FailingPoints(const std::vector<store::PointRow>& points);
+// "step name #point quantity at f Hz", or "step N name" for a step (point 0).
+std::string PointLabel(const store::PointKey& key);
 
 // Seconds since 1970 of a time the runs record (YYYY-MM-DDTHH:MM:SSZ); empty for another text.
 std::optional<std::int64_t> UtcSeconds(const std::string& text);
@@ -54,35 +35,20 @@ std::optional<std::int64_t> UtcSeconds(const std::string& text);
 std::map<std::string, std::vector<double>> DurationsByStation(
     const std::vector<store::RunSummary>& runs);
 
-// The value of `q` (0 to 1) of sorted values, by linear interpolation between the nearest ranks.
+// The value of `q` (0 to 1) of the values, by linear interpolation between the nearest ranks.
 double Quantile(std::vector<double> values, double q);
 
 // One point over the runs that measured it, by their start: its finite values, and for each the
-// run's serial and start. Its limits, name and unit are those of its latest run.
+// run's serial and start. Its name and limits are those of its latest run.
 struct PointSeries {
-  PointKey key;
-  std::string stepName;
-  station::Quantity quantity = station::Quantity::LevelDbSpl;
-  double frequencyHz = 0.0;
+  store::PointKey key;
   station::Limits limits;
   std::vector<double> values;
   std::vector<std::string> serials;
   std::vector<std::string> starts;
   std::int32_t notFinite = 0;  // values left out
 };
-std::map<PointKey, PointSeries> SeriesOf(const std::vector<store::PointRow>& points);
-// "step name #point quantity at f Hz"
-std::string PointLabel(const PointSeries& series);
-
-struct Capability {
-  std::size_t count = 0;
-  std::optional<double> mean;
-  std::optional<double> standardDeviation;  // sample (n - 1), from 2 values
-  // min((upper - mean) / 3s, (mean - lower) / 3s) over the limits the point has.
-  std::optional<double> cpk;
-  std::optional<double> beyondLimits;  // the share of values outside the limits, 0 to 1
-};
-Capability CapabilityOf(const std::vector<double>& values, const station::Limits& limits);
+std::map<PointRef, PointSeries> SeriesOf(const std::vector<store::PointRow>& points);
 
 // An individuals chart's centre and ±3 sigma, sigma the mean moving range of the baseline's
 // values divided by d2 = 1.128; empty for fewer than two values.

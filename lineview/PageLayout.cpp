@@ -69,7 +69,7 @@ std::string Link(const std::string& href, std::string_view text) {
   return "<a href=\"" + Text(href) + "\">" + Text(text) + "</a>";
 }
 
-std::string Figure(std::optional<double> value, int decimals) {
+std::string Shown(std::optional<double> value, int decimals) {
   if (!value || !std::isfinite(*value)) return "-";
   std::ostringstream text;
   text.setf(std::ios::fixed);
@@ -78,9 +78,19 @@ std::string Figure(std::optional<double> value, int decimals) {
   return text.str();
 }
 
+std::string Shown(const Figure& figure, int decimals) {
+  if (figure.value) return Shown(figure.value, decimals);
+  return "<span title=\"" + Text(figure.undefinedBecause) + "\">-</span>";
+}
+
 std::string Percent(std::optional<double> share) {
   if (!share) return "-";
-  return Figure(*share * PercentPerShare, 1) + " %";
+  return Shown(*share * PercentPerShare, 1) + " %";
+}
+
+std::string Percent(const Figure& share) {
+  if (share.value) return Percent(share.value);
+  return Shown(share);
 }
 
 std::string ProblemPage(const PageLinks& links, const std::string& title,

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lineview/LineStatistics.h"
 #include "lineview/PageLinks.h"
 
 namespace lineview {
@@ -28,9 +29,12 @@ std::string Text(std::string_view text);
 // A link: <a href="...">text</a>, both escaped.
 std::string Link(const std::string& href, std::string_view text);
 // A figure with `decimals`, "-" for none or one not finite.
-std::string Figure(std::optional<double> value, int decimals = 2);
+std::string Shown(std::optional<double> value, int decimals = 2);
+// A statistic with `decimals`, or "-" with why there is none as its title.
+std::string Shown(const Figure& figure, int decimals = 2);
 // A share (0 to 1) as a percentage with one decimal, "-" for none.
 std::string Percent(std::optional<double> share);
+std::string Percent(const Figure& share);
 
 // A short page saying why a request has no page (a bad query, nothing of that name).
 std::string ProblemPage(const PageLinks& links, const std::string& title,

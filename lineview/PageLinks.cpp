@@ -8,7 +8,7 @@ std::string ServerLinks::Units() const { return "/units"; }
 std::string ServerLinks::Unit(const std::string& serial) const {
   return "/unit?serial=" + PercentEncoded(serial);
 }
-std::string ServerLinks::Point(const PointKey& key) const {
+std::string ServerLinks::Point(const PointRef& key) const {
   return "/point?plan=" + PercentEncoded(key.plan) + "&step=" + std::to_string(key.step) +
          "&point=" + std::to_string(key.point);
 }

@@ -18,7 +18,7 @@ class PageLinks {
   virtual std::string Stylesheet() const = 0;
   virtual std::string Units() const = 0;
   virtual std::string Unit(const std::string& serial) const = 0;
-  virtual std::string Point(const PointKey& key) const = 0;
+  virtual std::string Point(const PointRef& key) const = 0;
   virtual std::string Report(store::RunId run) const = 0;
   virtual std::string Calibrations() const = 0;
   // Whether a page may offer a form whose query the next page reads (a server's, not files').
@@ -33,7 +33,7 @@ class ServerLinks : public PageLinks {
   std::string Stylesheet() const override;
   std::string Units() const override;
   std::string Unit(const std::string& serial) const override;
-  std::string Point(const PointKey& key) const override;
+  std::string Point(const PointRef& key) const override;
   std::string Report(store::RunId run) const override;
   std::string Calibrations() const override;
   bool TakesQueries() const override { return true; }

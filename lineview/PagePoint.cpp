@@ -35,6 +35,12 @@ BaselineRange RangeOf(const PointSeries& series, const Baseline& baseline) {
   return {0, std::min(runs, n), "the first " + std::to_string(std::min(runs, n)) + " runs"};
 }
 
+// The unit of a quantity by its stored name.
+const char* UnitOf(const std::string& quantity) {
+  const auto known = station::QuantityFromName(quantity);
+  return known ? station::QuantityUnit(*known) : "";
+}
+
 std::string BaselineForm(const PageLinks& links, const PointSeries& series,
                          const Baseline& baseline) {
   if (!links.TakesQueries()) return {};
@@ -44,8 +50,8 @@ std::string BaselineForm(const PageLinks& links, const PointSeries& series,
   };
   // No action: the form asks this page again, with the baseline in its query.
   return "<form method=\"get\">" +
-         hidden("plan", series.key.plan) + hidden("step", std::to_string(series.key.step)) +
-         hidden("point", std::to_string(series.key.point)) +
+         hidden("plan", series.key.plan) + hidden("step", std::to_string(series.key.stepIndex)) +
+         hidden("point", std::to_string(series.key.pointIndex)) +
          "<label>first runs <input type=\"number\" name=\"baseline\" min=\"2\" value=\"" +
          (baseline.firstRuns > 0 ? std::to_string(baseline.firstRuns) : std::string()) +
          "\"></label><label>or from <input type=\"date\" name=\"from\"></label><label>to "
@@ -53,12 +59,33 @@ std::string BaselineForm(const PageLinks& links, const PointSeries& series,
          "</form>\n";
 }
 
+std::string StationTable(const LineStatistics& statistics, const PointRef& ref) {
+  std::string rows;
+  for (const StationRow& row : statistics.stations) {
+    if (RefOf(row.key) != ref) continue;
+    rows += "<tr><td class=\"name\">" + Text(row.station.empty() ? "-" : row.station) +
+            "</td><td>" + std::to_string(row.atStation.count) + "</td><td>" +
+            Shown(row.atStation.mean, 3) + "</td><td>" + Shown(row.atStation.standardDeviation, 3) +
+            "</td><td>" + Shown(row.atStation.cpk) + "</td><td>" + Shown(row.others.mean, 3) +
+            "</td><td>" + Shown(row.difference, 3) + "</td><td>" + Percent(row.toleranceShare) +
+            "</td><td>" + Shown(row.welchT) + "</td></tr>\n";
+  }
+  if (rows.empty()) return {};
+  return "<h2>Stations</h2>\n<table id=\"stations\">\n<tr><th class=\"name\">station</th>"
+         "<th>n</th><th>mean</th><th>s</th><th>Cpk</th><th>others' mean</th><th>difference</th>"
+         "<th>of the tolerance</th><th>Welch t</th></tr>\n" + rows + "</table>\n";
+}
+
 }  // namespace
 
-std::string PointPage(const PointSeries& series, const Baseline& baseline,
-                      const PageLinks& links) {
-  const char* unit = station::QuantityUnit(series.quantity);
-  const Capability c = CapabilityOf(series.values, series.limits);
+std::string PointPage(const PointSeries& series, const LineStatistics& statistics,
+                      const Baseline& baseline, const PageLinks& links) {
+  const PointRef ref = RefOf(series.key);
+  const std::string label = PointLabel(series.key);
+  const auto capability =
+      std::find_if(statistics.capability.begin(), statistics.capability.end(),
+                   [&](const CapabilityRow& row) { return RefOf(row.key) == ref; });
+  const bool limited = capability != statistics.capability.end();
   const BaselineRange range = RangeOf(series, baseline);
   const std::vector<double> base(series.values.begin() + static_cast<std::ptrdiff_t>(range.first),
                                  series.values.begin() + static_cast<std::ptrdiff_t>(range.end));
@@ -77,8 +104,9 @@ std::string PointPage(const PointSeries& series, const Baseline& baseline,
     chart.baselineFirst = range.first;
     chart.baselineEnd = range.end;
   }
+  const char* unit = UnitOf(series.key.quantity);
   chart.unit = unit;
-  chart.title = "Individuals chart of " + PointLabel(series);
+  chart.title = "Individuals chart of " + label;
   std::size_t beyond = 0;
   std::string beyondRows;
   for (std::size_t i = 0; control && i < series.values.size(); ++i) {
@@ -87,28 +115,33 @@ std::string PointPage(const PointSeries& series, const Baseline& baseline,
     ++beyond;
     beyondRows += "<tr><td>" + std::to_string(i + 1) + "</td><td class=\"name\">" +
                   Text(series.serials[i]) + "</td><td class=\"name\">" + Text(series.starts[i]) +
-                  "</td><td>" + Figure(v, 3) + "</td></tr>\n";
+                  "</td><td>" + Shown(v, 3) + "</td></tr>\n";
   }
 
   std::string body = "<p class=\"note\">Plan " + Text(series.key.plan) + ", step " +
-                     std::to_string(series.key.step) + " " + Text(series.stepName) +
-                     ". Limits and unit as its latest run has them.</p>\n";
-  body += "<dl class=\"figures\"><dt>runs</dt><dd id=\"count\">" + std::to_string(c.count) +
-          "</dd><dt>mean</dt><dd id=\"mean\">" + Figure(c.mean, 3) + " " + Text(unit) +
-          "</dd><dt>s</dt><dd id=\"sd\">" + Figure(c.standardDeviation, 3) + "</dd>" +
-          "<dt>limits</dt><dd>" + Figure(series.limits.lower) + " to " +
-          Figure(series.limits.upper) + "</dd><dt>Cpk</dt><dd id=\"cpk\">" + Figure(c.cpk) +
-          "</dd><dt>beyond limits</dt><dd id=\"beyond-limits\">" + Percent(c.beyondLimits) +
+                     std::to_string(series.key.stepIndex) + " " + Text(series.key.stepName) +
+                     ". Limits and name as its latest run has them.</p>\n";
+  body += "<dl class=\"figures\"><dt>runs</dt><dd id=\"count\">" +
+          std::to_string(series.values.size()) + "</dd><dt>limits</dt><dd>" +
+          Shown(series.limits.lower) + " to " + Shown(series.limits.upper) + " " + Text(unit) +
           "</dd>";
+  if (limited) {
+    const Capability& all = capability->all;
+    body += "<dt>mean</dt><dd id=\"mean\">" + Shown(all.mean, 3) + "</dd><dt>s</dt><dd id=\"sd\">" +
+            Shown(all.standardDeviation, 3) + "</dd><dt>Cpk</dt><dd id=\"cpk\">" +
+            Shown(all.cpk) + "</dd><dt>Cpk of the passing runs</dt><dd id=\"cpk-passing\">" +
+            Shown(capability->passingRuns.cpk) + "</dd><dt>beyond limits</dt>"
+            "<dd id=\"beyond-limits\">" + Percent(capability->beyondLimitsShare) + "</dd>";
+  }
   if (series.notFinite > 0)
     body += "<dt>not finite</dt><dd>" + std::to_string(series.notFinite) + " runs, left out</dd>";
   body += "</dl>\n<h2>Histogram against the limits</h2>\n" +
           HistogramSvg({series.values, series.limits.lower, series.limits.upper, unit,
-                        "Histogram of " + PointLabel(series)});
+                        "Histogram of " + label});
   body += "<h2>Individuals control chart</h2>\n";
   if (control) {
-    body += "<p class=\"note\" id=\"baseline\">Centre " + Figure(control->centre, 3) +
-            ", &#177;3 sigma " + Figure(control->lower, 3) + " to " + Figure(control->upper, 3) +
+    body += "<p class=\"note\" id=\"baseline\">Centre " + Shown(control->centre, 3) +
+            ", &#177;3 sigma " + Shown(control->lower, 3) + " to " + Shown(control->upper, 3) +
             " (sigma from the mean moving range) of " + Text(range.said) + ", shaded; " +
             std::to_string(beyond) + " runs beyond, in red.</p>\n";
   } else {
@@ -119,7 +152,8 @@ std::string PointPage(const PointSeries& series, const Baseline& baseline,
   if (!beyondRows.empty())
     body += "<table id=\"beyond\">\n<tr><th>run</th><th class=\"name\">serial</th>"
             "<th class=\"name\">start (UTC)</th><th>value</th></tr>\n" + beyondRows + "</table>\n";
-  return PageDocument(links, series.key.plan + ": " + PointLabel(series), body);
+  body += StationTable(statistics, ref);
+  return PageDocument(links, series.key.plan + ": " + label, body);
 }
 
 }  // namespace lineview

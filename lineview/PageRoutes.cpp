@@ -85,7 +85,7 @@ std::optional<std::string> TimeBound(const Query& query, const char* name,
 
 PageReply PointReply(store::ResultsStore& store, const QueryParameters& parameters) {
   const Query query(parameters, {"plan", "step", "point", "baseline", "from", "to"});
-  const PointKey key{query.Required("plan"),
+  const PointRef key{query.Required("plan"),
                      static_cast<std::int32_t>(query.Whole("step", 1, INT32_MAX)),
                      static_cast<std::int32_t>(query.Whole("point", 1, INT32_MAX))};
   Baseline baseline;
@@ -102,7 +102,8 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
     return Problem(NotFound, "No such point",
                    "The store holds no point " + std::to_string(key.point) + " of step " +
                        std::to_string(key.step) + " of the plan '" + key.plan + "'.");
-  return Html(PointPage(it->second, baseline, ServerLinks()));
+  return Html(PointPage(it->second, ComputeLineStatistics(store.LineTalliesOf({})), baseline,
+                        ServerLinks()));
 }
 
 PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameters) {
@@ -160,7 +161,8 @@ PageReply ReplyTo(store::ResultsStore& store, const std::string& path,
     }
     if (path == links.Overview()) {
       static_cast<void>(Query(query, {}));
-      return Html(OverviewPage(store.ListRuns({}), store.ExportPoints({}), links));
+      return Html(
+          OverviewPage(store.ListRuns({}), ComputeLineStatistics(store.LineTalliesOf({})), links));
     }
     if (path == links.Units()) {
       static_cast<void>(Query(query, {}));

@@ -1,6 +1,6 @@
-// The line's pages, each a function of the store's rows as plain values and of where its links
-// go: the same page for the server and for the dashboard's files. Every text from the store is
-// escaped for where it stands.
+// The line's pages, each a function of the store's rows and the line's statistics as plain
+// values and of where its links go: the same page for the server and for the dashboard's files.
+// Every text from the store is escaped for where it stands.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "lineview/LineStatistics.h"
 #include "lineview/PageFigures.h"
 #include "lineview/PageLinks.h"
 #include "store/ResultsStore.h"
 
 namespace lineview {
 
-// Yields by day and station, the Pareto of failing steps and points, the runs' durations by
-// station, and every point with its capability, each linking to its page.
+// Yields per plan, station and day, the Pareto of failing steps and points, the runs'
+// durations by station, and every limited point with its capability, linking to its page.
 std::string OverviewPage(const std::vector<store::RunSummary>& runs,
-                         const std::vector<store::PointRow>& points, const PageLinks& links);
+                         const LineStatistics& statistics, const PageLinks& links);
 
 // Every unit (a serial) with its attempts and its latest outcome.
 std::string UnitsPage(const std::vector<store::RunSummary>& runs, const PageLinks& links);
@@ -26,17 +27,18 @@ std::string UnitPage(const std::string& serial, const std::vector<store::StoredR
                      const PageLinks& links);
 
 // The runs a point's control chart takes its centre and limits from: its first runs, or those
-// that started within [from, to] (texts as store::ParseFilterTime reads them, the bounds made).
+// that started within [from, to] (texts as store::ParseFilterTime makes them).
 struct Baseline {
-  std::size_t firstRuns = 0;
+  std::size_t firstRuns = 0;  // 0: DefaultBaselineRuns, unless a time range is given
   std::optional<std::string> from;
   std::optional<std::string> to;
 };
 inline constexpr std::size_t DefaultBaselineRuns = 20;
 
-// A point's histogram against its limits, its capability and its individuals chart.
-std::string PointPage(const PointSeries& series, const Baseline& baseline,
-                      const PageLinks& links);
+// A point's histogram against its limits, its capability and stations (the statistics' rows of
+// the point, if it has limits), and its individuals chart.
+std::string PointPage(const PointSeries& series, const LineStatistics& statistics,
+                      const Baseline& baseline, const PageLinks& links);
 
 // Every calibrator check, by microphone, its offsets over time as a chart.
 std::string CalibrationsPage(const std::vector<station::CalibrationRecord>& checks,
