@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 const std::regex DashboardFile(
     R"((index|units|calibrations)\.html|style\.css|(unit|point|run)-[0-9]+\.html|\.quorva-dashboard)");
 
-void PrepareFolder(const fs::path& folder) {
+void PrepareFolder(const fs::path& folder, const std::vector<std::string>& inputs) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(folder, error);
   if (status.type() == fs::file_type::not_found) {
@@ -43,10 +43,17 @@ void PrepareFolder(const fs::path& folder) {
   if (!ours.empty() && !marked)
     throw DashboardError("'" + folder.string() +
                          "' is not empty and holds no dashboard; nothing is written to it");
-  // A page of a unit or point no longer in the store would stand in for another's.
-  for (const fs::path& file : ours)
-    if (fs::is_regular_file(fs::symlink_status(file)) && !fs::remove(file, error))
+  // A page of a unit or point no longer in the store would stand in for another's; an input
+  // under a dashboard's name is kept, and the dashboard refused.
+  for (const fs::path& file : ours) {
+    try {
+      station::CheckRegularOrNew(file.string(), inputs);
+    } catch (const station::OutputFileError& refused) {
+      throw DashboardError(refused.what());
+    }
+    if (!fs::remove(file, error))
       throw DashboardError("'" + file.string() + "' cannot be removed: " + error.message());
+  }
 }
 
 class FolderWriter {
@@ -102,7 +109,7 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   for (const auto& [key, s] : series) keys.push_back(key);
   const DashboardLinks links(runs, keys);
 
-  PrepareFolder(folder);
+  PrepareFolder(folder, inputs);
   FolderWriter files(folder, inputs);
   files.Write(DashboardMark, "A dashboard of the results store, written by quorva-measure.\n");
   files.Write(links.Stylesheet(), PageStylesheet());

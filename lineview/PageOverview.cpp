@@ -43,7 +43,7 @@ std::string Pareto(const std::vector<ParetoRow>& rows, const PageLinks& links,
   };
   std::vector<Bar> bars;
   for (std::size_t i = 0; i < rows.size() && i < ParetoBars; ++i)
-    bars.push_back({rows[i].key.plan + ": " + PointLabel(rows[i].key),
+    bars.push_back({PointLabel(rows[i].key),
                     static_cast<double>(rows[i].units), link(rows[i])});
   std::string html = BarsSvg(bars, "Units failed by " + what + ", most first");
   html += "<table id=\"" + id + "\">\n<tr><th class=\"name\">plan</th><th class=\"name\">" +

@@ -12,6 +12,7 @@ namespace lineview {
 
 namespace {
 
+constexpr int BadRequest = 400;
 constexpr int MethodNotAllowed = 405;
 constexpr int UriTooLong = 414;
 constexpr int HeadersTooLarge = 431;
@@ -37,6 +38,19 @@ void Answer(httplib::Response& response, int status, const std::string& body,
 void AnswerProblem(httplib::Response& response, int status, const std::string& title,
                    const std::string& reason) {
   Answer(response, status, ProblemPage(ServerLinks(), title, reason), HtmlType, PagePolicy);
+}
+
+// The library reads "a=b=c" as a = c: such a query is refused rather than read otherwise than
+// it was written.
+bool AmbiguousQuery(const std::string& target) {
+  const std::size_t query = target.find('?');
+  if (query == std::string::npos) return false;
+  std::size_t equals = 0;
+  for (std::size_t i = query + 1; i < target.size(); ++i) {
+    if (target[i] == '&') equals = 0;
+    if (target[i] == '=' && ++equals > 1) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,6 +92,11 @@ PageServer::PageServer(store::ResultsStore& store)
     }
     if (request.target.size() > MostTargetBytes) {
       AnswerProblem(response, UriTooLong, "Request too long", "The path and query are too long.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (AmbiguousQuery(request.target)) {
+      AnswerProblem(response, BadRequest, "Bad request",
+                    "A parameter's value holds '=': write it as %3D.");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (request.headers.size() > MostHeaders) {

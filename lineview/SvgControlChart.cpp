@@ -9,13 +9,15 @@ namespace {
 constexpr double ValueRadius = 3.5;
 constexpr int MostRunLabels = 8;
 constexpr double RunLabelGap = 16.0;
+constexpr double LabelGap = 4.0;
+constexpr double LabelHalfHeight = 4.0;
 
 std::string HorizontalLine(const SvgFrame& frame, double y, const char* cssClass,
                            const std::string& label) {
   return "<line class=\"" + std::string(cssClass) + "\" x1=\"" + SvgNumber(frame.left) +
          "\" y1=\"" + SvgNumber(y) + "\" x2=\"" + SvgNumber(frame.right) + "\" y2=\"" +
-         SvgNumber(y) + "\"/><text class=\"line-label\" x=\"" + SvgNumber(frame.right - 2) +
-         "\" y=\"" + SvgNumber(y - 3) + "\" text-anchor=\"end\">" + label + "</text>\n";
+         SvgNumber(y) + "\"/><text class=\"line-label\" x=\"" + SvgNumber(frame.right + LabelGap) +
+         "\" y=\"" + SvgNumber(y + LabelHalfHeight) + "\">" + label + "</text>\n";
 }
 
 bool Beyond(const ControlChart& chart, double v) {

@@ -14,7 +14,7 @@ struct SvgFrame {
   double width = 720.0;
   double height = 300.0;
   double left = 64.0;
-  double right = 704.0;
+  double right = 672.0;  // the lines' labels to the right of it
   double top = 16.0;
   double bottom = 256.0;
 };
