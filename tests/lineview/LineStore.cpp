@@ -97,7 +97,7 @@ std::vector<Attempt> TypicalLine() {
     a.level = 80.0 + 0.1 * ((i * 7) % 5 - 2) + (i >= 30 ? 0.25 * (i - 29) : 0.0);
     a.distortion = 1.0 + 0.05 * (i % 4);
     if (i % 7 == 3) a.distortion = 3.4;  // fails
-    if (i % 11 == 5) a.level = 78.6;     // fails
+    if (i % 5 == 2 && i > 10) a.level = 78.6;  // fails
     line.push_back(a);
     if (!Passes(a) && i % 2 == 1) {      // tested again and passes
       Attempt again = a;

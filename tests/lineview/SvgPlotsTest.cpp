@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 
 #include <cmath>
 #include <string>
@@ -13,6 +11,7 @@
 #include "lineview/SvgBars.h"
 #include "lineview/SvgControlChart.h"
 #include "lineview/SvgHistogram.h"
+#include "tests/support/XmlQuery.h"
 
 namespace {
 
@@ -22,30 +21,25 @@ class Svg {
  public:
   explicit Svg(const std::string& text)
       : doc_(xmlReadMemory(text.data(), static_cast<int>(text.size()), "plot.svg", nullptr,
-                           XML_PARSE_NONET)) {}
-  ~Svg() { xmlFreeDoc(doc_); }
+                           XML_PARSE_NONET)),
+        query_(doc_) {}
   bool Parsed() const { return doc_ != nullptr; }
-  std::vector<std::string> Attribute(const std::string& element, const char* name) const {
+  // The attribute of every element of that name (in the SVG namespace), with an optional
+  // XPath predicate such as "[@class='limit']".
+  std::vector<std::string> Attribute(const std::string& element, const char* name,
+                                     const std::string& predicate = "") const {
     std::vector<std::string> values;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc_);
-    xmlXPathRegisterNs(context, BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
-    xmlXPathObjectPtr found =
-        xmlXPathEvalExpression(BAD_CAST("//s:" + element).c_str(), context);
-    for (int i = 0; found->nodesetval && i < found->nodesetval->nodeNr; ++i) {
-      xmlChar* value = xmlGetProp(found->nodesetval->nodeTab[i], BAD_CAST name);
-      values.emplace_back(value ? reinterpret_cast<const char*>(value) : "");
-      xmlFree(value);
-    }
-    xmlXPathFreeObject(found);
-    xmlXPathFreeContext(context);
+    for (xmlNodePtr node : query_.Nodes("//*[local-name()='" + element + "']" + predicate))
+      values.push_back(XmlQuery::Attribute(node, name));
     return values;
   }
   std::size_t Count(const std::string& element) const {
-    return Attribute(element, "class").size();
+    return query_.Nodes("//*[local-name()='" + element + "']").size();
   }
 
  private:
   xmlDocPtr doc_;
+  XmlQuery query_;
 };
 
 TEST(ControlChart, EachValueStandsWhereTheDocumentedGeometryPutsIt) {
@@ -129,7 +123,7 @@ TEST(Histogram, CountsEveryFiniteValueOnceInTheBinItFallsIn) {
   for (const std::string& count : svg.Attribute("rect", "data-count"))
     drawn.push_back(std::stoul(count));
   EXPECT_EQ(drawn, expected);
-  EXPECT_EQ(svg.Attribute("line[@class='limit']", "x1").size(), 2u);
+  EXPECT_EQ(svg.Attribute("line", "x1", "[@class='limit']").size(), 2u);
 }
 
 TEST(Bars, KeepTheirOrderAndTheirLengthsProportion) {
