@@ -20,17 +20,19 @@ struct CommandSpec {
   bool filters;
   bool lineFilters;  // the line's: --plan, --station, --since, --until
   bool format;
+  bool paged;  // --limit N, --before RUN
   bool run;
   bool storeRequired;  // no default store: the owner names the one to change
 };
 
 constexpr std::array<CommandSpec, 6> Commands = {{
-    {ResultsWord, "list", ResultsCommand::List, true, false, false, false, false},
-    {ResultsWord, "show", ResultsCommand::Show, false, false, false, true, false},
-    {ResultsWord, "export", ResultsCommand::Export, true, false, true, false, false},
-    {ResultsWord, "stats", ResultsCommand::Stats, false, true, true, false, false},
-    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false, false},
-    {StoreWord, "init", ResultsCommand::Init, false, false, false, false, true},
+    {ResultsWord, "list", ResultsCommand::List, true, false, false, true, false, false},
+    {ResultsWord, "show", ResultsCommand::Show, false, false, false, false, true, false},
+    {ResultsWord, "export", ResultsCommand::Export, true, false, true, false, false, false},
+    {ResultsWord, "stats", ResultsCommand::Stats, false, true, true, false, false, false},
+    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false, false,
+     false},
+    {StoreWord, "init", ResultsCommand::Init, false, false, false, false, false, true},
 }};
 
 constexpr std::array<std::string_view, 5> FilterOptions = {"--serial", "--station", "--verdict",
@@ -54,12 +56,28 @@ std::string ReadTime(std::string_view option, const std::string& text, store::Fi
   return *time;
 }
 
-store::RunId ReadRun(const std::string& text) {
+// A whole number of up to 18 digits, or nothing.
+std::optional<std::int64_t> ReadWhole(const std::string& text) {
   const bool digits =
-      !text.empty() && text.size() <= std::numeric_limits<store::RunId>::digits10 &&
+      !text.empty() && text.size() <= std::numeric_limits<std::int64_t>::digits10 &&
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits) throw ArgumentError("results show: " + Quoted(text) + " is not a run's number");
+  if (!digits) return std::nullopt;
   return std::stoll(text);
+}
+
+store::RunId ReadRun(std::string_view option, const std::string& text) {
+  const std::optional<std::int64_t> run = ReadWhole(text);
+  if (!run)
+    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a run's number");
+  return *run;
+}
+
+std::int64_t ReadLimit(const std::string& text) {
+  const std::optional<std::int64_t> limit = ReadWhole(text);
+  if (!limit || *limit == 0) {
+    throw ArgumentError("--limit: " + Quoted(text) + " is not a whole number of runs from 1");
+  }
+  return *limit;
 }
 
 // The options a command takes: --store, and its filters and format.
@@ -68,6 +86,10 @@ std::vector<OptionSpec> OptionsOf(const CommandSpec& spec) {
   if (spec.format) options.push_back({"--format"});
   if (spec.filters)
     for (std::string_view filter : FilterOptions) options.push_back({filter});
+  if (spec.paged) {
+    options.push_back({"--limit"});
+    options.push_back({"--before"});
+  }
   if (spec.lineFilters)
     for (std::string_view filter : LineFilterOptions) options.push_back({filter});
   return options;
@@ -98,7 +120,7 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
   const std::map<std::string, std::string>& given = read.options;
   if (spec->run) {
     if (positional.size() != 1) throw ArgumentError(commandName + " needs one run's number");
-    request.run = ReadRun(positional.front());
+    request.run = ReadRun("results show", positional.front());
   } else if (!positional.empty()) {
     throw ArgumentError("unexpected argument " + Quoted(positional.front()));
   }
@@ -130,6 +152,8 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
     }
     if (name == "--serial") request.filter.serial = value;
     if (name == "--plan") request.filter.plan = value;
+    if (name == "--limit") request.page.limit = ReadLimit(value);
+    if (name == "--before") request.page.before = ReadRun(name, value);
     if (name == "--station") request.filter.station = value;
     if (name == "--verdict") request.filter.outcome = ReadVerdict(value);
     if (name == "--since")
@@ -143,7 +167,9 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
 std::string ResultsUsageText() {
   return "usage: quorva-measure results list [--serial S] [--station S] "
          "[--verdict pass|fail|incomplete]\n"
-         "                                  [--since DATE] [--until DATE] [--store LOCATION]\n"
+         "                                  [--since DATE] [--until DATE] [--limit N] "
+         "[--before RUN]\n"
+         "                                  [--store LOCATION]\n"
          "       quorva-measure results show RUN [--store LOCATION]\n"
          "       quorva-measure results export --format csv|json [filters as for list] "
          "[--store LOCATION]\n"
@@ -160,7 +186,9 @@ Finds the runs and calibrator checks a results store keeps, and prepares a store
 Commands:
   results list        one line per run, by start: its number, start and end (UTC), serial,
                       station, operator, plan, the steps it finished and its verdict (PASS,
-                      FAIL, or INCOMPLETE for a run that did not reach its verdict)
+                      FAIL, or INCOMPLETE for a run that did not reach its verdict); the latest
+                      runs, a page of --limit at a time, and on standard error the command
+                      line of the page before when there is one
   results show RUN    one run whole: its identity, the calibrations and corrections it used,
                       every step with its settings and every point with its value, limits,
                       margin and verdict
@@ -190,6 +218,9 @@ Options:
   --since DATE         runs started at or after DATE: YYYY-MM-DD (its first second) or
                        YYYY-MM-DDTHH:MM:SSZ
   --until DATE         runs started at or before DATE (a day: up to its last second)
+  --limit N            list: at most N runs, the latest (default )" +
+         std::to_string(DefaultListLimit) + R"())
+  --before RUN         list: the runs before run RUN (by start, then number): the next page
   --plan NAME          stats: runs of this plan
   --format csv|json    export: the format (required)
   --format text|json   stats: the format (default text)

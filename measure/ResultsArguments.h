@@ -3,10 +3,14 @@
 // default); and `store init --store LOCATION`, the owner's.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "store/ResultsStore.h"
+
+// The runs `results list` prints at most unless told.
+inline constexpr std::int64_t DefaultListLimit = 100;
 
 enum class ResultsCommand { List, Show, Export, Stats, Calibrations, Init };
 enum class ExportFormat { Csv, Json };
@@ -17,7 +21,8 @@ struct ResultsRequest {
   ResultsCommand command = ResultsCommand::List;
   std::string store = store::DefaultStoreFile;
   store::RunFilter filter;
-  store::RunId run = 0;  // show
+  store::RunPage page{std::nullopt, DefaultListLimit};  // list
+  store::RunId run = 0;                                  // show
   ExportFormat format = ExportFormat::Csv;
   StatsFormat statsFormat = StatsFormat::Text;
 };

@@ -140,9 +140,20 @@ int Run(const ResultsRequest& request) {
     case ResultsCommand::Init:
       PrintInit(std::cout, *store);
       break;
-    case ResultsCommand::List:
-      PrintRunList(std::cout, store->ListRuns(request.filter));
+    case ResultsCommand::List: {
+      // One run more than the page tells whether a page before it exists.
+      store::RunPage page = request.page;
+      ++page.limit;
+      std::vector<store::RunSummary> runs = store->ListRuns(request.filter, page);
+      const bool more = static_cast<std::int64_t>(runs.size()) > request.page.limit;
+      if (more) runs.erase(runs.begin());
+      PrintRunList(std::cout, runs);
+      if (more) {
+        std::cerr << "runs before these: the same command with --before " << runs.front().id
+                  << '\n';
+      }
       break;
+    }
     case ResultsCommand::Show: {
       const std::optional<store::StoredRun> run = store->FindRun(request.run);
       if (!run) {

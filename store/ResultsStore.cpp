@@ -1,5 +1,6 @@
 #include "store/ResultsStore.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -305,6 +306,29 @@ std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter) {
                                               condition.values)) {
     runs.push_back(ReadRunSummary(RowReader(row, Name())));
   }
+  return runs;
+}
+
+std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter, const RunPage& page) {
+  Condition condition = FilterCondition(filter);
+  if (page.before) {
+    // The keyset of the order (start, id): the run named is found by its key, not counted to.
+    condition.sql += condition.sql.empty() ? " WHERE " : " AND ";
+    condition.sql +=
+        "(r.start_utc < (SELECT b.start_utc FROM run b WHERE b.id = ?) OR "
+        "(r.start_utc = (SELECT b.start_utc FROM run b WHERE b.id = ?) AND r.id < ?))";
+    condition.values.insert(condition.values.end(),
+                            {Integer(*page.before), Integer(*page.before), Integer(*page.before)});
+  }
+  condition.values.push_back(Integer(page.limit));
+  std::vector<RunSummary> runs;
+  for (const SqlRow& row :
+       connection_->Query(std::string("SELECT ") + RunColumns + RunsFrom + condition.sql +
+                              " ORDER BY r.start_utc DESC, r.id DESC LIMIT ?",
+                          condition.values)) {
+    runs.push_back(ReadRunSummary(RowReader(row, Name())));
+  }
+  std::reverse(runs.begin(), runs.end());
   return runs;
 }
 

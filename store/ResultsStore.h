@@ -42,6 +42,13 @@ struct RunFilter {
   std::optional<std::string> startsAtOrBefore = std::nullopt;
 };
 
+// A page of a list of runs: the `limit` latest runs by start (then number) that stand before the
+// run `before` in that order, or the latest of all; a page ends where the next begins.
+struct RunPage {
+  std::optional<RunId> before = std::nullopt;
+  std::int64_t limit = 0;
+};
+
 // One run in a list, with its whole identity but its calibrations and corrections.
 struct RunSummary {
   RunId id = 0;
@@ -115,6 +122,8 @@ class ResultsStore {
 
   // The runs the filter admits, by start.
   std::vector<RunSummary> ListRuns(const RunFilter& filter);
+  // One page of them, by start: each page reads only its own runs, however many the store holds.
+  std::vector<RunSummary> ListRuns(const RunFilter& filter, const RunPage& page);
   std::optional<StoredRun> FindRun(RunId run);
   // Every point of the runs the filter admits, by run, step and point.
   std::vector<PointRow> ExportPoints(const RunFilter& filter);
