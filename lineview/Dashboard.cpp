@@ -102,11 +102,9 @@ std::string DashboardLinks::Report(store::RunId run) const {
 std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder,
                            const std::vector<std::string>& inputs) {
   const std::vector<store::RunSummary> runs = store.ListRuns({});
-  const std::vector<store::PointRow> points = store.ExportPoints({});
-  const auto series = SeriesOf(points);
   const LineStatistics statistics = ComputeLineStatistics(store.LineTalliesOf({}));
   std::vector<PointRef> keys;
-  for (const auto& [key, s] : series) keys.push_back(key);
+  for (const store::MeasuredPoint& point : store.MeasuredPoints()) keys.push_back(RefOf(point));
   const DashboardLinks links(runs, keys);
 
   PrepareFolder(folder, inputs);
@@ -116,8 +114,10 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   files.Write(links.Overview(), OverviewPage(runs, statistics, links));
   files.Write(links.Units(), UnitsPage(runs, links));
   files.Write(links.Calibrations(), CalibrationsPage(store.Calibrations(), links));
-  for (const auto& [key, s] : series)
-    files.Write(links.Point(key), PointPage(s, statistics, Baseline{}, links));
+  for (const PointRef& key : keys)
+    files.Write(links.Point(key),
+                PointPage(SeriesOf(key, store.PointValuesOf(MeasuredOf(key))), statistics,
+                          Baseline{}, links));
   for (const auto& [serial, number] : links.UnitNumbers()) {
     std::vector<store::StoredRun> attempts;
     for (const store::RunSummary& run : store.ListRuns({.serial = serial})) {

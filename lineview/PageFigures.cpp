@@ -75,29 +75,26 @@ double Quantile(std::vector<double> values, double q) {
   return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
-std::map<PointRef, PointSeries> SeriesOf(const std::vector<store::PointRow>& points) {
-  std::vector<const store::PointRow*> byStart;
-  for (const store::PointRow& row : points) byStart.push_back(&row);
-  std::stable_sort(byStart.begin(), byStart.end(), [](const auto* a, const auto* b) {
-    return a->run.identity.startUtc < b->run.identity.startUtc;
-  });
-  std::map<PointRef, PointSeries> series;
-  for (const store::PointRow* row : byStart) {
-    PointSeries& s = series[{row->run.identity.planName, row->stepIndex, row->pointIndex}];
-    s.key = {row->run.identity.planName, row->stepIndex,
-             row->stepName,              row->pointIndex,
-             station::QuantityName(row->point.quantity), row->point.frequencyHz};
-    s.limits = row->point.limits;
-    const double value = row->point.statistics.mean;
-    if (!std::isfinite(value)) {
+PointSeries SeriesOf(const PointRef& ref, const std::vector<store::PointValue>& values) {
+  PointSeries s;
+  for (const store::PointValue& value : values) {
+    s.key = {ref.plan, ref.step, value.stepName, ref.point, value.quantity, value.frequencyHz};
+    s.limits = {value.lower, value.upper};
+    if (!std::isfinite(value.mean)) {
       ++s.notFinite;
       continue;
     }
-    s.values.push_back(value);
-    s.serials.push_back(row->run.identity.serial);
-    s.starts.push_back(row->run.identity.startUtc);
+    s.values.push_back(value.mean);
+    s.serials.push_back(value.serial);
+    s.starts.push_back(value.startUtc);
   }
-  return series;
+  return s;
+}
+
+store::MeasuredPoint MeasuredOf(const PointRef& ref) { return {ref.plan, ref.step, ref.point}; }
+
+PointRef RefOf(const store::MeasuredPoint& point) {
+  return {point.plan, point.stepIndex, point.pointIndex};
 }
 
 std::optional<ControlLimits> IndividualsLimits(const std::vector<double>& baseline) {

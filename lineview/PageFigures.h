@@ -12,6 +12,7 @@
 
 #include "station/Results.h"
 #include "store/LineTallies.h"
+#include "store/PageQueries.h"
 #include "store/ResultsStore.h"
 
 namespace lineview {
@@ -38,8 +39,9 @@ std::map<std::string, std::vector<double>> DurationsByStation(
 // The value of `q` (0 to 1) of the values, by linear interpolation between the nearest ranks.
 double Quantile(std::vector<double> values, double q);
 
-// One point over the runs that measured it, by their start: its finite values, and for each the
-// run's serial and start. Its name and limits are those of its latest run.
+// One point over the runs that measured it, by their start (store::PointValue's rows): its
+// finite values, and for each the run's serial and start. Its name and limits are those of its
+// latest run.
 struct PointSeries {
   store::PointKey key;
   station::Limits limits;
@@ -48,7 +50,9 @@ struct PointSeries {
   std::vector<std::string> starts;
   std::int32_t notFinite = 0;  // values left out
 };
-std::map<PointRef, PointSeries> SeriesOf(const std::vector<store::PointRow>& points);
+PointSeries SeriesOf(const PointRef& ref, const std::vector<store::PointValue>& values);
+store::MeasuredPoint MeasuredOf(const PointRef& ref);
+PointRef RefOf(const store::MeasuredPoint& point);
 
 // An individuals chart's centre and ±3 sigma, sigma the mean moving range of the baseline's
 // values divided by d2 = 1.128; empty for fewer than two values.

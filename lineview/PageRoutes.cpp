@@ -96,13 +96,12 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
   baseline.to = TimeBound(query, "to", store::FilterBound::Upper);
   if (baseline.firstRuns > 0 && (baseline.from || baseline.to))
     throw BadQuery("a baseline is its first runs or a time range, not both");
-  const auto series = SeriesOf(store.ExportPoints({}));
-  const auto it = series.find(key);
-  if (it == series.end())
+  const std::vector<store::PointValue> values = store.PointValuesOf(MeasuredOf(key));
+  if (values.empty())
     return Problem(NotFound, "No such point",
                    "The store holds no point " + std::to_string(key.point) + " of step " +
                        std::to_string(key.step) + " of the plan '" + key.plan + "'.");
-  return Html(PointPage(it->second, ComputeLineStatistics(store.LineTalliesOf({})), baseline,
+  return Html(PointPage(SeriesOf(key, values), ComputeLineStatistics(store.LineTalliesOf({})), baseline,
                         ServerLinks()));
 }
 

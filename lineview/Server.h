@@ -34,7 +34,9 @@ inline constexpr std::size_t MostHeaders = 64;
 inline constexpr int ReadTimeoutSeconds = 5;
 inline constexpr int WriteTimeoutSeconds = 5;
 inline constexpr int KeepAliveSeconds = 5;
-inline constexpr std::size_t ServerThreads = 8;
+// A connection holds its thread while it is kept alive: enough for a line's browsers and a wall
+// display or two; more wait for one.
+inline constexpr std::size_t ServerThreads = 64;
 
 class PageServer {
  public:

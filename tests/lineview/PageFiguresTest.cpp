@@ -37,33 +37,20 @@ TEST(Quantile, InterpolatesBetweenTheNearestRanks) {
   EXPECT_TRUE(std::isnan(lineview::Quantile({}, 0.5)));
 }
 
-store::PointRow Row(store::RunId id, const std::string& start, double value) {
-  store::PointRow row;
-  row.run.id = id;
-  row.run.identity.serial = "S" + std::to_string(id);
-  row.run.identity.startUtc = start;
-  row.run.identity.planName = "P";
-  row.stepIndex = 2;
-  row.stepName = "sweep";
-  row.pointIndex = 3;
-  row.point.quantity = station::Quantity::LevelDbSpl;
-  row.point.frequencyHz = 500;
-  row.point.statistics.mean = value;
-  row.point.limits = {1.0, id == 3 ? std::optional(9.0) : std::nullopt};
-  return row;
+store::PointValue Value(const std::string& serial, double mean, std::optional<double> upper) {
+  return {serial, "2026-12-20T10:00:0" + serial.substr(1) + "Z", "sweep", "level_db_spl", 500.0,
+          mean, 1.0, upper};
 }
 
-TEST(SeriesOf, OrdersAPointsValuesByTheirRunsStartsAndLeavesOutTheNotFinite) {
-  const auto series = lineview::SeriesOf({Row(1, "2026-12-20T10:00:00Z", 5.0),
-                                          Row(2, "2026-12-20T09:00:00Z", 4.0),
-                                          Row(3, "2026-12-20T11:00:00Z", NAN),
-                                          Row(4, "2026-12-20T08:00:00Z", 3.0)});
-  ASSERT_EQ(series.size(), 1u);
-  const lineview::PointSeries& s = series.at({"P", 2, 3});
-  EXPECT_EQ(s.values, (std::vector<double>{3.0, 4.0, 5.0}));
-  EXPECT_EQ(s.serials, (std::vector<std::string>{"S4", "S2", "S1"}));
+TEST(SeriesOf, KeepsTheRunsOrderLeavesOutTheNotFiniteAndTakesTheLatestLimits) {
+  const lineview::PointSeries s =
+      lineview::SeriesOf({"P", 2, 3}, {Value("S1", 3.0, std::nullopt), Value("S2", NAN, 8.0),
+                                       Value("S3", 5.0, 9.0)});
+  EXPECT_EQ(s.values, (std::vector<double>{3.0, 5.0}));
+  EXPECT_EQ(s.serials, (std::vector<std::string>{"S1", "S3"}));
+  EXPECT_EQ(s.starts.back(), "2026-12-20T10:00:03Z");
   EXPECT_EQ(s.notFinite, 1);
-  EXPECT_EQ(s.limits.upper, 9.0) << "the latest run's limits";
+  EXPECT_EQ(s.limits.upper, 9.0);
   EXPECT_EQ(lineview::PointLabel(s.key), "sweep #3 level_db_spl at 500.00 Hz");
 }
 

@@ -152,6 +152,35 @@ TEST_F(LineServer, ARunsReportIsTheStationsPageAndAllowsItsOwnStyleAlone) {
   EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
 }
 
+TEST(ServeCommand, ARunsReportIsByteForByteTheOneTheRunWrote) {
+  const TempFolder folder("lineview_report");
+  const std::string plan = (folder.Root() / "plan.json").string();
+  std::ofstream(plan) << R"({"name": "tone <&>", "program": ")"
+                      << HelperProgram("Calib102.OUT") << R"(", "steps": [
+    {"name": "left", "type": "tone", "channel": 1, "frequency_hz": 1000, "level_db": 80,
+     "settle_ms": 0, "limits": {"level_db_spl": {"lower": 70, "upper": 90}}},
+    {"name": "sweep", "type": "sweep", "channel": 1, "level_db": 80, "settle_ms": 0,
+     "limits": {"mask": [{"frequency_hz": 250, "lower": 60, "upper": 100},
+       {"frequency_hz": 500, "lower": 60, "upper": 100}, {"frequency_hz": 750, "lower": 60, "upper": 100},
+       {"frequency_hz": 1000, "lower": 60, "upper": 100}, {"frequency_hz": 1500, "lower": 60, "upper": 100},
+       {"frequency_hz": 2000, "lower": 60, "upper": 100}, {"frequency_hz": 3000, "lower": 60, "upper": 100},
+       {"frequency_hz": 4000, "lower": 60, "upper": 100}, {"frequency_hz": 6000, "lower": 60, "upper": 100},
+       {"frequency_hz": 8000, "lower": 80.5, "upper": 100}, {"frequency_hz": 10000, "lower": 60, "upper": 100}]}}]})";
+  const std::string location = (folder.Root() / "station.sqlite").string();
+  const std::string report = (folder.Root() / "report.html").string();
+  ChildProcess run(HelperProgram("quorva-measure"),
+                   {"run", plan, "--serial", "SN \"7\" <b>", "--operator", "Ann & Bo", "--store",
+                    location, "--report", report},
+                   ChildProcess::Errors::Output);
+  const std::string printed = run.ReadAll();
+  ASSERT_LE(run.Wait(), 4) << printed;
+  const ServeProcess server(location);
+  const auto served = httplib::Client("127.0.0.1", server.Port()).Get("/run?id=1");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, FileBytes(report));
+}
+
 TEST_F(LineServer, DropsAClientThatSendsNoRequest) {
   const ServeProcess server(location_);
   const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
