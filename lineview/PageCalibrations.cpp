@@ -29,12 +29,12 @@ std::string CalibrationsPage(const std::vector<station::CalibrationRecord>& chec
       const std::optional<station::ReadingSummary> read =
           station::SummariseReadings(check->readings);
       rows += std::string("<tr") + (check->passed ? "" : " class=\"fail\"") + "><td>" +
-              std::to_string(check->id) + "</td><td class=\"name\">" + Text(check->checkedAtUtc) +
+              std::to_string(check->id) + "</td><td class=\"time\">" + Text(check->checkedAtUtc) +
               "</td><td>" + Shown(check->referenceLevelDb) + "</td><td>" +
               Shown(check->frequencyHz, 0) + "</td><td>" +
               Shown(read ? std::optional(read->levelDb) : std::nullopt, 3) + "</td><td>" +
               Shown(read ? std::optional(read->spreadDb) : std::nullopt, 3) +
-              "</td><td class=\"offset\">" + Shown(check->offsetDb, 3) + "</td><td class=\"name\">" +
+              "</td><td class=\"offset\">" + Shown(check->offsetDb, 3) + "</td><td class=\"reason\">" +
               (check->passed ? "passed" : "refused: " + Text(check->refusal)) +
               "</td><td class=\"name\">" + Text(check->calibratorSerial) +
               "</td><td class=\"name\">" + Text(check->operatorName) + "</td><td class=\"name\">" +

@@ -23,6 +23,8 @@ table { border-collapse: collapse; margin: 8px 0 16px 0; background: #fff; }
 th, td { border: 1px solid #bbb; padding: 3px 10px; text-align: right; white-space: nowrap; }
 th { background: #e8e8e4; }
 td.name, th.name { text-align: left; white-space: normal; }
+td.time { text-align: left; white-space: nowrap; }
+td.reason { text-align: left; white-space: normal; min-width: 24em; }
 .pass { color: #106010; }
 .fail, .incomplete { color: #c00000; font-weight: bold; }
 tr.fail td { background: #ffe4e4; }

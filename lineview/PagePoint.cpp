@@ -143,7 +143,7 @@ std::string PointPage(const PointSeries& series, const LineStatistics& statistic
     body += "<p class=\"note\" id=\"baseline\">Centre " + Shown(control->centre, 3) +
             ", &#177;3 sigma " + Shown(control->lower, 3) + " to " + Shown(control->upper, 3) +
             " (sigma from the mean moving range) of " + Text(range.said) + ", shaded; " +
-            std::to_string(beyond) + " runs beyond, in red.</p>\n";
+            "runs beyond them, in red: " + std::to_string(beyond) + ".</p>\n";
   } else {
     body += "<p class=\"note\" id=\"baseline\">No control limits: " + Text(range.said) +
             " hold fewer than two values.</p>\n";

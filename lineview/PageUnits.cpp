@@ -84,8 +84,8 @@ std::string UnitPage(const std::string& serial, const std::vector<store::StoredR
     const std::string anchor = "run-" + std::to_string(run.summary.id);
     ++attempt;
     body += "<tr><td>" + std::to_string(attempt) + "</td><td>" + Link("#" + anchor,
-            std::to_string(run.summary.id)) + "</td><td class=\"name\">" + Text(id.startUtc) +
-            "</td><td class=\"name\">" + Text(OrDash(id.endUtc)) + "</td><td class=\"name\">" +
+            std::to_string(run.summary.id)) + "</td><td class=\"time\">" + Text(id.startUtc) +
+            "</td><td class=\"time\">" + Text(OrDash(id.endUtc)) + "</td><td class=\"name\">" +
             Text(OrDash(id.station)) + "</td><td class=\"name\">" + Text(OrDash(id.operatorName)) +
             "</td><td class=\"name\">" + Text(id.planName) + "</td>" +
             OutcomeCell(run.summary.outcome) + "<td class=\"name\">" +
