@@ -24,7 +24,7 @@ th, td { border: 1px solid #bbb; padding: 3px 10px; text-align: right; white-spa
 th { background: #e8e8e4; }
 td.name, th.name { text-align: left; white-space: normal; }
 td.time { text-align: left; white-space: nowrap; }
-td.reason { text-align: left; white-space: normal; min-width: 24em; }
+td.reason { text-align: left; white-space: normal; min-width: 16em; }
 .pass { color: #106010; }
 .fail, .incomplete { color: #c00000; font-weight: bold; }
 tr.fail td { background: #ffe4e4; }

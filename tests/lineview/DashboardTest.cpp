@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "lineview/Dashboard.h"
+#include "tests/lineview/FileBytes.h"
 #include "tests/lineview/LineStore.h"
 #include "tests/store/ChildProcess.h"
 #include "tests/support/TempFolder.h"
@@ -18,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 class Dashboard : public testing::Test {
  protected:
@@ -62,7 +54,7 @@ TEST_F(Dashboard, EveryLinkIsRelativeAndNamesAFileItWrote) {
   std::size_t links = 0;
   for (const std::string& name : files) {
     if (!name.ends_with(".html")) continue;
-    const std::string page = FileText(output / name);
+    const std::string page = FileBytes(output / name);
     EXPECT_EQ(page.find("<script"), std::string::npos) << name;
     for (auto it = std::sregex_iterator(page.begin(), page.end(), href);
          it != std::sregex_iterator(); ++it) {
@@ -84,7 +76,7 @@ TEST_F(Dashboard, EveryLinkIsRelativeAndNamesAFileItWrote) {
 }
 
 TEST_F(Dashboard, RefusesAFolderThatHoldsAnythingElseAndNeverReplacesTheStore) {
-  const std::string storeBytes = FileText(store_);
+  const std::string storeBytes = FileBytes(store_);
   // The store's own folder: it holds the store, which no dashboard writes.
   EXPECT_EQ(Write(folder_.Root()).first, 1);
   // A file, not a folder.
@@ -102,14 +94,14 @@ TEST_F(Dashboard, RefusesAFolderThatHoldsAnythingElseAndNeverReplacesTheStore) {
   const std::string printed = process.ReadAll();
   EXPECT_EQ(process.Wait(), 1) << printed;
   EXPECT_NE(printed.find("units.html"), std::string::npos) << printed;
-  EXPECT_EQ(FileText(disguised), storeBytes) << "the store is kept";
+  EXPECT_EQ(FileBytes(disguised), storeBytes) << "the store is kept";
   // A FIFO under a page's name is refused, never waited on.
   const fs::path fifoFolder = folder_.Root() / "fifo";
   ASSERT_EQ(Write(fifoFolder).first, 0);
   fs::remove(fifoFolder / "index.html");
   ASSERT_EQ(mkfifo((fifoFolder / "index.html").c_str(), 0600), 0);
   EXPECT_EQ(Write(fifoFolder).first, 1);
-  EXPECT_EQ(FileText(store_), storeBytes);
+  EXPECT_EQ(FileBytes(store_), storeBytes);
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 #include "station/HtmlReport.h"
 #include "store/PostgresConnection.h"
 #include "store/StoreFailure.h"
+#include "tests/lineview/FileBytes.h"
 #include "tests/lineview/LineStore.h"
 #include "tests/lineview/ServeProcess.h"
 #include "tests/store/StoreEngines.h"
@@ -29,11 +29,15 @@ constexpr const char* PagePolicy =
     "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; base-uri 'none'; "
     "frame-ancestors 'none'";
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+// A plain TCP connection to the server, for what no HTTP client sends.
+int ConnectTo(int port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return socket;
 }
 
 class LineServer : public testing::Test {
@@ -183,12 +187,7 @@ TEST(ServeCommand, ARunsReportIsByteForByteTheOneTheRunWrote) {
 
 TEST_F(LineServer, DropsAClientThatSendsNoRequest) {
   const ServeProcess server(location_);
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  ASSERT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int socket = ConnectTo(server.Port());
   const std::string partial = "GET / HTTP/1.1\r\nHost: x\r\n";  // and nothing more
   ASSERT_EQ(send(socket, partial.data(), partial.size(), 0), static_cast<ssize_t>(partial.size()));
   const auto start = std::chrono::steady_clock::now();
@@ -222,12 +221,7 @@ TEST_F(LineServer, ServesWhileAClientGoesAwayMidReply) {
   const ServeProcess server(location_);
   // Many clients that close at once, without reading: no SIGPIPE ends the server.
   for (int i = 0; i < 20; ++i) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    ASSERT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int socket = ConnectTo(server.Port());
     const std::string request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
     send(socket, request.data(), request.size(), 0);
     close(socket);
