@@ -30,6 +30,19 @@ HistogramBins BinsOf(const Histogram& histogram) {
   std::vector<double> all = finite;
   for (const auto& limit : {histogram.lowerLimit, histogram.upperLimit})
     if (limit) all.push_back(*limit);
+  const bool whole = !finite.empty() && std::all_of(all.begin(), all.end(), [](double v) {
+    return v == std::round(v);
+  });
+  if (whole) {
+    const auto [lowest, highest] = std::minmax_element(all.begin(), all.end());
+    if (*highest - *lowest < static_cast<double>(MostBins)) {
+      HistogramBins bins{*lowest - 0.5, 1.0,
+                         std::vector<std::size_t>(
+                             static_cast<std::size_t>(*highest - *lowest) + 1, 0)};
+      for (double v : finite) ++bins.counts[static_cast<std::size_t>(v - *lowest)];
+      return bins;
+    }
+  }
   const ValueRange range = PaddedRange(all);
   const auto count = std::clamp<std::size_t>(
       static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(finite.size())))),
@@ -61,7 +74,10 @@ std::string HistogramSvg(const Histogram& histogram, const SvgFrame& frame) {
            SvgNumber(from + bins.width) + ": " + std::to_string(bins.counts[i]) +
            "</title></rect>\n";
   }
-  const std::vector<double> ticks = AxisTicks(bins.low, high, MostEdgeLabels);
+  std::vector<double> ticks = AxisTicks(bins.low, high, MostEdgeLabels);
+  // Bins about whole values are named by their values.
+  if (bins.width == 1.0 && std::round(bins.low) != bins.low)
+    std::erase_if(ticks, [](double t) { return std::round(t) != t; });
   const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
   for (double t : ticks)
     svg += "<text x=\"" + SvgNumber(x.At(t)) + "\" y=\"" + SvgNumber(frame.bottom + EdgeLabelGap) +

@@ -27,7 +27,8 @@ struct HistogramBins {
 };
 
 // The square root of the values' count bins, from 5 to 30, over PaddedRange of the values and
-// the limits.
+// the limits; but when the values and limits are whole numbers (seconds, counts) spanning at most
+// 30, a bin of width 1 about each of them.
 HistogramBins BinsOf(const Histogram& histogram);
 
 // Each bin is a rect of class "bin" with a data-count attribute; the limits are lines of class

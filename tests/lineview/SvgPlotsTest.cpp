@@ -126,6 +126,17 @@ TEST(Histogram, CountsEveryFiniteValueOnceInTheBinItFallsIn) {
   EXPECT_EQ(svg.Attribute("line", "x1", "[@class='limit']").size(), 2u);
 }
 
+TEST(Histogram, GivesWholeValuesABinOfTheirOwn) {
+  lineview::Histogram durations;
+  durations.values = {30, 31, 31, 33, 33, 33};
+  const lineview::HistogramBins bins = lineview::BinsOf(durations);
+  EXPECT_DOUBLE_EQ(bins.low, 29.5);
+  EXPECT_DOUBLE_EQ(bins.width, 1.0);
+  EXPECT_EQ(bins.counts, (std::vector<std::size_t>{1, 2, 0, 3}));
+  durations.values.push_back(80);  // spanning more than 30: bins as for any values
+  EXPECT_EQ(lineview::BinsOf(durations).counts.size(), 5u);
+}
+
 TEST(Bars, KeepTheirOrderAndTheirLengthsProportion) {
   const Svg svg(lineview::BarsSvg({{"first", 8.0, ""}, {"second", 2.0, ""}, {"third", 4.0, ""}},
                                   "t"));
