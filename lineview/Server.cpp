@@ -74,13 +74,40 @@ std::optional<ListenAddress> ParseListenAddress(const std::string& text) {
   return ListenAddress{host, value};
 }
 
-PageServer::PageServer(store::ResultsStore& store)
-    : store_(store), http_(std::make_unique<httplib::Server>()) {
+class PageServer::Borrowed {
+ public:
+  explicit Borrowed(PageServer& server) : server_(server) {
+    std::unique_lock<std::mutex> lock(server_.idleUse_);
+    server_.returned_.wait(lock, [&] { return !server_.idle_.empty(); });
+    store_ = server_.idle_.back();
+    server_.idle_.pop_back();
+  }
+  ~Borrowed() {
+    {
+      const std::lock_guard<std::mutex> lock(server_.idleUse_);
+      server_.idle_.push_back(store_);
+    }
+    server_.returned_.notify_one();
+  }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  store::ResultsStore& Store() { return *store_; }
+
+ private:
+  PageServer& server_;
+  store::ResultsStore* store_ = nullptr;
+};
+
+PageServer::PageServer(std::vector<std::unique_ptr<store::ResultsStore>> stores)
+    : stores_(std::move(stores)), http_(std::make_unique<httplib::Server>()) {
+  for (const auto& store : stores_) idle_.push_back(store.get());
   httplib::Server& http = *http_;
   http.new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
   http.set_read_timeout(ReadTimeoutSeconds, 0);
   http.set_write_timeout(WriteTimeoutSeconds, 0);
   http.set_keep_alive_timeout(KeepAliveSeconds);
+  // A reply goes out whole at once: no wait for the client's acknowledgement of its head.
+  http.set_tcp_nodelay(true);
   // A page is asked for with no body.
   http.set_payload_max_length(0);
   http.set_default_headers(SafeHeaders);
@@ -108,8 +135,8 @@ PageServer::PageServer(store::ResultsStore& store)
   http.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
     PageReply reply;
     {
-      const std::lock_guard<std::mutex> lock(storeUse_);
-      reply = ReplyTo(store_, request.path, {request.params.begin(), request.params.end()});
+      Borrowed store(*this);
+      reply = ReplyTo(store.Store(), request.path, {request.params.begin(), request.params.end()});
     }
     Answer(response, reply.status, reply.body, reply.contentType, reply.policy);
   });

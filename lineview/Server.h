@@ -1,14 +1,16 @@
 // The line's pages over HTTP, read-only, on cpp-httplib (Debian's libcpp-httplib-dev: a
 // well-kept server, so that no request is parsed by hand here). Only GET and HEAD; request
 // lines, headers and bodies bounded; slow clients timed out; every reply with a content
-// security policy that forbids scripts and anything from elsewhere. One store is shared by the
-// server's threads, one request at a time.
+// security policy that forbids scripts and anything from elsewhere. The server's threads share a
+// few connections to the store, each answering one request at a time.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/ResultsStore.h"
 
@@ -37,10 +39,13 @@ inline constexpr int KeepAliveSeconds = 5;
 // A connection holds its thread while it is kept alive: enough for a line's browsers and a wall
 // display or two; more wait for one.
 inline constexpr std::size_t ServerThreads = 64;
+// The store's connections: as many pages made at once.
+inline constexpr std::size_t StoreConnections = 4;
 
 class PageServer {
  public:
-  explicit PageServer(store::ResultsStore& store);
+  // The connections to one store, opened read-only (at least one).
+  explicit PageServer(std::vector<std::unique_ptr<store::ResultsStore>> stores);
   ~PageServer();
   PageServer(const PageServer&) = delete;
   PageServer& operator=(const PageServer&) = delete;
@@ -53,8 +58,12 @@ class PageServer {
   void Stop();
 
  private:
-  store::ResultsStore& store_;
-  std::mutex storeUse_;
+  // A connection no other request uses, until the request is answered.
+  class Borrowed;
+  std::vector<std::unique_ptr<store::ResultsStore>> stores_;
+  std::vector<store::ResultsStore*> idle_;
+  std::mutex idleUse_;
+  std::condition_variable returned_;
   std::unique_ptr<httplib::Server> http_;
 };
 

@@ -65,8 +65,11 @@ class PipeSignalsBlocked {
 };
 
 int Serve(const std::string& location, const lineview::ListenAddress& address) {
-  const auto store = store::ResultsStore::Open(location, store::StoreAccess::Read, CaughtSignal);
-  lineview::PageServer server(*store);
+  std::vector<std::unique_ptr<store::ResultsStore>> stores;
+  for (std::size_t i = 0; i < lineview::StoreConnections; ++i)
+    stores.push_back(store::ResultsStore::Open(location, store::StoreAccess::Read, CaughtSignal));
+  const std::string name = stores.front()->Name();
+  lineview::PageServer server(std::move(stores));
   int port = 0;
   try {
     port = server.Bind(address);
@@ -79,7 +82,7 @@ int Serve(const std::string& location, const lineview::ListenAddress& address) {
     serving = std::thread([&server] { server.Serve(); });
   }
   const bool v6 = address.host.find(':') != std::string::npos;
-  std::cout << "serving the results store " << store->Name() << " read-only on http://"
+  std::cout << "serving the results store " << name << " read-only on http://"
             << (v6 ? "[" + address.host + "]" : address.host) << ":" << port << "/" << std::endl;
   while (CaughtSignal() == 0) WaitUnlessInterrupted(SignalLookMs);
   server.Stop();
