@@ -1,10 +1,13 @@
 // The pages as a person sees them: served by `quorva-measure serve` and rendered in headless
 // Chromium, their figures (a yield, a Pareto's order, a Cpk) equal to this test's own
 // computation from the rows it wrote, the control chart's points where their values put them,
-// and a serial with markup shown as text.
+// a serial with markup shown as text, and the stylesheet applied under the pages' policy, served
+// and as the dashboard's files.
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -15,6 +18,7 @@
 #include "tests/lineview/LineStore.h"
 #include "tests/lineview/ServeProcess.h"
 #include "tests/measure/HeadlessChromium.h"
+#include "tests/store/ChildProcess.h"
 #include "tests/support/XmlQuery.h"
 
 namespace {
@@ -164,6 +168,28 @@ TEST_F(RenderedLine, APointsCpkAndControlChartStandWhereItsValuesPutThem) {
   }
   EXPECT_GT(beyond, 0) << "the drift of the last runs is marked";
   EXPECT_EQ(page->Nodes("//table[@id='beyond']//tr[td]").size(), static_cast<std::size_t>(beyond));
+}
+
+TEST_F(RenderedLine, TheStylesheetAppliesUnderThePolicyServedAndAsTheDashboardsFiles) {
+  ChildProcess dashboard(HelperProgram("quorva-measure"),
+                         {"results", "dashboard", "--store", location_, "--output",
+                          (folder_.Path() / "dashboard").string()},
+                         ChildProcess::Errors::Output);
+  const std::string printed = dashboard.ReadAll();
+  ASSERT_EQ(dashboard.Wait(), 0) << printed;
+  const std::string file = "file://" + (folder_.Path() / "dashboard" / "index.html").string();
+  for (const std::string& url : {server_->Origin() + "/", file}) {
+    SCOPED_TRACE(url);
+    const std::string shot = (folder_.Path() / "shot.png").string();
+    const MeasureRun run =
+        Chromium(folder_, {"--screenshot=" + QString::fromStdString(shot), "--window-size=800,200",
+                           QString::fromStdString(url)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const QImage image(QString::fromStdString(shot));
+    ASSERT_FALSE(image.isNull());
+    // The navigation bar's colour, which only the stylesheet gives.
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(0x1d, 0x2b, 0x3a));
+  }
 }
 
 }  // namespace
