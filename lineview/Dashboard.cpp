@@ -115,9 +115,8 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   files.Write(links.Units(), UnitsPage(runs, links));
   files.Write(links.Calibrations(), CalibrationsPage(store.Calibrations(), links));
   for (const PointRef& key : keys)
-    files.Write(links.Point(key),
-                PointPage(SeriesOf(key, store.PointValuesOf(MeasuredOf(key))), statistics,
-                          Baseline{}, links));
+    files.Write(links.Point(key), PointPage(SeriesOf(key, store.PointValuesOf(MeasuredOf(key))),
+                                            statistics, Baseline{}, links));
   for (const auto& [serial, number] : links.UnitNumbers()) {
     std::vector<store::StoredRun> attempts;
     for (const store::RunSummary& run : store.ListRuns({.serial = serial})) {

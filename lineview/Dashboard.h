@@ -29,8 +29,7 @@ inline constexpr const char* DashboardMark = ".quorva-dashboard";
 // The files' names: units and points numbered from 1 in the order of their serials and keys.
 class DashboardLinks : public PageLinks {
  public:
-  DashboardLinks(const std::vector<store::RunSummary>& runs,
-                 const std::vector<PointRef>& points);
+  DashboardLinks(const std::vector<store::RunSummary>& runs, const std::vector<PointRef>& points);
   std::string Overview() const override { return "index.html"; }
   std::string Stylesheet() const override { return "style.css"; }
   std::string Units() const override { return "units.html"; }

@@ -34,19 +34,21 @@ std::string CalibrationsPage(const std::vector<station::CalibrationRecord>& chec
               Shown(check->frequencyHz, 0) + "</td><td>" +
               Shown(read ? std::optional(read->levelDb) : std::nullopt, 3) + "</td><td>" +
               Shown(read ? std::optional(read->spreadDb) : std::nullopt, 3) +
-              "</td><td class=\"offset\">" + Shown(check->offsetDb, 3) + "</td><td class=\"reason\">" +
+              "</td><td class=\"offset\">" + Shown(check->offsetDb, 3) +
+              "</td><td class=\"reason\">" +
               (check->passed ? "passed" : "refused: " + Text(check->refusal)) +
               "</td><td class=\"name\">" + Text(check->calibratorSerial) +
               "</td><td class=\"name\">" + Text(check->operatorName) + "</td><td class=\"name\">" +
               Text(check->station) + "</td></tr>\n";
     }
     body += "<h2 id=\"microphone-" + mic + "\">Microphone " + mic + "</h2>\n" +
-            ControlChartSvg(chart) + "<table class=\"checks\">\n<tr><th>check</th>"
+            ControlChartSvg(chart) +
+            "<table class=\"checks\">\n<tr><th>check</th>"
             "<th class=\"name\">checked at (UTC)</th><th>reference (dB)</th><th>Hz</th>"
             "<th>level read (dB)</th><th>spread (dB)</th><th>offset (dB)</th>"
             "<th class=\"name\">result</th><th class=\"name\">calibrator</th>"
-            "<th class=\"name\">operator</th><th class=\"name\">station</th></tr>\n" + rows +
-            "</table>\n";
+            "<th class=\"name\">operator</th><th class=\"name\">station</th></tr>\n" +
+            rows + "</table>\n";
   }
   return PageDocument(links, "Calibration checks", body);
 }

@@ -24,9 +24,7 @@ bool ReadWhole(const std::string& text, std::size_t at, std::size_t length, int&
 
 }  // namespace
 
-PointRef RefOf(const store::PointKey& key) {
-  return {key.plan, key.stepIndex, key.pointIndex};
-}
+PointRef RefOf(const store::PointKey& key) { return {key.plan, key.stepIndex, key.pointIndex}; }
 
 std::string PointLabel(const store::PointKey& key) {
   if (key.pointIndex == 0) return "step " + std::to_string(key.stepIndex) + " " + key.stepName;

@@ -11,7 +11,8 @@ namespace {
 
 constexpr double PercentPerShare = 100.0;
 
-constexpr const char* Stylesheet = R"(body { font-family: "DejaVu Sans", "Liberation Sans", sans-serif; margin: 0; color: #111;
+constexpr const char* Stylesheet =
+    R"(body { font-family: "DejaVu Sans", "Liberation Sans", sans-serif; margin: 0; color: #111;
   background: #f6f6f4; font-size: 14px; }
 nav { background: #1d2b3a; padding: 10px 24px; }
 nav a { color: #fff; margin-right: 24px; text-decoration: none; font-weight: bold; }

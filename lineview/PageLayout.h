@@ -18,8 +18,7 @@ inline constexpr const char* PagePolicy =
     "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; base-uri 'none'";
 
 // The whole page: `title` (escaped) as its title and heading, `body` as it is.
-std::string PageDocument(const PageLinks& links, const std::string& title,
-                         const std::string& body);
+std::string PageDocument(const PageLinks& links, const std::string& title, const std::string& body);
 
 // The one stylesheet of every page, served and written as style.css.
 const char* PageStylesheet();

@@ -12,9 +12,7 @@ std::string ServerLinks::Point(const PointRef& key) const {
   return "/point?plan=" + PercentEncoded(key.plan) + "&step=" + std::to_string(key.step) +
          "&point=" + std::to_string(key.point);
 }
-std::string ServerLinks::Report(store::RunId run) const {
-  return "/run?id=" + std::to_string(run);
-}
+std::string ServerLinks::Report(store::RunId run) const { return "/run?id=" + std::to_string(run); }
 std::string ServerLinks::Calibrations() const { return "/calibrations"; }
 
 std::string PercentEncoded(std::string_view text) {
@@ -23,8 +21,7 @@ std::string PercentEncoded(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
-                       c == '~';
+                       (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
     if (plain) {
       encoded += c;
     } else {

@@ -43,16 +43,16 @@ std::string Pareto(const std::vector<ParetoRow>& rows, const PageLinks& links,
   };
   std::vector<Bar> bars;
   for (std::size_t i = 0; i < rows.size() && i < ParetoBars; ++i)
-    bars.push_back({PointLabel(rows[i].key),
-                    static_cast<double>(rows[i].units), link(rows[i])});
+    bars.push_back({PointLabel(rows[i].key), static_cast<double>(rows[i].units), link(rows[i])});
   std::string html = BarsSvg(bars, "Units failed by " + what + ", most first");
-  html += "<table id=\"" + id + "\">\n<tr><th class=\"name\">plan</th><th class=\"name\">" +
-          what + "</th><th>units failed</th><th>runs failed</th></tr>\n";
+  html += "<table id=\"" + id + "\">\n<tr><th class=\"name\">plan</th><th class=\"name\">" + what +
+          "</th><th>units failed</th><th>runs failed</th></tr>\n";
   for (const ParetoRow& row : rows) {
     const std::string label = PointLabel(row.key);
     html += "<tr><td class=\"name\">" + Text(row.key.plan) + "</td><td class=\"name\">" +
-            (link(row).empty() ? Text(label) : Link(link(row), label)) + "</td><td class=\"units\">" +
-            std::to_string(row.units) + "</td><td>" + std::to_string(row.runs) + "</td></tr>\n";
+            (link(row).empty() ? Text(label) : Link(link(row), label)) +
+            "</td><td class=\"units\">" + std::to_string(row.units) + "</td><td>" +
+            std::to_string(row.runs) + "</td></tr>\n";
   }
   return html + "</table>\n";
 }
@@ -87,8 +87,8 @@ std::string CapabilityTable(const std::vector<CapabilityRow>& rows, const PageLi
             Link(links.Point(RefOf(row.key)), PointLabel(row.key)) + "</td><td>" +
             Shown(row.lower) + "</td><td>" + Shown(row.upper) + "</td><td>" +
             std::to_string(row.all.count) + "</td><td>" + Shown(row.all.mean) + "</td><td>" +
-            Shown(row.all.standardDeviation, 3) + "</td><td class=\"cpk\">" +
-            Shown(row.all.cpk) + "</td><td>" + Percent(row.beyondLimitsShare) + "</td></tr>\n";
+            Shown(row.all.standardDeviation, 3) + "</td><td class=\"cpk\">" + Shown(row.all.cpk) +
+            "</td><td>" + Percent(row.beyondLimitsShare) + "</td></tr>\n";
   }
   return html + "</table>\n";
 }

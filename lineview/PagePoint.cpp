@@ -49,8 +49,8 @@ std::string BaselineForm(const PageLinks& links, const PointSeries& series,
            "\">";
   };
   // No action: the form asks this page again, with the baseline in its query.
-  return "<form method=\"get\">" +
-         hidden("plan", series.key.plan) + hidden("step", std::to_string(series.key.stepIndex)) +
+  return "<form method=\"get\">" + hidden("plan", series.key.plan) +
+         hidden("step", std::to_string(series.key.stepIndex)) +
          hidden("point", std::to_string(series.key.pointIndex)) +
          "<label>first runs <input type=\"number\" name=\"baseline\" min=\"2\" value=\"" +
          (baseline.firstRuns > 0 ? std::to_string(baseline.firstRuns) : std::string()) +
@@ -73,7 +73,8 @@ std::string StationTable(const LineStatistics& statistics, const PointRef& ref) 
   if (rows.empty()) return {};
   return "<h2>Stations</h2>\n<table id=\"stations\">\n<tr><th class=\"name\">station</th>"
          "<th>n</th><th>mean</th><th>s</th><th>Cpk</th><th>others' mean</th><th>difference</th>"
-         "<th>of the tolerance</th><th>Welch t</th></tr>\n" + rows + "</table>\n";
+         "<th>of the tolerance</th><th>Welch t</th></tr>\n" +
+         rows + "</table>\n";
 }
 
 }  // namespace
@@ -128,10 +129,12 @@ std::string PointPage(const PointSeries& series, const LineStatistics& statistic
   if (limited) {
     const Capability& all = capability->all;
     body += "<dt>mean</dt><dd id=\"mean\">" + Shown(all.mean, 3) + "</dd><dt>s</dt><dd id=\"sd\">" +
-            Shown(all.standardDeviation, 3) + "</dd><dt>Cpk</dt><dd id=\"cpk\">" +
-            Shown(all.cpk) + "</dd><dt>Cpk of the passing runs</dt><dd id=\"cpk-passing\">" +
-            Shown(capability->passingRuns.cpk) + "</dd><dt>beyond limits</dt>"
-            "<dd id=\"beyond-limits\">" + Percent(capability->beyondLimitsShare) + "</dd>";
+            Shown(all.standardDeviation, 3) + "</dd><dt>Cpk</dt><dd id=\"cpk\">" + Shown(all.cpk) +
+            "</dd><dt>Cpk of the passing runs</dt><dd id=\"cpk-passing\">" +
+            Shown(capability->passingRuns.cpk) +
+            "</dd><dt>beyond limits</dt>"
+            "<dd id=\"beyond-limits\">" +
+            Percent(capability->beyondLimitsShare) + "</dd>";
   }
   if (series.notFinite > 0)
     body += "<dt>not finite</dt><dd>" + std::to_string(series.notFinite) + " runs, left out</dd>";
@@ -150,8 +153,10 @@ std::string PointPage(const PointSeries& series, const LineStatistics& statistic
   }
   body += BaselineForm(links, series, baseline) + ControlChartSvg(chart);
   if (!beyondRows.empty())
-    body += "<table id=\"beyond\">\n<tr><th>run</th><th class=\"name\">serial</th>"
-            "<th class=\"name\">start (UTC)</th><th>value</th></tr>\n" + beyondRows + "</table>\n";
+    body +=
+        "<table id=\"beyond\">\n<tr><th>run</th><th class=\"name\">serial</th>"
+        "<th class=\"name\">start (UTC)</th><th>value</th></tr>\n" +
+        beyondRows + "</table>\n";
   body += StationTable(statistics, ref);
   return PageDocument(links, series.key.plan + ": " + label, body);
 }

@@ -51,8 +51,8 @@ class Query {
   std::int64_t Whole(const std::string& name, std::int64_t lowest, std::int64_t highest) const {
     return WholeOf(name, Required(name), lowest, highest);
   }
-  static std::int64_t WholeOf(const std::string& name, const std::string& text,
-                              std::int64_t lowest, std::int64_t highest) {
+  static std::int64_t WholeOf(const std::string& name, const std::string& text, std::int64_t lowest,
+                              std::int64_t highest) {
     std::int64_t value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < lowest ||
@@ -78,7 +78,8 @@ std::optional<std::string> TimeBound(const Query& query, const char* name,
   if (!text || text->empty()) return std::nullopt;
   auto time = store::ParseFilterTime(*text, bound);
   if (!time)
-    throw BadQuery(std::string("'") + name + "' must be a date (YYYY-MM-DD) or a UTC time "
+    throw BadQuery(std::string("'") + name +
+                   "' must be a date (YYYY-MM-DD) or a UTC time "
                    "(YYYY-MM-DDTHH:MM:SSZ)");
   return time;
 }
@@ -101,8 +102,8 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
     return Problem(NotFound, "No such point",
                    "The store holds no point " + std::to_string(key.point) + " of step " +
                        std::to_string(key.step) + " of the plan '" + key.plan + "'.");
-  return Html(PointPage(SeriesOf(key, values), ComputeLineStatistics(store.LineTalliesOf({})), baseline,
-                        ServerLinks()));
+  return Html(PointPage(SeriesOf(key, values), ComputeLineStatistics(store.LineTalliesOf({})),
+                        baseline, ServerLinks()));
 }
 
 PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameters) {
@@ -111,7 +112,8 @@ PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameter
   for (const store::RunSummary& run : store.ListRuns({.serial = serial}))
     if (auto stored = store.FindRun(run.id)) attempts.push_back(std::move(*stored));
   if (attempts.empty())
-    return Problem(NotFound, "No such unit", "The store holds no run of the unit '" + serial + "'.");
+    return Problem(NotFound, "No such unit",
+                   "The store holds no run of the unit '" + serial + "'.");
   return Html(UnitPage(serial, attempts, ServerLinks()));
 }
 

@@ -51,8 +51,7 @@ std::string UnitsPage(const std::vector<store::RunSummary>& runs, const PageLink
   for (const store::RunSummary& run : runs) {
     Unit& unit = units[run.identity.serial];
     ++unit.attempts;
-    if (!unit.latest || unit.latest->identity.startUtc <= run.identity.startUtc)
-      unit.latest = &run;
+    if (!unit.latest || unit.latest->identity.startUtc <= run.identity.startUtc) unit.latest = &run;
   }
   std::string body =
       "<p class=\"note\">" + std::to_string(units.size()) +
@@ -83,12 +82,12 @@ std::string UnitPage(const std::string& serial, const std::vector<store::StoredR
     const station::RunIdentity& id = run.result.identity;
     const std::string anchor = "run-" + std::to_string(run.summary.id);
     ++attempt;
-    body += "<tr><td>" + std::to_string(attempt) + "</td><td>" + Link("#" + anchor,
-            std::to_string(run.summary.id)) + "</td><td class=\"time\">" + Text(id.startUtc) +
-            "</td><td class=\"time\">" + Text(OrDash(id.endUtc)) + "</td><td class=\"name\">" +
-            Text(OrDash(id.station)) + "</td><td class=\"name\">" + Text(OrDash(id.operatorName)) +
-            "</td><td class=\"name\">" + Text(id.planName) + "</td>" +
-            OutcomeCell(run.summary.outcome) + "<td class=\"name\">" +
+    body += "<tr><td>" + std::to_string(attempt) + "</td><td>" +
+            Link("#" + anchor, std::to_string(run.summary.id)) + "</td><td class=\"time\">" +
+            Text(id.startUtc) + "</td><td class=\"time\">" + Text(OrDash(id.endUtc)) +
+            "</td><td class=\"name\">" + Text(OrDash(id.station)) + "</td><td class=\"name\">" +
+            Text(OrDash(id.operatorName)) + "</td><td class=\"name\">" + Text(id.planName) +
+            "</td>" + OutcomeCell(run.summary.outcome) + "<td class=\"name\">" +
             Link(links.Report(run.summary.id), "report") + "</td></tr>\n";
     steps += "<section class=\"attempt\" id=\"" + anchor + "\">\n<h2>Attempt " +
              std::to_string(attempt) + ": run " + std::to_string(run.summary.id) + ", " +

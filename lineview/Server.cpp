@@ -114,7 +114,8 @@ PageServer::PageServer(std::vector<std::unique_ptr<store::ResultsStore>> stores)
   http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
     if (request.method != "GET" && request.method != "HEAD") {
       response.set_header("Allow", "GET, HEAD");
-      AnswerProblem(response, MethodNotAllowed, "Method not allowed", "The pages are read-only: only GET and HEAD.");
+      AnswerProblem(response, MethodNotAllowed, "Method not allowed",
+                    "The pages are read-only: only GET and HEAD.");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (request.target.size() > MostTargetBytes) {
@@ -127,7 +128,8 @@ PageServer::PageServer(std::vector<std::unique_ptr<store::ResultsStore>> stores)
       return httplib::Server::HandlerResponse::Handled;
     }
     if (request.headers.size() > MostHeaders) {
-      AnswerProblem(response, HeadersTooLarge, "Too many headers", "The request has too many headers.");
+      AnswerProblem(response, HeadersTooLarge, "Too many headers",
+                    "The request has too many headers.");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -156,10 +158,9 @@ PageServer::PageServer(std::vector<std::unique_ptr<store::ResultsStore>> stores)
 PageServer::~PageServer() = default;
 
 int PageServer::Bind(const ListenAddress& address) {
-  const int port = address.port == 0 ? http_->bind_to_any_port(address.host)
-                                     : (http_->bind_to_port(address.host, address.port)
-                                            ? address.port
-                                            : -1);
+  const int port = address.port == 0
+                       ? http_->bind_to_any_port(address.host)
+                       : (http_->bind_to_port(address.host, address.port) ? address.port : -1);
   if (port < 0)
     throw std::runtime_error("cannot listen on " + address.host + ":" +
                              std::to_string(address.port));

@@ -33,8 +33,8 @@ std::string BarsSvg(const std::vector<Bar>& bars, const std::string& title) {
                       SvgNumber(LabelWidth) + "\" y=\"" + SvgNumber(top) + "\" width=\"" +
                       SvgNumber(x.At(bar.value) - LabelWidth) + "\" height=\"" +
                       SvgNumber(BarHeight - Gap) + "\"/><text class=\"bar-value\" x=\"" +
-                      SvgNumber(x.At(bar.value) + Gap) + "\" y=\"" +
-                      SvgNumber(top + TextBaseline) + "\">" + SvgNumber(bar.value) + "</text>";
+                      SvgNumber(x.At(bar.value) + Gap) + "\" y=\"" + SvgNumber(top + TextBaseline) +
+                      "\">" + SvgNumber(bar.value) + "</text>";
     if (!bar.link.empty())
       row = "<a href=\"" + station::EscapeMarkup(bar.link) + "\">" + row + "</a>";
     svg += row + "\n";

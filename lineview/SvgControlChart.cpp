@@ -29,8 +29,8 @@ bool Beyond(const ControlChart& chart, double v) {
 
 SvgScale ControlChartScale(const SvgFrame& frame, const ControlChart& chart) {
   std::vector<double> all = chart.values;
-  for (const auto& line : {chart.centre, chart.lowerControl, chart.upperControl, chart.lowerLimit,
-                           chart.upperLimit})
+  for (const auto& line :
+       {chart.centre, chart.lowerControl, chart.upperControl, chart.lowerLimit, chart.upperLimit})
     if (line) all.push_back(*line);
   const ValueRange range = PaddedRange(all);
   return {range.low, range.high, frame.bottom, frame.top};
@@ -48,8 +48,8 @@ std::string ControlChartSvg(const ControlChart& chart, const SvgFrame& frame) {
   if (chart.baselineEnd > chart.baselineFirst && n > 0) {
     const double slot = (frame.right - frame.left) / static_cast<double>(n);
     svg += "<rect class=\"baseline\" x=\"" +
-           SvgNumber(frame.left + slot * static_cast<double>(chart.baselineFirst)) +
-           "\" y=\"" + SvgNumber(frame.top) + "\" width=\"" +
+           SvgNumber(frame.left + slot * static_cast<double>(chart.baselineFirst)) + "\" y=\"" +
+           SvgNumber(frame.top) + "\" width=\"" +
            SvgNumber(slot * static_cast<double>(chart.baselineEnd - chart.baselineFirst)) +
            "\" height=\"" + SvgNumber(frame.bottom - frame.top) + "\"/>\n";
   }
@@ -74,8 +74,8 @@ std::string ControlChartSvg(const ControlChart& chart, const SvgFrame& frame) {
     const std::string label = i < chart.labels.size() ? chart.labels[i] : std::string();
     svg += "<circle class=\"value" + std::string(Beyond(chart, chart.values[i]) ? " beyond" : "") +
            "\" cx=\"" + SvgNumber(x) + "\" cy=\"" + SvgNumber(scale.At(chart.values[i])) +
-           "\" r=\"" + SvgNumber(ValueRadius) + "\"><title>" + station::EscapeMarkup(label) +
-           ": " + SvgNumber(chart.values[i]) + "</title></circle>\n";
+           "\" r=\"" + SvgNumber(ValueRadius) + "\"><title>" + station::EscapeMarkup(label) + ": " +
+           SvgNumber(chart.values[i]) + "</title></circle>\n";
     if (i % labelEvery == 0)
       svg += "<text class=\"run-label\" x=\"" + SvgNumber(x) + "\" y=\"" +
              SvgNumber(frame.bottom + RunLabelGap) + "\" text-anchor=\"middle\">" +

@@ -13,7 +13,7 @@
 namespace lineview {
 
 struct ControlChart {
-  std::vector<double> values;  // finite, in order
+  std::vector<double> values;       // finite, in order
   std::vector<std::string> labels;  // one per value: what its title names (a serial, a time)
   std::optional<double> centre;
   std::optional<double> lowerControl;

@@ -30,15 +30,14 @@ HistogramBins BinsOf(const Histogram& histogram) {
   std::vector<double> all = finite;
   for (const auto& limit : {histogram.lowerLimit, histogram.upperLimit})
     if (limit) all.push_back(*limit);
-  const bool whole = !finite.empty() && std::all_of(all.begin(), all.end(), [](double v) {
-    return v == std::round(v);
-  });
+  const bool whole = !finite.empty() && std::all_of(all.begin(), all.end(),
+                                                    [](double v) { return v == std::round(v); });
   if (whole) {
     const auto [lowest, highest] = std::minmax_element(all.begin(), all.end());
     if (*highest - *lowest < static_cast<double>(MostBins)) {
-      HistogramBins bins{*lowest - 0.5, 1.0,
-                         std::vector<std::size_t>(
-                             static_cast<std::size_t>(*highest - *lowest) + 1, 0)};
+      HistogramBins bins{
+          *lowest - 0.5, 1.0,
+          std::vector<std::size_t>(static_cast<std::size_t>(*highest - *lowest) + 1, 0)};
       for (double v : finite) ++bins.counts[static_cast<std::size_t>(v - *lowest)];
       return bins;
     }

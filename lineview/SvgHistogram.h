@@ -20,7 +20,7 @@ struct Histogram {
 };
 
 struct HistogramBins {
-  double low = 0.0;   // the first bin's lower edge
+  double low = 0.0;  // the first bin's lower edge
   double width = 1.0;
   std::vector<std::size_t> counts;  // a value on an edge goes to the bin above it; the highest
                                     // value to the last bin

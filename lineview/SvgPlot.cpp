@@ -79,14 +79,13 @@ std::string ValueAxis(const SvgFrame& frame, const SvgScale& scale, const std::s
     const std::string y = SvgNumber(scale.At(t));
     svg += "<line class=\"grid\" x1=\"" + SvgNumber(frame.left) + "\" y1=\"" + y + "\" x2=\"" +
            SvgNumber(frame.right) + "\" y2=\"" + y + "\"/><text x=\"" +
-           SvgNumber(frame.left - LabelGap) + "\" y=\"" +
-           SvgNumber(scale.At(t) + LabelHalfHeight) + "\" text-anchor=\"end\">" +
-           TickLabel(t, step) + "</text>\n";
+           SvgNumber(frame.left - LabelGap) + "\" y=\"" + SvgNumber(scale.At(t) + LabelHalfHeight) +
+           "\" text-anchor=\"end\">" + TickLabel(t, step) + "</text>\n";
   }
-  svg += "<line class=\"axis\" x1=\"" + SvgNumber(frame.left) + "\" y1=\"" +
-         SvgNumber(frame.top) + "\" x2=\"" + SvgNumber(frame.left) + "\" y2=\"" +
-         SvgNumber(frame.bottom) + "\"/><line class=\"axis\" x1=\"" + SvgNumber(frame.left) +
-         "\" y1=\"" + SvgNumber(frame.bottom) + "\" x2=\"" + SvgNumber(frame.right) + "\" y2=\"" +
+  svg += "<line class=\"axis\" x1=\"" + SvgNumber(frame.left) + "\" y1=\"" + SvgNumber(frame.top) +
+         "\" x2=\"" + SvgNumber(frame.left) + "\" y2=\"" + SvgNumber(frame.bottom) +
+         "\"/><line class=\"axis\" x1=\"" + SvgNumber(frame.left) + "\" y1=\"" +
+         SvgNumber(frame.bottom) + "\" x2=\"" + SvgNumber(frame.right) + "\" y2=\"" +
          SvgNumber(frame.bottom) + "\"/>\n";
   if (!unit.empty())
     svg += "<text class=\"unit\" x=\"4\" y=\"" + SvgNumber(frame.top - LabelHalfHeight + 8) +

@@ -51,8 +51,7 @@ int RunDashboardCommand(const std::vector<std::string>& arguments) {
   try {
     const GivenArguments given = ReadCommandArguments(rest, Options, Command);
     if (!given.positional.empty())
-      throw ArgumentError("results dashboard takes no argument '" + given.positional.front() +
-                          "'");
+      throw ArgumentError("results dashboard takes no argument '" + given.positional.front() + "'");
     folder = given.Required(Command, "--output");
     if (folder.empty()) throw ArgumentError("--output needs a folder");
     if (given.Has("--store")) location = given.options.at("--store");

@@ -4,13 +4,12 @@
 
 namespace store {
 
-std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection,
-                                               const std::string& name) {
+std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection, const std::string& name) {
   std::vector<MeasuredPoint> points;
-  for (const SqlRow& row : connection.Query(
-           "SELECT DISTINCT r.plan_name, s.step_index, p.point_index FROM run r"
-           " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id"
-           " ORDER BY r.plan_name, s.step_index, p.point_index")) {
+  for (const SqlRow& row :
+       connection.Query("SELECT DISTINCT r.plan_name, s.step_index, p.point_index FROM run r"
+                        " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id"
+                        " ORDER BY r.plan_name, s.step_index, p.point_index")) {
     const RowReader reader(row, name);
     points.push_back({reader.Text(0), static_cast<std::int32_t>(reader.Integer(1)),
                       static_cast<std::int32_t>(reader.Integer(2))});

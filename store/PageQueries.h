@@ -33,8 +33,7 @@ struct PointValue {
 
 // Every point some run measured, by plan, step and point. `name` is the store's masked
 // location, for messages.
-std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection,
-                                               const std::string& name);
+std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection, const std::string& name);
 // The point's value in every run that measured it, by the runs' starts.
 std::vector<PointValue> QueryPointValues(SqlConnection& connection, const std::string& name,
                                          const MeasuredPoint& point);

@@ -86,11 +86,11 @@ TEST_F(RenderedLine, TheOverviewsYieldAndParetoAreThoseOfTheRows) {
   }
   ASSERT_NE(levelUnits, distortionUnits) << "the line's Pareto has an order";
   const auto page = Rendered("/");
-  const auto fpy = page->Nodes("//table[@id='yields']//tr[td[2]='all' and td[3]='all']"
-                               "/td[@class='fpy']");
+  const auto fpy = page->Nodes(
+      "//table[@id='yields']//tr[td[2]='all' and td[3]='all']"
+      "/td[@class='fpy']");
   ASSERT_EQ(fpy.size(), 1u);
-  EXPECT_EQ(XmlQuery::Content(fpy[0]),
-            Percent(static_cast<double>(passedFirst) / completedFirst));
+  EXPECT_EQ(XmlQuery::Content(fpy[0]), Percent(static_cast<double>(passedFirst) / completedFirst));
   const auto pareto = page->Nodes("//table[@id='pareto-points']//tr[td]");
   ASSERT_EQ(pareto.size(), 2u);
   const std::string first = levelUnits > distortionUnits ? "level_db_spl" : "distortion_percent";
@@ -153,8 +153,9 @@ TEST_F(RenderedLine, APointsCpkAndControlChartStandWhereItsValuesPutThem) {
   const auto shown = page->Nodes("//dd[@id='cpk']");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(XmlQuery::Content(shown[0]), Fixed(cpk, 2));
-  const auto circles = page->Nodes("//*[local-name()='svg' and contains(@class, 'control-chart')]"
-                                   "//*[local-name()='circle']");
+  const auto circles = page->Nodes(
+      "//*[local-name()='svg' and contains(@class, 'control-chart')]"
+      "//*[local-name()='circle']");
   ASSERT_EQ(circles.size(), values.size());
   int beyond = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {

@@ -87,10 +87,10 @@ TEST_F(Dashboard, RefusesAFolderThatHoldsAnythingElseAndNeverReplacesTheStore) {
   const fs::path disguised = output / "units.html";
   fs::remove(disguised);
   fs::copy_file(store_, disguised);
-  ChildProcess process(HelperProgram("quorva-measure"),
-                       {"results", "dashboard", "--store", disguised.string(), "--output",
-                        output.string()},
-                       ChildProcess::Errors::Output);
+  ChildProcess process(
+      HelperProgram("quorva-measure"),
+      {"results", "dashboard", "--store", disguised.string(), "--output", output.string()},
+      ChildProcess::Errors::Output);
   const std::string printed = process.ReadAll();
   EXPECT_EQ(process.Wait(), 1) << printed;
   EXPECT_NE(printed.find("units.html"), std::string::npos) << printed;

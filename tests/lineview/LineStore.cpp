@@ -36,8 +36,8 @@ std::string Later(const std::string& utc, int seconds) {
   const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(days))};
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
-                unsigned(date.month()), unsigned(date.day()), int(rest / 3600),
-                int(rest / 60 % 60), int(rest % 60));
+                unsigned(date.month()), unsigned(date.day()), int(rest / 3600), int(rest / 60 % 60),
+                int(rest % 60));
   return text;
 }
 
@@ -78,8 +78,7 @@ std::vector<store::RunId> WriteLine(store::ResultsStore& store,
                        ? station::Verdict::Fail
                        : station::Verdict::Pass;
     store.AddStep(id, step);
-    if (attempt.ended)
-      store.EndRun(id, Later(attempt.startUtc, RunSeconds), step.verdict);
+    if (attempt.ended) store.EndRun(id, Later(attempt.startUtc, RunSeconds), step.verdict);
     ids.push_back(id);
   }
   return ids;
@@ -96,10 +95,10 @@ std::vector<Attempt> TypicalLine() {
     // A level about 80 with a small spread, drifting upwards in the last runs.
     a.level = 80.0 + 0.1 * ((i * 7) % 5 - 2) + (i >= 30 ? 0.25 * (i - 29) : 0.0);
     a.distortion = 1.0 + 0.05 * (i % 4);
-    if (i % 7 == 3) a.distortion = 3.4;  // fails
+    if (i % 7 == 3) a.distortion = 3.4;        // fails
     if (i % 5 == 2 && i > 10) a.level = 78.6;  // fails
     line.push_back(a);
-    if (!Passes(a) && i % 2 == 1) {      // tested again and passes
+    if (!Passes(a) && i % 2 == 1) {  // tested again and passes
       Attempt again = a;
       again.startUtc = Later(a.startUtc, 60);
       again.level = 80.0;

@@ -38,14 +38,15 @@ TEST(Quantile, InterpolatesBetweenTheNearestRanks) {
 }
 
 store::PointValue Value(const std::string& serial, double mean, std::optional<double> upper) {
-  return {serial, "2026-12-20T10:00:0" + serial.substr(1) + "Z", "sweep", "level_db_spl", 500.0,
-          mean, 1.0, upper};
+  return {serial,  "2026-12-20T10:00:0" + serial.substr(1) + "Z",
+          "sweep", "level_db_spl",
+          500.0,   mean,
+          1.0,     upper};
 }
 
 TEST(SeriesOf, KeepsTheRunsOrderLeavesOutTheNotFiniteAndTakesTheLatestLimits) {
-  const lineview::PointSeries s =
-      lineview::SeriesOf({"P", 2, 3}, {Value("S1", 3.0, std::nullopt), Value("S2", NAN, 8.0),
-                                       Value("S3", 5.0, 9.0)});
+  const lineview::PointSeries s = lineview::SeriesOf(
+      {"P", 2, 3}, {Value("S1", 3.0, std::nullopt), Value("S2", NAN, 8.0), Value("S3", 5.0, 9.0)});
   EXPECT_EQ(s.values, (std::vector<double>{3.0, 5.0}));
   EXPECT_EQ(s.serials, (std::vector<std::string>{"S1", "S3"}));
   EXPECT_EQ(s.starts.back(), "2026-12-20T10:00:03Z");

@@ -2,13 +2,13 @@
 // status, every reply under a policy that forbids scripts and anything from elsewhere, slow
 // clients dropped, a signal ending it cleanly, and the store only read, on both engines: a
 // PostgreSQL role with SELECT alone suffices.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,8 +159,8 @@ TEST_F(LineServer, ARunsReportIsTheStationsPageAndAllowsItsOwnStyleAlone) {
 TEST(ServeCommand, ARunsReportIsByteForByteTheOneTheRunWrote) {
   const TempFolder folder("lineview_report");
   const std::string plan = (folder.Root() / "plan.json").string();
-  std::ofstream(plan) << R"({"name": "tone <&>", "program": ")"
-                      << HelperProgram("Calib102.OUT") << R"(", "steps": [
+  std::ofstream(plan) << R"({"name": "tone <&>", "program": ")" << HelperProgram("Calib102.OUT")
+                      << R"(", "steps": [
     {"name": "left", "type": "tone", "channel": 1, "frequency_hz": 1000, "level_db": 80,
      "settle_ms": 0, "limits": {"level_db_spl": {"lower": 70, "upper": 90}}},
     {"name": "sweep", "type": "sweep", "channel": 1, "level_db": 80, "settle_ms": 0,
@@ -248,7 +248,8 @@ TEST(ServeCommand, RefusesABadCommandLineAndAStoreThatIsNotThere) {
       {{"serve", "--store", missing, "--listen", "127.0.0.1:0"}, 5},
   };
   for (const Case& c : cases) {
-    ChildProcess process(HelperProgram("quorva-measure"), c.arguments, ChildProcess::Errors::Output);
+    ChildProcess process(HelperProgram("quorva-measure"), c.arguments,
+                         ChildProcess::Errors::Output);
     const std::string output = process.ReadAll();
     EXPECT_EQ(process.Wait(), c.exitCode) << output;
     EXPECT_NE(output.find("quorva-measure"), std::string::npos) << output;
@@ -257,7 +258,8 @@ TEST(ServeCommand, RefusesABadCommandLineAndAStoreThatIsNotThere) {
 }
 
 TEST(ServeCommand, ServesAPostgresStoreThroughARoleThatMaySelectAlone) {
-  if (!PostgresOwnerUri()) GTEST_SKIP() << "no PostgreSQL server: run through scripts/with-postgres.sh";
+  if (!PostgresOwnerUri())
+    GTEST_SKIP() << "no PostgreSQL server: run through scripts/with-postgres.sh";
   const FreshStore fresh(TestEngine::Postgres);
   line::WriteLine(*fresh.Open(), line::TypicalLine());
   // A role of this test that may read the store's tables and nothing more.

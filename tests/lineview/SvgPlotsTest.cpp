@@ -1,7 +1,6 @@
 // The plots as pure functions: where each mark stands by the documented geometry
 // (docs/line-view.md), what is marked beyond the control limits, and every outside text escaped.
 #include <gtest/gtest.h>
-
 #include <libxml/parser.h>
 
 #include <cmath>
@@ -138,8 +137,8 @@ TEST(Histogram, GivesWholeValuesABinOfTheirOwn) {
 }
 
 TEST(Bars, KeepTheirOrderAndTheirLengthsProportion) {
-  const Svg svg(lineview::BarsSvg({{"first", 8.0, ""}, {"second", 2.0, ""}, {"third", 4.0, ""}},
-                                  "t"));
+  const Svg svg(
+      lineview::BarsSvg({{"first", 8.0, ""}, {"second", 2.0, ""}, {"third", 4.0, ""}}, "t"));
   ASSERT_TRUE(svg.Parsed());
   const auto widths = svg.Attribute("rect", "width");
   const auto ys = svg.Attribute("rect", "y");
