@@ -1,6 +1,7 @@
 #include "lineview/Server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <stdexcept>
@@ -106,6 +107,13 @@ PageServer::PageServer(std::vector<std::unique_ptr<store::ResultsStore>> stores)
   http.set_read_timeout(ReadTimeoutSeconds, 0);
   http.set_write_timeout(WriteTimeoutSeconds, 0);
   http.set_keep_alive_timeout(KeepAliveSeconds);
+  // The address may be taken again at once after a server ends (its connections in TIME_WAIT),
+  // but never shared with a server that listens on it now: the library's default would let a
+  // second one take half of the requests (SO_REUSEPORT).
+  http.set_socket_options([](socket_t socket) {
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   // A reply goes out whole at once: no wait for the client's acknowledgement of its head.
   http.set_tcp_nodelay(true);
   // A page is asked for with no body.

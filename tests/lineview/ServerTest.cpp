@@ -231,6 +231,21 @@ TEST_F(LineServer, ServesWhileAClientGoesAwayMidReply) {
   EXPECT_EQ(reply->status, 200);
 }
 
+TEST_F(LineServer, RefusesAnAddressInUse) {
+  const ServeProcess first(location_);
+  ASSERT_GT(first.Port(), 0);
+  ChildProcess second(
+      HelperProgram("quorva-measure"),
+      {"serve", "--store", location_, "--listen", "127.0.0.1:" + std::to_string(first.Port())},
+      ChildProcess::Errors::Output);
+  const std::string printed = second.ReadLine();
+  if (printed.starts_with("serving")) second.Kill(SIGTERM);  // it shares the port: the fault
+  EXPECT_EQ(second.Wait(), 5) << printed;
+  EXPECT_NE(printed.find("cannot listen on 127.0.0.1:" + std::to_string(first.Port())),
+            std::string::npos)
+      << printed;
+}
+
 TEST(ServeCommand, RefusesABadCommandLineAndAStoreThatIsNotThere) {
   const TempFolder folder("lineview_serve_command");
   const std::string missing = (folder.Root() / "none.sqlite").string();
