@@ -53,7 +53,7 @@ OutputFormat ReadFormat(const std::string& text) {
 }
 
 // Every command, one entry each; a summary's lines are separated by newlines.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> Commands = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> Commands = {{
     {"tone",
      "plays a tone on one channel, waits, records once and prints the window's readout\n"
      "lines: the distortion line, the summary line and the readout of the tone's bin"},
@@ -67,6 +67,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> Commands 
     {"calibrate", "checks a microphone against a sound calibrator and keeps the check"},
     {"results", "lists, shows and exports the runs a results store keeps"},
     {"calibrations", "lists the calibrator checks a results store keeps"},
+    {"serve", "serves the line's pages of a results store to a browser, read-only"},
 }};
 
 // The names' column: two blanks, the longest name and two blanks.

@@ -175,6 +175,7 @@ std::string ResultsUsageText() {
          "[--store LOCATION]\n"
          "       quorva-measure results stats [--format text|json] [--plan NAME] [--station S]\n"
          "                                   [--since DATE] [--until DATE] [--store LOCATION]\n"
+         "       quorva-measure results dashboard --output FOLDER [--store LOCATION]\n"
          "       quorva-measure calibrations list [--store LOCATION]\n"
          "       quorva-measure store init --store LOCATION\n";
 }
@@ -200,6 +201,8 @@ Commands:
                       units they failed; each limited point's count, mean, standard deviation,
                       Cpk (every run, and the failing runs left out) and share beyond its
                       limits; each station's mean of each point against the other stations'
+  results dashboard   the line's pages (docs/line-view.md) as files in FOLDER, linked to each
+                      other: the overview, each point, unit and run's report, the checks
   calibrations list   every calibrator check: its level read, spread, offset (none for a
                       refused check) and the reason a refused check is refused; "in use" marks
                       each microphone's latest passing check not from the future, the one a

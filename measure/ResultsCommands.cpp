@@ -9,6 +9,9 @@
 #include "lineview/LineStatistics.h"
 #include "lineview/StatisticsText.h"
 #include "measure/Arguments.h"
+#if defined(QUORVA_LINE_VIEW)
+#include "measure/DashboardCommand.h"
+#endif
 #include "measure/Ending.h"
 #include "measure/ExitCodes.h"
 #include "measure/Interrupt.h"
@@ -185,6 +188,9 @@ int Run(const ResultsRequest& request) {
 }  // namespace
 
 int RunResultsCommand(const std::vector<std::string>& arguments) {
+#if defined(QUORVA_LINE_VIEW)
+  if (IsDashboardCommand(arguments)) return RunDashboardCommand(arguments);
+#endif
   ResultsRequest request;
   try {
     request = ParseResultsCommandLine(arguments);

@@ -23,6 +23,9 @@
 #include "measure/CheckCommand.h"
 #include "measure/StationCommands.h"
 #endif
+#if defined(QUORVA_LINE_VIEW)
+#include "measure/ServeCommand.h"
+#endif
 
 namespace {
 
@@ -78,6 +81,9 @@ int main(int argc, char** argv) {
   if (IsStationCommand(arguments)) return RunStationCommand(arguments);
   if (IsCheckCommand(arguments))
     return RunCheckCommand({arguments.begin() + 1, arguments.end()});
+#endif
+#if defined(QUORVA_LINE_VIEW)
+  if (IsServeCommand(arguments)) return RunServeCommand(arguments);
 #endif
   // The results store's queries: a command line of their own, no device.
   if (IsResultsCommandLine(arguments)) return RunResultsCommand(arguments);

@@ -11,6 +11,8 @@
 # test command starts for the store's tests (scripts/with-postgres.sh).
 # PortAudio, JACK's library and nlohmann's JSON build the sound card's QUORVADLL; jackd2 is the
 # JACK server its tests run on.
+# cpp-httplib is the HTTP server of `quorva-measure serve`, the line's read-only pages: a well-kept
+# server, so that no request is parsed by hand.
 # MPFR is the oracle of the elementary functions' accuracy tests; nlohmann-json writes and, in the
 # tests, reads quorva-measure's JSON.
 set -euo pipefail
@@ -21,7 +23,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev l
           clang-14 libclang-rt-14-dev
           libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql
           portaudio19-dev libjack-jackd2-dev jackd2
-          libxml2-dev chromium)
+          libxml2-dev chromium libcpp-httplib-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -59,8 +59,9 @@ start_server() {
 start_server || { cat "$log" >&2; exit 1; }
 
 psql() { "${as_server[@]}" "$bindir/psql" -h "$folder" -U "$superuser" -d "$1" -v ON_ERROR_STOP=1 -q; }
+# The owner may make roles, so that a test makes one that may only read.
 psql postgres <<SQL
-CREATE ROLE quorva_owner LOGIN PASSWORD '$owner_password';
+CREATE ROLE quorva_owner LOGIN CREATEROLE PASSWORD '$owner_password';
 CREATE ROLE quorva_station LOGIN PASSWORD '$station_password';
 CREATE DATABASE quorva OWNER quorva_owner;
 SQL

@@ -11,6 +11,7 @@
 #include "store/DoubleBytes.h"
 #include "store/FilterCondition.h"
 #include "store/LineQueries.h"
+#include "store/PageQueries.h"
 #include "store/PostgresConnection.h"
 #include "store/RowReader.h"
 #include "store/Schema.h"
@@ -412,6 +413,14 @@ std::vector<PointRow> ResultsStore::ExportPoints(const RunFilter& filter) {
 
 LineTallies ResultsStore::LineTalliesOf(const RunFilter& filter) {
   return QueryLineTallies(*connection_, Name(), filter);
+}
+
+std::vector<MeasuredPoint> ResultsStore::MeasuredPoints() {
+  return QueryMeasuredPoints(*connection_, Name());
+}
+
+std::vector<PointValue> ResultsStore::PointValuesOf(const MeasuredPoint& point) {
+  return QueryPointValues(*connection_, Name(), point);
 }
 
 namespace {

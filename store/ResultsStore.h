@@ -20,6 +20,8 @@ namespace store {
 
 class SqlConnection;
 struct LineTallies;
+struct MeasuredPoint;
+struct PointValue;
 
 using RunId = std::int64_t;
 
@@ -130,6 +132,10 @@ class ResultsStore {
   // What the line's statistics of the runs the filter admits are computed from
   // (store/LineTallies.h).
   LineTallies LineTalliesOf(const RunFilter& filter);
+  // The points the runs measured, and one point's values over the runs, for the line's pages
+  // (store/PageQueries.h).
+  std::vector<MeasuredPoint> MeasuredPoints();
+  std::vector<PointValue> PointValuesOf(const MeasuredPoint& point);
 
  private:
   StoreLocation location_;

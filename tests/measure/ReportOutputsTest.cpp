@@ -18,11 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/measure/HeadlessChromium.h"
 #include "tests/measure/PlanTestSupport.h"
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
+#include "tests/support/XmlQuery.h"
 
 namespace {
 
@@ -108,44 +106,6 @@ std::vector<std::vector<std::string>> TextRows(const std::string& text) {
   }
   return rows;
 }
-
-class XmlQuery {
- public:
-  explicit XmlQuery(xmlDocPtr doc) : doc_(doc), context_(xmlXPathNewContext(doc)) {}
-  ~XmlQuery() {
-    xmlXPathFreeContext(context_);
-    xmlFreeDoc(doc_);
-  }
-  XmlQuery(const XmlQuery&) = delete;
-  XmlQuery& operator=(const XmlQuery&) = delete;
-
-  std::vector<xmlNodePtr> Nodes(const std::string& path) const {
-    xmlXPathObjectPtr found =
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context_);
-    std::vector<xmlNodePtr> nodes;
-    if (found != nullptr && found->nodesetval != nullptr)
-      for (int i = 0; i < found->nodesetval->nodeNr; ++i)
-        nodes.push_back(found->nodesetval->nodeTab[i]);
-    xmlXPathFreeObject(found);
-    return nodes;
-  }
-  static std::string Attribute(xmlNodePtr node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    const std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
-    xmlFree(value);
-    return text;
-  }
-  static std::string Content(xmlNodePtr node) {
-    xmlChar* value = xmlNodeGetContent(node);
-    const std::string text = reinterpret_cast<const char*>(value);
-    xmlFree(value);
-    return text;
-  }
-
- private:
-  xmlDocPtr doc_;
-  xmlXPathContextPtr context_;
-};
 
 TEST(Reports, JsonJunitAndTextAgreePointByPoint) {
   const ScratchFolder folder;
@@ -342,32 +302,6 @@ TEST(Reports, JunitIsValidAgainstThePublishedSchemaWithTimesAndTheStepsNotRun) {
   EXPECT_NE(runs[0].out.find(notRun), std::string::npos) << runs[0].out;
   EXPECT_LT(runs[0].out.find(notRun), runs[0].out.find("Production test"));
   EXPECT_NE(page.find("<li>Step 3 &#8220;right&#8221; (sweep)</li>"), std::string::npos);
-}
-
-// Headless Chromium, in a profile of its own that goes with `folder`; as root it needs
-// --no-sandbox, which it is given only then.
-MeasureRun Chromium(const ScratchFolder& folder, const QStringList& extra) {
-  QStringList arguments = {
-      "--headless",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--user-data-dir=" + QString::fromStdString((folder.Path() / "profile").string())};
-#if !defined(_WIN32)
-  if (geteuid() == 0) arguments << "--no-sandbox";
-#endif
-  QProcess process;
-  process.start("chromium", arguments + extra);
-  MeasureRun run;
-  EXPECT_TRUE(process.waitForStarted()) << "headless Chromium (Debian's chromium) is needed";
-  EXPECT_TRUE(process.waitForFinished(120000));
-  run.exitCode = process.exitCode();
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
 }
 
 // The plot's documented geometry (docs/test-plans.md): 640 x 320, the plot area from x 60 to 620

@@ -1,0 +1,112 @@
+#include "lineview/PageFigures.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "station/PointText.h"
+#include "station/ResultNames.h"
+
+namespace lineview {
+
+namespace {
+
+// d2 of a moving range of two values: the mean range of two normal values in sigmas.
+constexpr double MovingRangeD2 = 1.128;
+constexpr double ControlSigmas = 3.0;
+
+bool ReadWhole(const std::string& text, std::size_t at, std::size_t length, int& value) {
+  const char* first = text.data() + at;
+  const auto result = std::from_chars(first, first + length, value);
+  return result.ec == std::errc() && result.ptr == first + length;
+}
+
+}  // namespace
+
+PointRef RefOf(const store::PointKey& key) { return {key.plan, key.stepIndex, key.pointIndex}; }
+
+std::string PointLabel(const store::PointKey& key) {
+  if (key.pointIndex == 0) return "step " + std::to_string(key.stepIndex) + " " + key.stepName;
+  return key.stepName + " #" + std::to_string(key.pointIndex) + " " + key.quantity + " at " +
+         station::FigureText(key.frequencyHz) + " Hz";
+}
+
+std::optional<std::int64_t> UtcSeconds(const std::string& text) {
+  // YYYY-MM-DDTHH:MM:SSZ
+  constexpr std::size_t Length = 20;
+  if (text.size() != Length || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+      text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+    return std::nullopt;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!ReadWhole(text, 0, 4, year) || !ReadWhole(text, 5, 2, month) ||
+      !ReadWhole(text, 8, 2, day) || !ReadWhole(text, 11, 2, hour) ||
+      !ReadWhole(text, 14, 2, minute) || !ReadWhole(text, 17, 2, second))
+    return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(year),
+                                         std::chrono::month(static_cast<unsigned>(month)),
+                                         std::chrono::day(static_cast<unsigned>(day))};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  const auto days = std::chrono::sys_days(date).time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(days).count() + hour * 3600 +
+         minute * 60 + second;
+}
+
+std::map<std::string, std::vector<double>> DurationsByStation(
+    const std::vector<store::RunSummary>& runs) {
+  std::map<std::string, std::vector<double>> durations;
+  for (const store::RunSummary& run : runs) {
+    const auto start = UtcSeconds(run.identity.startUtc);
+    const auto end = UtcSeconds(run.identity.endUtc);
+    if (start && end && *end >= *start)
+      durations[run.identity.station].push_back(static_cast<double>(*end - *start));
+  }
+  return durations;
+}
+
+double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const double rank = q * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(rank));
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+PointSeries SeriesOf(const PointRef& ref, const std::vector<store::PointValue>& values) {
+  PointSeries s;
+  for (const store::PointValue& value : values) {
+    s.key = {ref.plan, ref.step, value.stepName, ref.point, value.quantity, value.frequencyHz};
+    s.limits = {value.lower, value.upper};
+    if (!std::isfinite(value.mean)) {
+      ++s.notFinite;
+      continue;
+    }
+    s.values.push_back(value.mean);
+    s.serials.push_back(value.serial);
+    s.starts.push_back(value.startUtc);
+  }
+  return s;
+}
+
+store::MeasuredPoint MeasuredOf(const PointRef& ref) { return {ref.plan, ref.step, ref.point}; }
+
+PointRef RefOf(const store::MeasuredPoint& point) {
+  return {point.plan, point.stepIndex, point.pointIndex};
+}
+
+std::optional<ControlLimits> IndividualsLimits(const std::vector<double>& baseline) {
+  if (baseline.size() < 2) return std::nullopt;
+  double sum = 0.0;
+  double ranges = 0.0;
+  for (std::size_t i = 0; i < baseline.size(); ++i) {
+    sum += baseline[i];
+    if (i > 0) ranges += std::abs(baseline[i] - baseline[i - 1]);
+  }
+  const double centre = sum / static_cast<double>(baseline.size());
+  const double sigma = ranges / static_cast<double>(baseline.size() - 1) / MovingRangeD2;
+  return ControlLimits{centre, sigma, centre - ControlSigmas * sigma,
+                       centre + ControlSigmas * sigma};
+}
+
+}  // namespace lineview

@@ -1,0 +1,185 @@
+#include "lineview/PageRoutes.h"
+
+#include <openssl/evp.h>
+
+#include <charconv>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "lineview/PageLayout.h"
+#include "lineview/Pages.h"
+#include "station/HtmlReport.h"
+
+namespace lineview {
+
+namespace {
+
+constexpr const char* HtmlType = "text/html; charset=utf-8";
+constexpr const char* CssType = "text/css; charset=utf-8";
+constexpr int BadRequest = 400;
+constexpr int NotFound = 404;
+// The most runs a baseline names: more than any store holds.
+constexpr std::int64_t MostBaselineRuns = 100000000;
+
+// A query the page cannot read; what() says why.
+class BadQuery : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The query's parameters, each at most once and only those the page takes.
+class Query {
+ public:
+  Query(const QueryParameters& parameters, std::set<std::string> taken) {
+    for (const auto& [name, value] : parameters) {
+      if (taken.count(name) == 0) throw BadQuery("this page takes no parameter '" + name + "'");
+      if (!values_.emplace(name, value).second)
+        throw BadQuery("the parameter '" + name + "' is given twice");
+    }
+  }
+  std::optional<std::string> Optional(const std::string& name) const {
+    const auto it = values_.find(name);
+    return it == values_.end() ? std::nullopt : std::optional(it->second);
+  }
+  std::string Required(const std::string& name) const {
+    auto value = Optional(name);
+    if (!value) throw BadQuery("the parameter '" + name + "' is needed");
+    return *value;
+  }
+  std::int64_t Whole(const std::string& name, std::int64_t lowest, std::int64_t highest) const {
+    return WholeOf(name, Required(name), lowest, highest);
+  }
+  static std::int64_t WholeOf(const std::string& name, const std::string& text, std::int64_t lowest,
+                              std::int64_t highest) {
+    std::int64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < lowest ||
+        value > highest)
+      throw BadQuery("'" + name + "' must be a whole number from " + std::to_string(lowest) +
+                     " to " + std::to_string(highest));
+    return value;
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+PageReply Html(std::string body) { return {200, HtmlType, std::move(body), PagePolicy}; }
+
+PageReply Problem(int status, const std::string& title, const std::string& reason) {
+  return {status, HtmlType, ProblemPage(ServerLinks(), title, reason), PagePolicy};
+}
+
+std::optional<std::string> TimeBound(const Query& query, const char* name,
+                                     store::FilterBound bound) {
+  const auto text = query.Optional(name);
+  if (!text || text->empty()) return std::nullopt;
+  auto time = store::ParseFilterTime(*text, bound);
+  if (!time)
+    throw BadQuery(std::string("'") + name +
+                   "' must be a date (YYYY-MM-DD) or a UTC time "
+                   "(YYYY-MM-DDTHH:MM:SSZ)");
+  return time;
+}
+
+PageReply PointReply(store::ResultsStore& store, const QueryParameters& parameters) {
+  const Query query(parameters, {"plan", "step", "point", "baseline", "from", "to"});
+  const PointRef key{query.Required("plan"),
+                     static_cast<std::int32_t>(query.Whole("step", 1, INT32_MAX)),
+                     static_cast<std::int32_t>(query.Whole("point", 1, INT32_MAX))};
+  Baseline baseline;
+  if (const auto runs = query.Optional("baseline"); runs && !runs->empty())
+    baseline.firstRuns =
+        static_cast<std::size_t>(Query::WholeOf("baseline", *runs, 2, MostBaselineRuns));
+  baseline.from = TimeBound(query, "from", store::FilterBound::Lower);
+  baseline.to = TimeBound(query, "to", store::FilterBound::Upper);
+  if (baseline.firstRuns > 0 && (baseline.from || baseline.to))
+    throw BadQuery("a baseline is its first runs or a time range, not both");
+  const std::vector<store::PointValue> values = store.PointValuesOf(MeasuredOf(key));
+  if (values.empty())
+    return Problem(NotFound, "No such point",
+                   "The store holds no point " + std::to_string(key.point) + " of step " +
+                       std::to_string(key.step) + " of the plan '" + key.plan + "'.");
+  return Html(PointPage(SeriesOf(key, values), ComputeLineStatistics(store.LineTalliesOf({})),
+                        baseline, ServerLinks()));
+}
+
+PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameters) {
+  const std::string serial = Query(parameters, {"serial"}).Required("serial");
+  std::vector<store::StoredRun> attempts;
+  for (const store::RunSummary& run : store.ListRuns({.serial = serial}))
+    if (auto stored = store.FindRun(run.id)) attempts.push_back(std::move(*stored));
+  if (attempts.empty())
+    return Problem(NotFound, "No such unit",
+                   "The store holds no run of the unit '" + serial + "'.");
+  return Html(UnitPage(serial, attempts, ServerLinks()));
+}
+
+PageReply ReportReply(store::ResultsStore& store, const QueryParameters& parameters) {
+  const store::RunId id = Query(parameters, {"id"}).Whole("id", 1, INT64_MAX);
+  const std::optional<store::StoredRun> run = store.FindRun(id);
+  if (!run)
+    return Problem(NotFound, "No such run", "The store holds no run " + std::to_string(id) + ".");
+  std::string page = station::HtmlPage(run->result);
+  std::string policy = ReportPolicy(page);
+  return {200, HtmlType, std::move(page), std::move(policy)};
+}
+
+std::string Base64(const unsigned char* bytes, int length) {
+  std::string text(static_cast<std::size_t>(4 * ((length + 2) / 3)), '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, length);
+  text.resize(static_cast<std::size_t>(written));
+  return text;
+}
+
+}  // namespace
+
+std::string ReportPolicy(const std::string& reportPage) {
+  // The report's one style element, as the browser hashes it: its content between the tags.
+  constexpr std::string_view Opening = "<style>";
+  constexpr std::string_view Closing = "</style>";
+  const std::size_t from = reportPage.find(Opening);
+  const std::size_t to = reportPage.find(Closing);
+  std::string policy = "default-src 'none'; img-src 'self'; base-uri 'none'; form-action 'none'";
+  if (from == std::string::npos || to == std::string::npos || to < from) return policy;
+  const std::string_view style =
+      std::string_view(reportPage).substr(from + Opening.size(), to - from - Opening.size());
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(style.data(), style.size(), digest, &length, EVP_sha256(), nullptr);
+  return policy + "; style-src 'sha256-" + Base64(digest, static_cast<int>(length)) + "'";
+}
+
+PageReply ReplyTo(store::ResultsStore& store, const std::string& path,
+                  const QueryParameters& query) {
+  const ServerLinks links;
+  try {
+    if (path == links.Stylesheet()) {
+      static_cast<void>(Query(query, {}));
+      return {200, CssType, PageStylesheet(), PagePolicy};
+    }
+    if (path == links.Overview()) {
+      static_cast<void>(Query(query, {}));
+      return Html(
+          OverviewPage(store.ListRuns({}), ComputeLineStatistics(store.LineTalliesOf({})), links));
+    }
+    if (path == links.Units()) {
+      static_cast<void>(Query(query, {}));
+      return Html(UnitsPage(store.ListRuns({}), links));
+    }
+    if (path == links.Calibrations()) {
+      static_cast<void>(Query(query, {}));
+      return Html(CalibrationsPage(store.Calibrations(), links));
+    }
+    if (path == "/unit") return UnitReply(store, query);
+    if (path == "/point") return PointReply(store, query);
+    if (path == "/run") return ReportReply(store, query);
+  } catch (const BadQuery& bad) {
+    return Problem(BadRequest, "Bad request", bad.what());
+  }
+  return Problem(NotFound, "Not found", "There is no page '" + path + "'.");
+}
+
+}  // namespace lineview
