@@ -8,7 +8,7 @@ namespace analysis {
 double PressureToDbSpl(double x, double sensitivity) {
   const double r = x / sensitivity / ReferencePressure;
   if (r < FloorRatio) return FloorLevel;
-  return 20 * Log10(r);
+  return AmplitudeDecibels * Log10(r);
 }
 
 double SpectrumToDbSpl(double x) { return PressureToDbSpl(x, SpectrumMicSensitivity); }

@@ -3,6 +3,9 @@
 
 namespace analysis {
 
+// Decibels of a decade of an amplitude (pressure) ratio: a level is 20 * log10 of the ratio.
+inline constexpr double AmplitudeDecibels = 20.0;
+
 // 20 * log10(x / sensitivity / ReferencePressure), or FloorLevel where that ratio is below
 // FloorRatio.
 double PressureToDbSpl(double x, double sensitivity);

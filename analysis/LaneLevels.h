@@ -106,7 +106,7 @@ LANES_INLINE void BinMagnitudesToDbSpl(LaneBatch<V, K>& levels, const LaneBatch<
   LaneBatch<V, K> log;
   Log10Lanes(log, argument);
   Unrolled<K>([&](auto k) LAMBDA_INLINE {
-    const V level = 20.0 * log.part[k];
+    const V level = AmplitudeDecibels * log.part[k];
     levels.part[k] = (floor[k] ? floorLevel : level) + LevelOffset;
   });
 }

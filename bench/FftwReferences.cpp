@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
 #include "analysis/LaneKernels.h"
 #include "analysis/VectorWidth.h"
@@ -39,7 +40,7 @@ WITH_WIDE_VECTORS void DivideByLength(double* re, double* im, int n) {
 // A bin's ratio to the reference pressure and its level, in the program's arithmetic.
 double LevelOfRatio(double r, double log10OfR) {
   using namespace analysis;
-  return (r < FloorRatio ? FloorLevel : 20 * log10OfR) + LevelOffset;
+  return (r < FloorRatio ? FloorLevel : AmplitudeDecibels * log10OfR) + LevelOffset;
 }
 double RatioOfMagnitude(double magnitude) {
   using namespace analysis;
@@ -84,7 +85,8 @@ LANES_INLINE void LevelsOnLanes(const fftw_complex* bins, double* levels, int n)
     Lanes logs;
     Log10::Of(logs, r);
     StoreLanes(levels + k,
-               (r < analysis::FloorRatio ? floorLevel : 20.0 * logs) + analysis::LevelOffset);
+               (r < analysis::FloorRatio ? floorLevel : analysis::AmplitudeDecibels * logs) +
+                   analysis::LevelOffset);
   }
   ScalarLevels(bins, levels, n, laneBins);
 }

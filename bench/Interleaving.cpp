@@ -132,3 +132,12 @@ void RatioReporter::Finalize() {
     std::printf("\n");
   }
 }
+
+int RunWithRatios(int argc, char** argv, std::map<std::string, Comparison> comparisons) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(std::move(comparisons));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

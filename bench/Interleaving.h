@@ -67,3 +67,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::string, double>> ratios_;
   std::map<std::string, std::map<std::string, double>> medians_;
 };
+
+// A benchmark program's body once its benchmarks are registered: reads the command line, runs
+// them with a RatioReporter of `comparisons`; the program's exit code.
+int RunWithRatios(int argc, char** argv, std::map<std::string, Comparison> comparisons);

@@ -6,15 +6,11 @@
 // and with the program's default settle time. The built quorva-measure runs as a program of its
 // own on the simulated device, from the folder this benchmark lies in.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +18,9 @@
 #include "analysis/Sweep.h"
 #include "bench/Interleaving.h"
 #include "bench/PlanWaits.h"
+#include "bench/ProgramRun.h"
 #include "platform/System.h"
 #include "station/PlanReader.h"
-
-extern char** environ;
 
 namespace {
 
@@ -68,23 +63,6 @@ std::string PlanText(const std::string& program, int settleMs) {
   return "{\"name\":\"bench\",\"program\":\"" + program + "\",\"steps\":[" + steps + "]}";
 }
 
-// Runs the program with its output to /dev/null; its exit code.
-int RunProgram(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("quorva-measure does not start");
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void PlanRun(benchmark::State& state, int settleMs) {
   const std::filesystem::path bin = ProgramFolder();
   const std::filesystem::path scratch =
@@ -97,7 +75,7 @@ void PlanRun(benchmark::State& state, int settleMs) {
       (bin / "quorva-measure").string(),    "run", plan.string(), "--serial", "BENCH", "--store",
       (scratch / "results.sqlite").string()};
   bool passed = true;
-  const Side run{[] {}, [&] { passed = passed && RunProgram(command) == 0; }};
+  const Side run{[] {}, [&] { passed = passed && RunProgram(command, Silenced::Output) == 0; }};
   const Side waits{[] {}, [&] { SleepPlanWaits(settleMs); }};
   Interleaved(state, run, SingleReferences({{"SleptWaits", waits}}), RunsPerBlock);
   std::filesystem::remove_all(scratch);
@@ -122,11 +100,4 @@ std::map<std::string, Comparison> RegisterAll() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(RegisterAll());
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWithRatios(argc, argv, RegisterAll()); }

@@ -6,9 +6,6 @@
 // beyond its waits. A tone beside an SQLite store in the working directory, whose calibration it
 // reads, is measured too, without a goal. The programs are the ones built beside this benchmark;
 // it runs them in a temporary folder of its own.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProgramRun.h"
 #include "device/ReadBack.h"
 #include "platform/System.h"
 #include "store/StoreLocation.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,28 +28,10 @@ constexpr int Pairs = 101;
 constexpr double HelpGoalMs = 3.0;
 constexpr double ToneBeyondWaitsGoalMs = 2.0;
 
-// Runs the program with its output to /dev/null; its exit code.
-int RunProgram(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error(arguments.front() + " does not start");
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // One run's time in ms; throws when the program does not end as it should.
 double TimedRun(const std::vector<std::string>& arguments) {
   const auto start = std::chrono::steady_clock::now();
-  const int exitCode = RunProgram(arguments);
+  const int exitCode = RunProgram(arguments, Silenced::OutputAndErrors);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   if (exitCode != 0)
     throw std::runtime_error(arguments.front() + " " + arguments.at(1) + " ended with " +
@@ -126,7 +104,8 @@ int main() {
     failed += help.commandMs > HelpGoalMs;
     failed += bare.beyondMs > ToneBeyondWaitsGoalMs;
     // The default store in the working directory, which tone reads for its calibration.
-    if (RunProgram({measure, "store", "init", "--store", store::DefaultStoreFile}) != 0)
+    if (RunProgram({measure, "store", "init", "--store", store::DefaultStoreFile},
+                   Silenced::OutputAndErrors) != 0)
       throw std::runtime_error("the store cannot be made");
     const PairFigures stored = MeasurePairs(tone, sleepsPause);
     Report("tone, SQLite store", device::RecordPauseMs, stored, std::nullopt, 0.0);

@@ -5,16 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "analysis/Decibels.h"
 #include "analysis/ReadoutText.h"
 #include "measure/DeviceSession.h"
 #include "measure/Interrupt.h"
-
-namespace {
-
-// Decibels of an amplitude ratio.
-constexpr double AmplitudeDecibels = 20.0;
-
-}  // namespace
 
 ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
                      const MicrophoneCalibration& calibration) {
@@ -29,8 +23,8 @@ ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
   double timeAmp = arrays.timeAmp;
   if (calibration.Applies()) {
     CorrectSpectrum(calibration, arrays.spectrum);
-    timeAmp *=
-        std::pow(10.0, calibration.Level(*toneBin * analysis::BinWidthHz, 0.0) / AmplitudeDecibels);
+    const double toneCorrectionDb = calibration.Level(*toneBin * analysis::BinWidthHz, 0.0);
+    timeAmp *= std::pow(10.0, toneCorrectionDb / analysis::AmplitudeDecibels);
   }
   reading.maximum = analysis::FindSpectralMaximum(arrays.spectrum, timeAmp, scale);
   const std::optional<analysis::DistortionAnalysis> distortion =

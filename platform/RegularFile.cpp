@@ -24,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What one read of a file takes at most.
+constexpr std::size_t ReadChunkBytes = 65536;
+
 FileKind KindOf(fs::file_type type) {
   switch (type) {
     case fs::file_type::not_found:
@@ -74,6 +77,16 @@ FileKind KindOfOpened(int file) {
 
 #endif
 
+// The path made absolute, with "." and ".." taken out and the links of the part that is there
+// followed: the name a file has however it is reached.
+std::string ResolvedPath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return fs::path(path).lexically_normal().string();
+  const fs::path resolved = fs::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : resolved).string();
+}
+
 }  // namespace
 
 FileCheck LookAtFile(const std::string& path) {
@@ -85,14 +98,6 @@ FileCheck LookAtFile(const std::string& path) {
   // On Windows a device's name (NUL, COM1) can look like a regular file; FileExists knows it.
   if (kind == FileKind::Regular && !FileExists(path)) kind = FileKind::Device;
   return {kind, {}, {}};
-}
-
-std::string ResolvedPath(const std::string& path) {
-  std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  if (error) return fs::path(path).lexically_normal().string();
-  const fs::path resolved = fs::weakly_canonical(absolute, error);
-  return (error ? absolute.lexically_normal() : resolved).string();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -148,7 +153,7 @@ FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   if (read.check.kind != FileKind::Regular || !read.check.failure.empty()) return read;
   std::ifstream in(path, std::ios::binary);
   std::string text;
-  char buffer[65536];
+  char buffer[ReadChunkBytes];
   while (in) {
     in.read(buffer, sizeof buffer);
     const auto got = static_cast<std::size_t>(in.gcount());
@@ -165,16 +170,16 @@ FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   return read;
 }
 
-std::string RemoveRegularFile(const std::string& path) {
-  const std::string target = ResolvedPath(path);
-  const FileCheck check = LookAtFile(target);
-  if (check.kind == FileKind::Missing) return {};
-  if (check.kind != FileKind::Regular)
-    return check.failure.empty() ? "not a regular file" : check.failure;
+namespace {
+
+// Removes the file at `target`, already found regular; why it could not, or nothing.
+std::string RemoveAt(const std::string& target) {
   std::error_code error;
   fs::remove(target, error);
   return error ? error.message() : std::string();
 }
+
+}  // namespace
 
 PendingFile::PendingFile(const std::string& path, std::string_view text)
     : target_(ResolvedPath(path)), check_(LookAtFile(target_)) {
@@ -226,7 +231,7 @@ FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
     read.tooLarge = true;
   if (read.check.kind == FileKind::Regular && !read.tooLarge) {
     std::string text;
-    char buffer[65536];
+    char buffer[ReadChunkBytes];
     for (;;) {
       const ssize_t got = ::read(file, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
@@ -249,15 +254,15 @@ FileText ReadRegularFile(const std::string& path, std::size_t mostBytes) {
   return read;
 }
 
-std::string RemoveRegularFile(const std::string& path) {
-  const std::string target = ResolvedPath(path);
-  const FileCheck check = LookAtFile(target);
-  if (check.kind == FileKind::Missing) return {};
-  if (check.kind != FileKind::Regular)
-    return check.failure.empty() ? "not a regular file" : check.failure;
+namespace {
+
+// Removes the file at `target`, already found regular; why it could not, or nothing.
+std::string RemoveAt(const std::string& target) {
   if (unlink(target.c_str()) != 0 && errno != ENOENT) return std::strerror(errno);
   return {};
 }
+
+}  // namespace
 
 // The temporary file is made new (never an old one reused, nor one an attacker put there), with
 // the mode of the file it replaces, and is on the disk before it is renamed: a power cut after
@@ -310,6 +315,15 @@ bool PendingFile::Commit() {
 }
 
 #endif
+
+std::string RemoveRegularFile(const std::string& path) {
+  const std::string target = ResolvedPath(path);
+  const FileCheck check = LookAtFile(target);
+  if (check.kind == FileKind::Missing) return {};
+  if (check.kind != FileKind::Regular)
+    return check.failure.empty() ? "not a regular file" : check.failure;
+  return RemoveAt(target);
+}
 
 PendingFile::~PendingFile() {
   if (temporary_.empty()) return;

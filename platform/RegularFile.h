@@ -25,10 +25,6 @@ struct FileCheck {
 // What `path` names; a path whose status cannot be read is Other, with the reason.
 FileCheck LookAtFile(const std::string& path);
 
-// The path made absolute, with "." and ".." taken out and the links of the part that is there
-// followed: the name a file has however it is reached.
-std::string ResolvedPath(const std::string& path);
-
 // Whether two paths name one file: the same device and inode when both are there, the same
 // resolved path when one is not there yet (a file a program will make under that name).
 bool SameFile(const std::string& a, const std::string& b);

@@ -26,14 +26,19 @@ using quorva_dll::SampleRateHz;
 // device counts as gone: scheduling and a buffer or two of the host.
 constexpr std::chrono::milliseconds RecordingSlack(1000);
 
+// Decibels of a decade of an amplitude ratio.
+constexpr double AmplitudeDecibels = 20.0;
+
 // Output and input levels as the configuration gives them, in the device's numbers: amplitude
 // 10000 plays at the configured dBFS, and an input sine of full scale records the words the
 // test module reads as the configured dB SPL.
 SampleScale ScaleOf(const SoundCardConfig& config) {
   return SampleScale{
-      std::pow(10.0, config.outputDbfsAtFullAmplitude / 20.0) / quorva_dll::FullLevelAmplitude,
+      std::pow(10.0, config.outputDbfsAtFullAmplitude / AmplitudeDecibels) /
+          quorva_dll::FullLevelAmplitude,
       quorva_dll::WordAmplitudeAtFullLevel() *
-          std::pow(10.0, (config.inputDbSplAtFullScale - quorva_dll::FullLevelDbSpl) / 20.0)};
+          std::pow(10.0, (config.inputDbSplAtFullScale - quorva_dll::FullLevelDbSpl) /
+                             AmplitudeDecibels)};
 }
 
 std::optional<std::string> Variable(const char* name) {

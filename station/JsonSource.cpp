@@ -126,6 +126,19 @@ class PathTracker {
   PathTracker(const std::string& text, const std::size_t& read) : text_(text), read_(read) {}
   virtual ~PathTracker() = default;
 
+  // The SAX events both passes take alike; each pass adds `key` and `parse_error`.
+  bool null() { return Value(ScalarAt()); }
+  bool boolean(bool) { return Value(ScalarAt()); }
+  bool number_integer(json::number_integer_t) { return Value(ScalarAt()); }
+  bool number_unsigned(json::number_unsigned_t) { return Value(ScalarAt()); }
+  bool number_float(json::number_float_t, const json::string_t&) { return Value(ScalarAt()); }
+  bool string(json::string_t&) { return Value(ScalarAt()); }
+  bool binary(json::binary_t&) { return Value(ScalarAt()); }
+  bool start_object(std::size_t) { return Open(false); }
+  bool start_array(std::size_t) { return Open(true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+
  protected:
   struct Frame {
     bool array = false;
@@ -150,11 +163,28 @@ class PathTracker {
   }
   // A value, numbered when it is an element, at `start`; `element` when it is one.
   virtual bool ValueStarts(std::size_t start, bool element) = 0;
+  // A container is about to open, its frame not yet pushed. False to stop.
+  virtual bool Opens() { return true; }
+  // A container closes, its frame not yet popped.
+  virtual void Closes() {}
 
   std::size_t ScalarAt() const { return ScalarStart(text_, read_); }
   // The bracket is the last byte read.
   std::size_t BracketAt() const { return read_ - 1; }
 
+ private:
+  bool Open(bool array) {
+    if (!Value(BracketAt()) || !Opens()) return false;
+    frames_.push_back({array, 0, {}});
+    return true;
+  }
+  bool Close() {
+    Closes();
+    frames_.pop_back();
+    return true;
+  }
+
+ protected:
   const std::string& text_;
   const std::size_t& read_;
   std::vector<Frame> frames_;
@@ -174,17 +204,6 @@ class BoundedChecker : public PathTracker {
   BoundedChecker(const std::string& text, const std::size_t& read, const JsonLimits& limits)
       : PathTracker(text, read), limits_(limits) {}
 
-  bool null() { return Value(ScalarAt()); }
-  bool boolean(bool) { return Value(ScalarAt()); }
-  bool number_integer(json::number_integer_t) { return Value(ScalarAt()); }
-  bool number_unsigned(json::number_unsigned_t) { return Value(ScalarAt()); }
-  bool number_float(json::number_float_t, const json::string_t&) { return Value(ScalarAt()); }
-  bool string(json::string_t&) { return Value(ScalarAt()); }
-  bool binary(json::binary_t&) { return Value(ScalarAt()); }
-  bool start_object(std::size_t) { return Open(false); }
-  bool start_array(std::size_t) { return Open(true); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
   bool key(json::string_t& name) {
     frames_.back().token = name;
     if (!keys_.back().insert(name).second) return Refuse(ScalarAt(), true, "the key is given twice");
@@ -214,20 +233,14 @@ class BoundedChecker : public PathTracker {
                         " elements");
     return true;
   }
-  bool Open(bool array) {
-    if (!Value(BracketAt())) return false;
+  bool Opens() override {
     if (frames_.size() == limits_.mostDepth)
       return Refuse(BracketAt(), true,
                     "nested deeper than " + std::to_string(limits_.mostDepth) + " levels");
-    frames_.push_back({array, 0, {}});
     keys_.emplace_back();
     return true;
   }
-  bool Close() {
-    frames_.pop_back();
-    keys_.pop_back();
-    return true;
-  }
+  void Closes() override { keys_.pop_back(); }
   bool Refuse(std::size_t offset, bool keyed, std::string why) {
     fault_ = Fault{offset, Path(), keyed && !frames_.empty(), std::move(why)};
     return false;
@@ -246,17 +259,6 @@ class PositionFinder : public PathTracker {
                  std::vector<std::string> target)
       : PathTracker(text, read), target_(std::move(target)) {}
 
-  bool null() { return Value(ScalarAt()); }
-  bool boolean(bool) { return Value(ScalarAt()); }
-  bool number_integer(json::number_integer_t) { return Value(ScalarAt()); }
-  bool number_unsigned(json::number_unsigned_t) { return Value(ScalarAt()); }
-  bool number_float(json::number_float_t, const json::string_t&) { return Value(ScalarAt()); }
-  bool string(json::string_t&) { return Value(ScalarAt()); }
-  bool binary(json::binary_t&) { return Value(ScalarAt()); }
-  bool start_object(std::size_t) { return Open(false); }
-  bool start_array(std::size_t) { return Open(true); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
   bool key(json::string_t& name) {
     frames_.back().token = name;
     return !Found(ScalarAt());
@@ -276,16 +278,6 @@ class PositionFinder : public PathTracker {
     start_ = start;
     return true;
   }
-  bool Open(bool array) {
-    if (!Value(BracketAt())) return false;
-    frames_.push_back({array, 0, {}});
-    return true;
-  }
-  bool Close() {
-    frames_.pop_back();
-    return true;
-  }
-
   std::vector<std::string> target_;
   std::optional<std::size_t> start_;
 };

@@ -1,6 +1,9 @@
 #include "station/MarkupText.h"
 
 #include <cstdint>
+#include <optional>
+
+#include "station/Utf8.h"
 
 namespace station {
 
@@ -10,33 +13,15 @@ constexpr const char* Replacement = "\xEF\xBF\xBD";
 // Below it, the C0 control characters.
 constexpr unsigned char FirstPrintable = 0x20;
 
-// The length of the valid UTF-8 sequence at `text[i]`, or 0.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  std::uint32_t lowest = 0;
-  std::uint32_t code = 0;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, lowest = 0x80, code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, lowest = 0x800, code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, lowest = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates, code points beyond Unicode and the non-characters XML forbids.
-  if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || code == 0xFFFE ||
-      code == 0xFFFF)
-    return 0;
-  return length;
+// The non-characters XML forbids, which are valid UTF-8.
+constexpr std::uint32_t FirstXmlNonCharacter = 0xFFFE;
+constexpr std::uint32_t LastXmlNonCharacter = 0xFFFF;
+
+// The length of the character at `text[i]` that a markup text may hold, or 0.
+std::size_t MarkupCharacterLength(std::string_view text, std::size_t i) {
+  const std::optional<Utf8Character> c = DecodeUtf8(text, i);
+  if (!c || (c->code >= FirstXmlNonCharacter && c->code <= LastXmlNonCharacter)) return 0;
+  return c->length;
 }
 
 }  // namespace
@@ -78,7 +63,7 @@ std::string EscapeMarkup(std::string_view text) {
           out += Replacement;
           break;
         }
-        const std::size_t length = Utf8Length(text, i);
+        const std::size_t length = MarkupCharacterLength(text, i);
         if (length == 0) {
           out += Replacement;
           break;
@@ -98,7 +83,7 @@ bool IsPrintableText(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < FirstPrintable || c == Delete) return false;
-    const std::size_t length = Utf8Length(text, i);
+    const std::size_t length = MarkupCharacterLength(text, i);
     if (length == 0) return false;
     i += length;
   }

@@ -9,6 +9,7 @@
 #include "station/Excerpt.h"
 #include "station/JsonFields.h"
 #include "station/JsonReport.h"
+#include "station/JsonSource.h"
 #include "station/Judgement.h"
 #include "station/PointText.h"
 
@@ -22,8 +23,10 @@ using Pointer = json::json_pointer;
 // A curve is checked as a plan reads it, from the text it is written as.
 constexpr const char* MadeCurveName = "(the mask made)";
 
-}  // namespace
-
+// The means at the eleven sweep frequencies of the sweep step of a JSON run report: the step
+// named `stepName`, or the report's only sweep. Throws PlanError naming the report's file and
+// position: not a run report, a failing unit, no such sweep, or several without a name, or a
+// level beyond MostLevelDb.
 std::vector<double> SweepLevelsOfReport(const JsonSource& report,
                                         const std::optional<std::string>& stepName) {
   const JsonFields top(report, Pointer());
@@ -54,6 +57,8 @@ std::vector<double> SweepLevelsOfReport(const JsonSource& report,
   }
   return levels;
 }
+
+}  // namespace
 
 ReferenceCurve MakeMask(const std::vector<std::vector<double>>& unitLevels, double k,
                         double floorDb) {

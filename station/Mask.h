@@ -6,17 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "station/JsonSource.h"
 #include "station/ReferenceCurve.h"
 
 namespace station {
-
-// The means at the eleven sweep frequencies of the sweep step of a JSON run report: the step
-// named `stepName`, or the report's only sweep. Throws PlanError naming the report's file and
-// position: not a run report, a failing unit, no such sweep, or several without a name, or a
-// level beyond MostLevelDb.
-std::vector<double> SweepLevelsOfReport(const JsonSource& report,
-                                        const std::optional<std::string>& stepName);
 
 // The mask of the reports at `files` (each read within ReportLimits) as MakeMask makes it.
 // Refused with a PlanError: a unit (its serial) that an earlier report gave already, so that one

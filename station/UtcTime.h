@@ -30,8 +30,9 @@ inline std::optional<std::chrono::sys_seconds> ParseUtcText(const std::string& t
   int year = 0;
   unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char zone = '\0';
+  constexpr int Fields = 7;  // the date and time's six numbers and the zone letter
   if (std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &year, &month, &day, &hour, &minute,
-                  &second, &zone) != 7 ||
+                  &second, &zone) != Fields ||
       zone != 'Z')
     return std::nullopt;
   const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "analysis/RecordingReading.h"
 #include "device/ReadBack.h"
 #include "platform/Dialogs.h"
 #include "testmodule/Analysis.h"
@@ -33,10 +32,6 @@ void TZidodORE::Button3Click() {
     return;
   }
   AnalyseAndDrawRecording(PairCount);
-}
-
-void KeepRecordedSamples(const SignalArray& samples) {
-  analysis::KeepAsRecorded(samples, RecordedSamples, TimeAmp);
 }
 
 // The time plot draws RecordedSamples, which the transform leaves alone, so drawing it once the

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/RecordingReading.h"
 #include "testmodule/ProgramState.h"
-#include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/TestModuleFixture.h"
@@ -240,7 +240,7 @@ TEST_F(Repaint, ARecordingDrawsTheTimePlotThenTheSpectrumWithTheNewPeak) {
   EXPECT_EQ(drawn[1].substr(0, 10), "Max. Freq:");
 
   // A repaint after another record was kept reads that record's peak.
-  KeepRecordedSamples(SignalArray{});
+  analysis::KeepAsRecorded(SignalArray{}, RecordedSamples, TimeAmp);
   form_->Refresh();
   const std::vector<std::string> repainted = Texts();
   ASSERT_GE(repainted.size(), 2u);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "testmodule/Plots.h"
+#include "analysis/RecordingReading.h"
 #include "testmodule/ProgramState.h"
-#include "testmodule/Recording.h"
 #include "testmodule/Settings.h"
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/TestModuleFixture.h"
@@ -112,7 +112,7 @@ TEST_P(TimePlot, DrawsTheFrameThePointsOfItsModeAndTheCaption) {
   const TimeCase& c = GetParam();
   SignalArray samples{};
   for (int k = 1; k < static_cast<int>(samples.size()); ++k) samples[k] = c.sample(k);
-  KeepRecordedSamples(samples);
+  analysis::KeepAsRecorded(samples, RecordedSamples, TimeAmp);
   TimePlotMode = c.mode;
   TimeZoom = c.zoom;
   form_->TimeBar.SetPosition(c.start);
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartedForm, TimePlotOfZeroesThenFarSamplesShowsTheirLinesAcrossTheWholeArea) {
   SignalArray samples{};
   for (int k = 1; k < static_cast<int>(samples.size()); ++k) samples[k] = ZeroThenFarOutside(k);
-  KeepRecordedSamples(samples);
+  analysis::KeepAsRecorded(samples, RecordedSamples, TimeAmp);
   TimeZoom = 2;
   form_->TimeBar.SetPosition(819);
   DrawTimePlot();
