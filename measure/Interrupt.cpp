@@ -17,6 +17,7 @@ namespace {
 // Lock-free, so that the handler may store into it.
 std::atomic<int> caughtSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> stopAsked{false};
 
 // How often a wait looks for a caught signal.
 constexpr std::chrono::milliseconds WaitSlice{10};
@@ -94,9 +95,15 @@ void CatchInterrupts() {
 
 int CaughtSignal() { return caughtSignal.load(); }
 
+void RequestStop() { stopAsked.store(true); }
+
+void WithdrawStopRequest() { stopAsked.store(false); }
+
+bool StopRequested() { return CaughtSignal() != 0 || stopAsked.load(); }
+
 void WaitUnlessInterrupted(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (CaughtSignal() == 0) {
+  while (!StopRequested()) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= end) return;
     std::this_thread::sleep_for(
@@ -107,5 +114,5 @@ void WaitUnlessInterrupted(int ms) {
 Interrupted::Interrupted() : std::runtime_error("interrupted") {}
 
 void StopIfInterrupted() {
-  if (CaughtSignal() != 0) throw Interrupted();
+  if (StopRequested()) throw Interrupted();
 }

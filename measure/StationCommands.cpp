@@ -43,25 +43,14 @@ constexpr std::string_view HtmlRole = "HTML report";
 constexpr std::string_view MaskRole = "reference curve output";
 constexpr std::string_view ReportRole = "report";
 
-// What a run reads or keeps, which no output may take the place of.
-std::vector<NamedFile> RunFiles(const RunRequest& request, const station::Plan& plan) {
-  std::vector<NamedFile> files = StoreFiles(request.store.value_or(store::DefaultStoreFile));
-  files.push_back({plan.file, PlanRole});
-  files.push_back({plan.programFile, ProgramFileRole});
-  for (const std::string& curve : plan.curveFiles) files.push_back({curve, CurveRole});
-  for (const station::MicrophoneDemand& demand : plan.calibration)
-    if (demand.correctionFile) files.push_back({*demand.correctionFile, CorrectionFileRole});
-  for (const CorrectionOption& correction : request.corrections)
-    files.push_back({correction.file, CorrectionFileRole});
-  return files;
-}
-
 int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, PlanRanges());
   std::vector<NamedFile> outputs;
   if (request.junitFile) outputs.push_back({*request.junitFile, JunitRole});
   if (request.reportFile) outputs.push_back({*request.reportFile, HtmlRole});
-  const CommandOutputs files(std::move(outputs), RunFiles(request, plan));
+  const CommandOutputs files(
+      std::move(outputs),
+      RunFiles(request.store.value_or(store::DefaultStoreFile), plan, request.corrections));
   // Before anything can end the run without a verdict: an earlier unit's reports never stand
   // under this one's names.
   files.RemoveEarlier();
@@ -129,6 +118,19 @@ int MaskCommandRun(const MaskRequest& request) {
 }
 
 }  // namespace
+
+std::vector<NamedFile> RunFiles(const std::string& storeLocation, const station::Plan& plan,
+                                const std::vector<CorrectionOption>& corrections) {
+  std::vector<NamedFile> files = StoreFiles(storeLocation);
+  files.push_back({plan.file, PlanRole});
+  files.push_back({plan.programFile, ProgramFileRole});
+  for (const std::string& curve : plan.curveFiles) files.push_back({curve, CurveRole});
+  for (const station::MicrophoneDemand& demand : plan.calibration)
+    if (demand.correctionFile) files.push_back({*demand.correctionFile, CorrectionFileRole});
+  for (const CorrectionOption& correction : corrections)
+    files.push_back({correction.file, CorrectionFileRole});
+  return files;
+}
 
 bool IsStationCommand(const std::vector<std::string>& arguments) {
   return !arguments.empty() &&
