@@ -36,24 +36,26 @@ namespace {
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
 
-extern "C" void NoteSignal(int signal) {
+extern "C" void NoteInterruptSignal(int signal) {
   // Windows puts the default back before it calls a handler; a second Ctrl+C would end the
   // program with the tone on.
-  std::signal(signal, NoteSignal);
+  std::signal(signal, NoteInterruptSignal);
   NoteFirst(signal);
 }
 
 }  // namespace
 
 void CatchInterrupts() {
-  for (const int signal : EndingSignals) std::signal(signal, NoteSignal);
+  for (const int signal : EndingSignals) std::signal(signal, NoteInterruptSignal);
 }
 
 #else
 
 namespace {
 
-extern "C" void NoteSignal(int signal) { NoteFirst(signal); }
+// Named apart from the window layer's handler: a C name has no namespace, and a program may link
+// both.
+extern "C" void NoteInterruptSignal(int signal) { NoteFirst(signal); }
 
 // Those whose default action ends the process, without the program's own faults.
 std::vector<int> EndingSignals() {
@@ -79,7 +81,7 @@ std::vector<int> EndingSignals() {
 void CatchInterrupts() {
   const std::vector<int> signals = EndingSignals();
   struct sigaction action {};
-  action.sa_handler = NoteSignal;
+  action.sa_handler = NoteInterruptSignal;
   // No SA_RESETHAND: a second signal is noted as the first was, never the default that ends the
   // program with the tone on. No SA_RESTART: a blocked open or write returns instead of waiting
   // on.

@@ -1,0 +1,589 @@
+#include "stationwindow/StationWindow.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "conversions/Conversions.h"
+#include "measure/Interrupt.h"
+#include "station/PlanRunner.h"
+#include "station/TypedText.h"
+#include "station/UtcTime.h"
+#include "stationwindow/CalibrationState.h"
+#include "stationwindow/GuidedCheck.h"
+#include "stationwindow/StationKeys.h"
+#include "stationwindow/SweepCurve.h"
+#include "stationwindow/UnitCounters.h"
+#include "stationwindow/UnitHistory.h"
+#include "stationwindow/VerdictPanel.h"
+#include "store/ResultsStore.h"
+#include "store/StoreFailure.h"
+
+namespace stationwindow {
+
+namespace {
+
+// Point sizes: the window's text, read from a metre or two; the serial, read from further.
+constexpr int BodyPoints = 13;
+constexpr int SerialPoints = 26;
+constexpr int BannerPoints = 15;
+// The verdict panel's least share of the window's height.
+constexpr int VerdictShareDivisor = 4;
+// How often the running step's bar and time left are drawn, and the calibration's ages read.
+constexpr std::chrono::milliseconds ProgressPeriod{100};
+constexpr std::chrono::minutes RefreshPeriod{1};
+constexpr double MillisecondsPerSecond = 1000.0;
+constexpr int PercentScale = 100;
+constexpr int BarScale = 1000;
+constexpr double DefaultCalibratorDb = 94.0;
+constexpr double LowestCalibratorDb = 40.0;
+constexpr double HighestCalibratorDb = 150.0;
+constexpr double LowestCalibratorHz = 20.0;
+constexpr double HighestCalibratorHz = 11985.0;
+constexpr int StepColumns = 3;
+constexpr int HistoryColumns = 5;
+constexpr int FailingColumns = 5;
+const QColor PassedText(0x1B, 0x7F, 0x2A);
+const QColor FailedText(0xC6, 0x28, 0x28);
+
+const char* const BannerStyle =
+    "QLabel { background: #B71C1C; color: white; padding: 8px; font-weight: bold; }";
+const char* const RefusalStyle = "QLabel { color: #B71C1C; font-weight: bold; }";
+
+// What the run's thread tells, handed to the window's thread.
+class PostedEvents final : public UnitRunEvents {
+ public:
+  PostedEvents(QObject* window, std::function<void(std::int32_t)> started,
+               std::function<void(QString)> reading,
+               std::function<void(station::StepResult)> finished)
+      : window_(window),
+        started_(std::move(started)),
+        reading_(std::move(reading)),
+        finished_(std::move(finished)) {}
+  void StepStarted(std::int32_t index) override {
+    QMetaObject::invokeMethod(
+        window_, [this, index] { started_(index); }, Qt::QueuedConnection);
+  }
+  void Reading(const std::string& text) override {
+    QMetaObject::invokeMethod(
+        window_, [this, line = QString::fromStdString(text)] { reading_(line); },
+        Qt::QueuedConnection);
+  }
+  void StepFinished(const station::StepResult& step) override {
+    QMetaObject::invokeMethod(
+        window_, [this, step] { finished_(step); }, Qt::QueuedConnection);
+  }
+
+ private:
+  QObject* window_;
+  std::function<void(std::int32_t)> started_;
+  std::function<void(QString)> reading_;
+  std::function<void(station::StepResult)> finished_;
+};
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QTableWidget* Table(const QStringList& headers, QWidget* parent) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setFocusPolicy(Qt::NoFocus);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+void SetRow(QTableWidget* table, int row, const QStringList& cells) {
+  for (int column = 0; column < cells.size(); ++column)
+    table->setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+std::string NowUtc() { return station::UtcNow(); }
+
+}  // namespace
+
+StationWindow::StationWindow(StationSetup setup, std::string operatorName)
+    : setup_(std::move(setup)),
+      operator_(std::move(operatorName)),
+      serialRule_(setup_.plan.serialPattern),
+      progress_(setup_.plan),
+      shiftStartUtc_(NowUtc()) {
+  setWindowTitle(StationWindowTitle);
+  QFont body = font();
+  body.setPointSize(BodyPoints);
+  setFont(body);
+  BuildLayout();
+  BindKeys();
+  ShowSteps();
+  RefreshFromStore();
+  progressTimer_.setInterval(ProgressPeriod);
+  connect(&progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
+  refreshTimer_.setInterval(RefreshPeriod);
+  connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+    if (!Busy()) RefreshFromStore();
+  });
+  refreshTimer_.start();
+  FocusSerial();
+}
+
+StationWindow::~StationWindow() {
+  if (worker_.joinable()) {
+    RequestStop();
+    worker_.join();
+  }
+}
+
+void StationWindow::BuildLayout() {
+  auto* top = new QVBoxLayout(this);
+
+  auto* identity = new QHBoxLayout;
+  auto* plan = new QLabel(Text("Plan: " + setup_.plan.name), this);
+  plan->setStyleSheet("font-weight: bold;");
+  identity->addWidget(plan);
+  identity->addWidget(new QLabel(Text("Station: " + setup_.station), this));
+  operatorLabel_ = new QLabel(this);
+  identity->addWidget(operatorLabel_);
+  identity->addStretch();
+  countersLabel_ = new QLabel(this);
+  identity->addWidget(countersLabel_);
+  top->addLayout(identity);
+
+  auto* calibration = new QHBoxLayout;
+  calibrationLines_ = new QLabel(this);
+  calibration->addWidget(calibrationLines_, 1);
+  checkButton_ = new QPushButton(QString("Calibrator check (%1)").arg(CalibratorCheckKey), this);
+  checkButton_->setFocusPolicy(Qt::NoFocus);
+  connect(checkButton_, &QPushButton::clicked, this, [this] { GuideCalibratorCheck(); });
+  calibration->addWidget(checkButton_);
+  top->addLayout(calibration);
+
+  blockBanner_ = new QLabel(this);
+  blockBanner_->setWordWrap(true);
+  blockBanner_->setStyleSheet(BannerStyle);
+  QFont banner = font();
+  banner.setPointSize(BannerPoints);
+  blockBanner_->setFont(banner);
+  blockBanner_->setAccessibleName("start blocked");
+  top->addWidget(blockBanner_);
+
+  auto* serialRow = new QHBoxLayout;
+  auto* serialName = new QLabel("Serial", this);
+  QFont big = font();
+  big.setPointSize(SerialPoints);
+  big.setBold(true);
+  serialName->setFont(big);
+  serialRow->addWidget(serialName);
+  serialField_ = new QLineEdit(this);
+  serialField_->setFont(big);
+  serialField_->setAccessibleName("serial");
+  serialField_->setMaxLength(static_cast<int>(MostSerialBytes));
+  connect(serialField_, &QLineEdit::returnPressed, this, [this] { SerialEntered(); });
+  serialRow->addWidget(serialField_, 1);
+  abortButton_ = new QPushButton(QString("Abort (%1)").arg(AbortKey), this);
+  abortButton_->setFont(big);
+  abortButton_->setFocusPolicy(Qt::NoFocus);
+  abortButton_->setEnabled(false);
+  connect(abortButton_, &QPushButton::clicked, this, [this] { Abort(); });
+  serialRow->addWidget(abortButton_);
+  top->addLayout(serialRow);
+  serialMessage_ = new QLabel(this);
+  serialMessage_->setWordWrap(true);
+  serialMessage_->setStyleSheet(RefusalStyle);
+  top->addWidget(serialMessage_);
+
+  auto* middle = new QHBoxLayout;
+  auto* run = new QVBoxLayout;
+  steps_ = Table({"#", "Step", "State"}, this);
+  run->addWidget(steps_, 1);
+  runningLabel_ = new QLabel(this);
+  run->addWidget(runningLabel_);
+  stepBar_ = new QProgressBar(this);
+  stepBar_->setRange(0, BarScale);
+  stepBar_->setTextVisible(false);
+  run->addWidget(stepBar_);
+  readingLabel_ = new QLabel(this);
+  readingLabel_->setWordWrap(true);
+  run->addWidget(readingLabel_);
+  middle->addLayout(run, 1);
+  auto* attempts = new QGroupBox("This unit's attempts", this);
+  auto* attemptsLayout = new QVBoxLayout(attempts);
+  history_ = Table({"#", "Started (UTC)", "Station", "Operator", "Verdict"}, attempts);
+  attemptsLayout->addWidget(history_);
+  middle->addWidget(attempts, 1);
+  top->addLayout(middle, 2);
+
+  verdict_ = new VerdictPanel(this);
+  top->addWidget(verdict_, 3);
+
+  auto* bottom = new QHBoxLayout;
+  failing_ = Table({"Step", "Point", "Value", "Limit", "Margin"}, this);
+  failing_->setAccessibleName("failing points");
+  bottom->addWidget(failing_, 1);
+  curve_ = new SweepCurve(this);
+  curve_->setMinimumWidth(fontMetrics().height() * 20);
+  bottom->addWidget(curve_, 1);
+  top->addLayout(bottom, 2);
+
+  operatorLabel_->setText(Text("Operator: " + operator_) +
+                          QString(" (%1 to change)").arg(ChangeOperatorKey));
+}
+
+void StationWindow::BindKeys() {
+  const auto bind = [this](const char* key, std::function<void()> action) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, std::move(action));
+  };
+  bind(AbortKey, [this] { Abort(); });
+  bind(ChangeOperatorKey, [this] { ChangeOperator(); });
+  bind(CalibratorCheckKey, [this] { GuideCalibratorCheck(); });
+  bind(NewShiftKey, [this] { NewShift(); });
+}
+
+void StationWindow::resizeEvent(QResizeEvent* event) {
+  verdict_->setMinimumHeight(height() / VerdictShareDivisor);
+  QWidget::resizeEvent(event);
+}
+
+void StationWindow::FocusSerial() {
+  activateWindow();
+  serialField_->setFocus(Qt::OtherFocusReason);
+}
+
+void StationWindow::SerialEntered() {
+  const std::string serial = serialField_->text().toStdString();
+  serialField_->clear();
+  if (Busy()) return;
+  if (const std::optional<std::string> why = serialRule_.WhyRefused(serial)) {
+    serialMessage_->setText(Text("Refused: " + *why + ". No test started."));
+    return;
+  }
+  RefreshFromStore();
+  if (storeBlock_ || calibrationBlock_) {
+    serialMessage_->setText("Start is blocked: see the red banner above.");
+    return;
+  }
+  StartRun(serial);
+}
+
+void StationWindow::StartRun(const std::string& serial) {
+  currentSerial_ = serial;
+  serialMessage_->setStyleSheet(RefusalStyle);
+  serialMessage_->clear();
+  ShowHistory(serial);
+  progress_.Reset();
+  ShowSteps();
+  readingLabel_->clear();
+  ShowVerdict(TestingView(serial), std::nullopt);
+  failing_->setRowCount(0);
+  serialField_->setEnabled(false);
+  abortButton_->setEnabled(true);
+  checkButton_->setEnabled(false);
+  progressTimer_.start();
+  // Withdrawn here, before the thread starts, so that an abort the moment it starts is not lost.
+  WithdrawStopRequest();
+  worker_ = std::thread([this, serial, setup = setup_, name = operator_] {
+    PostedEvents events(
+        this, [this](std::int32_t index) { StepStarted(index); },
+        [this](const QString& text) { ShowReading(text); },
+        [this](const station::StepResult& step) { StepFinished(step); });
+    const UnitEnding ending = RunUnit(setup, serial, name, events);
+    QMetaObject::invokeMethod(
+        this, [this, ending] { RunEnded(ending); }, Qt::QueuedConnection);
+  });
+}
+
+void StationWindow::StepStarted(std::int32_t index) {
+  progress_.Started(index, StepProgress::Clock::now());
+  readingLabel_->clear();
+  ShowSteps();
+  ShowProgress();
+}
+
+void StationWindow::StepFinished(const station::StepResult& step) {
+  progress_.Finished(step);
+  ShowSteps();
+  ShowProgress();
+}
+
+void StationWindow::ShowReading(const QString& text) {
+  readingLabel_->setText("Last reading: " + text);
+}
+
+void StationWindow::RunEnded(const UnitEnding& ending) {
+  WorkerDone();
+  progressTimer_.stop();
+  if (ending.kind != UnitEndingKind::Verdict) progress_.Ended();
+  ShowSteps();
+  ShowProgress();
+  switch (ending.kind) {
+    case UnitEndingKind::Verdict: {
+      VerdictView view = ViewOfRun(*ending.run);
+      view.detail = ending.message;
+      ShowVerdict(view, SweepToShow(*ending.run));
+      break;
+    }
+    case UnitEndingKind::Aborted:
+      ShowVerdict(AbortedView(currentSerial_), std::nullopt);
+      break;
+    case UnitEndingKind::StationError:
+      ShowVerdict(StationErrorView(currentSerial_, ending.message), std::nullopt);
+      break;
+  }
+  RefreshFromStore();
+  ShowHistory(currentSerial_);
+  serialField_->setEnabled(true);
+  abortButton_->setEnabled(false);
+  checkButton_->setEnabled(true);
+  FocusSerial();
+}
+
+void StationWindow::WorkerDone() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void StationWindow::Abort() {
+  if (!Busy()) return;
+  RequestStop();
+  runningLabel_->setText("Aborting: the tone goes off and the device is closed");
+}
+
+void StationWindow::closeEvent(QCloseEvent* event) {
+  // The run ends as after an abort: tone off, device closed, the run incomplete in the store.
+  if (Busy()) {
+    RequestStop();
+    worker_.join();
+  }
+  event->accept();
+}
+
+void StationWindow::ChangeOperator() {
+  if (Busy()) return;
+  bool given = false;
+  const QString name = QInputDialog::getText(
+      this, "Operator", "Operator's name:", QLineEdit::Normal, Text(operator_), &given);
+  if (given) {
+    if (const std::optional<std::string> why = station::WhyNotTypedText(name.toStdString())) {
+      serialMessage_->setText(Text("Operator not changed: the name " + *why + "."));
+    } else {
+      operator_ = name.toStdString();
+      operatorLabel_->setText(Text("Operator: " + operator_) +
+                              QString(" (%1 to change)").arg(ChangeOperatorKey));
+    }
+  }
+  FocusSerial();
+}
+
+void StationWindow::NewShift() {
+  if (Busy()) return;
+  shiftStartUtc_ = NowUtc();
+  RefreshFromStore();
+  FocusSerial();
+}
+
+void StationWindow::GuideCalibratorCheck() {
+  if (Busy()) return;
+  QDialog dialog(this);
+  dialog.setWindowTitle("Calibrator check");
+  auto* form = new QFormLayout(&dialog);
+  auto* instruction = new QLabel(&dialog);
+  instruction->setWordWrap(true);
+  QFont big = font();
+  big.setPointSize(BannerPoints);
+  big.setBold(true);
+  instruction->setFont(big);
+  auto* microphone = new QSpinBox(&dialog);
+  microphone->setRange(1, static_cast<int>(station::MicrophoneCount));
+  microphone->setValue(microphoneToCheck_.value_or(1));
+  const auto instruct = [instruction, microphone] {
+    instruction->setText(QString("Put the calibrator on microphone %1 and switch it on, then "
+                                 "press Start (Enter).")
+                             .arg(microphone->value()));
+  };
+  instruct();
+  connect(microphone, &QSpinBox::valueChanged, &dialog, instruct);
+  auto* level = new QDoubleSpinBox(&dialog);
+  level->setRange(LowestCalibratorDb, HighestCalibratorDb);
+  level->setValue(DefaultCalibratorDb);
+  level->setSuffix(" dB SPL");
+  auto* frequency = new QDoubleSpinBox(&dialog);
+  frequency->setRange(LowestCalibratorHz, HighestCalibratorHz);
+  frequency->setValue(station::DefaultCalibratorFrequencyHz);
+  frequency->setSuffix(" Hz");
+  auto* calibrator = new QLineEdit(&dialog);
+  form->addRow(instruction);
+  form->addRow("Microphone", microphone);
+  form->addRow("Calibrator's level", level);
+  form->addRow("Calibrator's frequency", frequency);
+  form->addRow("Calibrator's serial", calibrator);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+  QPushButton* start = buttons->addButton("Start", QDialogButtonBox::AcceptRole);
+  start->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  microphone->setFocus();
+  if (dialog.exec() != QDialog::Accepted) {
+    FocusSerial();
+    return;
+  }
+  station::CalibratorCheckSettings settings;
+  settings.microphone = microphone->value();
+  settings.referenceLevelDb = level->value();
+  settings.frequencyHz = frequency->value();
+  settings.calibratorSerial = calibrator->text().toStdString();
+  settings.operatorName = operator_;
+  settings.station = setup_.station;
+  serialField_->setEnabled(false);
+  checkButton_->setEnabled(false);
+  runningLabel_->setText(
+      QString("Checking microphone %1 with the calibrator").arg(settings.microphone));
+  WithdrawStopRequest();
+  worker_ = std::thread([this, settings, location = setup_.storeLocation,
+                         program = setup_.plan.programFile] {
+    const GuidedCheckEnding ending = RunGuidedCheck(location, settings, program);
+    const bool passed = ending.check && !ending.check->refusal;
+    QString message;
+    if (passed)
+      message = Text("Microphone " + std::to_string(settings.microphone) + ": check " +
+                     std::to_string(ending.check->record.id) + " passed, kept in the store");
+    else
+      message = Text("Microphone " + std::to_string(settings.microphone) + ": " + ending.message);
+    QMetaObject::invokeMethod(
+        this, [this, message, passed] { CheckEnded(message, passed); }, Qt::QueuedConnection);
+  });
+}
+
+void StationWindow::CheckEnded(const QString& message, bool passed) {
+  WorkerDone();
+  runningLabel_->clear();
+  serialMessage_->setStyleSheet(passed ? "QLabel { color: #1B5E20; font-weight: bold; }"
+                                       : RefusalStyle);
+  serialMessage_->setText(message);
+  serialField_->setEnabled(true);
+  checkButton_->setEnabled(true);
+  RefreshFromStore();
+  FocusSerial();
+}
+
+void StationWindow::RefreshFromStore() {
+  const std::string now = NowUtc();
+  try {
+    const std::unique_ptr<store::ResultsStore> results =
+        store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write, StopRequested);
+    const CalibrationState state = CalibrationStateOf(
+        *results, setup_.plan, station::ParseUtcText(now).value_or(std::chrono::sys_seconds{}));
+    QStringList lines;
+    for (const MicrophoneCheck& check : state.required) lines << Text(CheckLine(check));
+    if (lines.isEmpty()) lines << "Calibration: the plan requires no calibrator check";
+    calibrationLines_->setText(lines.join('\n'));
+    calibrationBlock_ = state.blocked;
+    microphoneToCheck_ = state.microphoneToCheck;
+    const UnitCounters counters = CountUnits(
+        results->ListRuns({.station = setup_.station, .startsAtOrAfter = shiftStartUtc_}));
+    countersLabel_->setText(Text(
+        "Since " + shiftStartUtc_ + " (" + NewShiftKey + " new shift):  units " +
+        std::to_string(counters.units) + "   passed " + std::to_string(counters.passed) +
+        "   failed " + std::to_string(counters.failed) + "   first-pass yield " +
+        (counters.firstPassYield ? FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
+                                 : std::string("-"))));
+    storeBlock_.reset();
+  } catch (const store::StoreFailure& failure) {
+    storeBlock_ = failure.what();
+  }
+  UpdateStartBlock();
+}
+
+void StationWindow::UpdateStartBlock() {
+  QString banner;
+  if (storeBlock_)
+    banner = Text("START BLOCKED: the results store cannot be used: " + *storeBlock_);
+  else if (calibrationBlock_)
+    banner = Text("START BLOCKED: " + *calibrationBlock_ + ". Press " + CalibratorCheckKey +
+                  " to check it with the calibrator.");
+  blockBanner_->setText(banner);
+  blockBanner_->setVisible(!banner.isEmpty());
+}
+
+void StationWindow::ShowHistory(const std::string& serial) {
+  history_->setRowCount(0);
+  if (serial.empty()) return;
+  try {
+    const std::unique_ptr<store::ResultsStore> results =
+        store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write, StopRequested);
+    const std::vector<Attempt> attempts = AttemptsOf(results->ListRuns({.serial = serial}));
+    history_->setRowCount(static_cast<int>(attempts.size()));
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+      const Attempt& attempt = attempts[i];
+      SetRow(history_, static_cast<int>(i),
+             {QString::number(attempt.number), Text(attempt.startUtc), Text(attempt.station),
+              Text(attempt.operatorName), Text(attempt.outcome)});
+    }
+  } catch (const store::StoreFailure& failure) {
+    storeBlock_ = failure.what();
+    UpdateStartBlock();
+  }
+}
+
+void StationWindow::ShowSteps() {
+  steps_->setRowCount(static_cast<int>(progress_.Count()));
+  for (std::size_t i = 0; i < progress_.Count(); ++i) {
+    const StepState state = progress_.State(i);
+    SetRow(steps_, static_cast<int>(i),
+           {QString::number(i + 1), Text(progress_.Name(i)), StepStateName(state)});
+    QTableWidgetItem* item = steps_->item(static_cast<int>(i), StepColumns - 1);
+    if (state == StepState::Passed) item->setForeground(PassedText);
+    if (state == StepState::Failed) item->setForeground(FailedText);
+    if (state == StepState::Running) {
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+    }
+  }
+}
+
+void StationWindow::ShowProgress() {
+  const auto now = StepProgress::Clock::now();
+  const std::optional<std::size_t> running = progress_.Running();
+  if (!running) {
+    stepBar_->setValue(0);
+    if (!Busy()) runningLabel_->clear();
+    return;
+  }
+  stepBar_->setValue(static_cast<int>(progress_.DoneFraction(now) * BarScale));
+  runningLabel_->setText(Text(
+      "Running " + progress_.Name(*running) + ": " +
+      FormatFixed(static_cast<double>(progress_.TimeLeft(now).count()) / MillisecondsPerSecond, 1) +
+      " s left"));
+}
+
+void StationWindow::ShowVerdict(const VerdictView& view, std::optional<station::StepResult> sweep) {
+  verdict_->Show(view);
+  failing_->setRowCount(static_cast<int>(view.failing.size()));
+  for (std::size_t i = 0; i < view.failing.size(); ++i) {
+    const FailingRow& row = view.failing[i];
+    SetRow(
+        failing_, static_cast<int>(i),
+        {Text(row.step), Text(row.quantity), Text(row.value), Text(row.limit), Text(row.margin)});
+  }
+  curve_->Show(std::move(sweep));
+}
+
+}  // namespace stationwindow
