@@ -65,7 +65,8 @@ const char* const BannerStyle =
     "QLabel { background: #B71C1C; color: white; padding: 8px; font-weight: bold; }";
 const char* const RefusalStyle = "QLabel { color: #B71C1C; font-weight: bold; }";
 
-// What the run's thread tells, handed to the window's thread.
+// What the run's thread tells, handed to the window's thread; each event carries its own copy of
+// what it calls, as it may be handled after the run's thread is gone.
 class PostedEvents final : public UnitRunEvents {
  public:
   PostedEvents(QObject* window, std::function<void(std::int32_t)> started,
@@ -81,7 +82,7 @@ class PostedEvents final : public UnitRunEvents {
   }
   void Reading(const std::string& text) override {
     QMetaObject::invokeMethod(
-        window_, [this, line = QString::fromStdString(text)] { reading_(line); },
+        window_, [tell = reading_, line = QString::fromStdString(text)] { tell(line); },
         Qt::QueuedConnection);
   }
   void StepFinished(const station::StepResult& step) override {
@@ -105,8 +106,8 @@ QTableWidget* Table(const QStringList& headers, QWidget* parent) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setFocusPolicy(Qt::NoFocus);
-  table->horizontalHeader()->setStretchLastSection(true);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   return table;
 }
 
@@ -116,6 +117,14 @@ void SetRow(QTableWidget* table, int row, const QStringList& cells) {
 }
 
 std::string NowUtc() { return station::UtcNow(); }
+
+std::string CountersText(const UnitCounters& counters, const std::string& sinceUtc) {
+  return "Since " + sinceUtc + "\nUnits: " + std::to_string(counters.units) +
+         "\nPassed: " + std::to_string(counters.passed) +
+         "\nFailed: " + std::to_string(counters.failed) + "\nFirst-pass yield: " +
+         (counters.firstPassYield ? FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
+                                  : std::string("-"));
+}
 
 }  // namespace
 
@@ -161,8 +170,6 @@ void StationWindow::BuildLayout() {
   operatorLabel_ = new QLabel(this);
   identity->addWidget(operatorLabel_);
   identity->addStretch();
-  countersLabel_ = new QLabel(this);
-  identity->addWidget(countersLabel_);
   top->addLayout(identity);
 
   auto* calibration = new QHBoxLayout;
@@ -227,6 +234,13 @@ void StationWindow::BuildLayout() {
   history_ = Table({"#", "Started (UTC)", "Station", "Operator", "Verdict"}, attempts);
   attemptsLayout->addWidget(history_);
   middle->addWidget(attempts, 1);
+  auto* shift = new QGroupBox(QString("This shift (%1: new shift)").arg(NewShiftKey), this);
+  auto* shiftLayout = new QVBoxLayout(shift);
+  countersLabel_ = new QLabel(shift);
+  countersLabel_->setAccessibleName("counters");
+  shiftLayout->addWidget(countersLabel_);
+  shiftLayout->addStretch();
+  middle->addWidget(shift);
   top->addLayout(middle, 2);
 
   verdict_ = new VerdictPanel(this);
@@ -498,12 +512,7 @@ void StationWindow::RefreshFromStore() {
     microphoneToCheck_ = state.microphoneToCheck;
     const UnitCounters counters = CountUnits(
         results->ListRuns({.station = setup_.station, .startsAtOrAfter = shiftStartUtc_}));
-    countersLabel_->setText(Text(
-        "Since " + shiftStartUtc_ + " (" + NewShiftKey + " new shift):  units " +
-        std::to_string(counters.units) + "   passed " + std::to_string(counters.passed) +
-        "   failed " + std::to_string(counters.failed) + "   first-pass yield " +
-        (counters.firstPassYield ? FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
-                                 : std::string("-"))));
+    countersLabel_->setText(Text(CountersText(counters, shiftStartUtc_)));
     storeBlock_.reset();
   } catch (const store::StoreFailure& failure) {
     storeBlock_ = failure.what();
