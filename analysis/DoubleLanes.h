@@ -14,14 +14,20 @@
 #endif
 
 // The compiler's own vector type: two SSE2 registers by default, one AVX register in code built
-// for AVX2 (WITH_WIDE_VECTORS).
+// for AVX2 or AVX-512 (LaneKernels.h).
 using DoubleLanes = double __attribute__((vector_size(4 * sizeof(double))));
 // Lanes of 64-bit integers beside them, for the bits of their doubles.
 using LongLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+// Eight doubles, one AVX-512 register, for the kernels built for it.
+using EightLanes = double __attribute__((vector_size(8 * sizeof(double))));
+
+// The integer lanes that a comparison of V's lanes gives: all bits set where it holds.
+template <typename V>
+using MaskOf = decltype(V{} < V{});
 
 #if defined(__x86_64__) && defined(__ELF__)
-// Builds the function for AVX2 and for the baseline, chosen at load time by the processor.
-#define WITH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+// Builds the function for AVX-512, AVX2 and the baseline, chosen at load time by the processor.
+#define WITH_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define WITH_WIDE_VECTORS
 #endif
@@ -32,6 +38,28 @@ using LongLanes = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_
 // was built for AVX.
 LANES_INLINE void SplatLanes(DoubleLanes& x, double value) {
   x = DoubleLanes{value, value, value, value};
+}
+LANES_INLINE void SplatLanes(EightLanes& x, double value) {
+  x = EightLanes{value, value, value, value, value, value, value, value};
+}
+
+// Whether any lane of integer lanes is negative. The halves are ORed onto each other on the
+// vectors, so that only one lane is read out: a lane by lane reading costs more than the work it
+// guards.
+template <typename Longs>
+LANES_INLINE bool AnyLaneNegative(const Longs& x) {
+  constexpr unsigned Lanes = sizeof x / sizeof x[0];
+  static_assert(Lanes == 4 || Lanes == 8);
+  Longs any = x;
+  if constexpr (Lanes == 8) {
+    any |= __builtin_shufflevector(any, any, 4, 5, 6, 7, 0, 1, 2, 3);
+    any |= __builtin_shufflevector(any, any, 2, 3, 0, 1, 6, 7, 4, 5);
+    any |= __builtin_shufflevector(any, any, 1, 0, 3, 2, 5, 4, 7, 6);
+  } else {
+    any |= __builtin_shufflevector(any, any, 2, 3, 0, 1);
+    any |= __builtin_shufflevector(any, any, 1, 0, 3, 2);
+  }
+  return any[0] < 0;
 }
 
 // Four rows of four lanes become four columns: row r, lane c moves to row c, lane r.
@@ -47,7 +75,7 @@ LANES_INLINE void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& 
   r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// The correctly rounded square root of each lane, by the processor's instruction.
+// The correctly rounded square root of each lane, by the baseline's instruction.
 LANES_INLINE void SquareRootLanes(DoubleLanes& x) {
 #if defined(__SSE2__)
   const __m128d low = _mm_sqrt_pd(__builtin_shufflevector(x, x, 0, 1));
@@ -95,6 +123,15 @@ inline void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2, Do
 #endif
 
 inline constexpr int LaneCount = sizeof(DoubleLanes) / sizeof(double);
+// The lanes of V, a double being one.
+template <typename V>
+inline constexpr int LanesOf = sizeof(V) / sizeof(double);
 
-LANES_INLINE void LoadLanes(DoubleLanes& x, const double* p) { std::memcpy(&x, p, sizeof x); }
-LANES_INLINE void StoreLanes(double* p, const DoubleLanes& x) { std::memcpy(p, &x, sizeof x); }
+template <typename V>
+LANES_INLINE void LoadLanes(V& x, const double* p) {
+  std::memcpy(&x, p, sizeof x);
+}
+template <typename V>
+LANES_INLINE void StoreLanes(double* p, const V& x) {
+  std::memcpy(p, &x, sizeof x);
+}

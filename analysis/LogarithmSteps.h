@@ -39,9 +39,9 @@ LANES_INLINE void ClearLowWord(double& x) {
   x = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & HighWordMask);
 }
 #if defined(__GNUC__)
-LANES_INLINE void ClearLowWord(DoubleLanes& x) {
-  x = reinterpret_cast<DoubleLanes>(reinterpret_cast<LongLanes>(x) &
-                                    static_cast<std::int64_t>(HighWordMask));
+template <typename V>
+LANES_INLINE void ClearLowWord(V& x) {
+  x = reinterpret_cast<V>(reinterpret_cast<MaskOf<V>>(x) & static_cast<std::int64_t>(HighWordMask));
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneKernels.h"
 #include "analysis/ReproducibleMath.h"
 
 namespace analysis {
@@ -51,11 +52,17 @@ const TwiddleTable& Twiddles() {
 }
 
 LANES_INLINE void Load(double& x, const double* p) { x = *p; }
-LANES_INLINE void Load(DoubleLanes& x, const double* p) { LoadLanes(x, p); }
-LANES_INLINE void Store(double* p, const double& x) { *p = x; }
-LANES_INLINE void Store(double* p, const DoubleLanes& x) { StoreLanes(p, x); }
 template <typename V>
-constexpr int Width = sizeof(V) / sizeof(double);
+LANES_INLINE void Load(V& x, const double* p) {
+  LoadLanes(x, p);
+}
+LANES_INLINE void Store(double* p, const double& x) { *p = x; }
+template <typename V>
+LANES_INLINE void Store(double* p, const V& x) {
+  StoreLanes(p, x);
+}
+template <typename V>
+constexpr int Width = LanesOf<V>;
 
 // (a, b) := (a + b * u, a - b * u).
 template <typename V>
@@ -70,14 +77,18 @@ LANES_INLINE void Butterfly(V& ar, V& ai, V& br, V& bi, const V& ur, const V& ui
 
 // The division by n of the last stage: a multiplication by its reciprocal, which for a power of
 // two is exactly the division. Stages before the last store their results as they are.
-template <typename V>
 struct Unscaled {
+  template <typename V>
   LANES_INLINE void operator()(V&) const {}
 };
-template <typename V>
 struct Scaled {
-  V reciprocal;
-  LANES_INLINE void operator()(V& x) const { x = x * reciprocal; }
+  double reciprocal;
+  template <typename V>
+  LANES_INLINE void operator()(V& x) const {
+    V r;
+    SplatLanes(r, reciprocal);
+    x = x * r;
+  }
 };
 
 template <typename Finish, typename... V>
@@ -159,26 +170,45 @@ LANES_INLINE void PairOfStages(double* re, double* im, int length, int half, con
   }
 }
 
+// A stage's visit on the kernel's widest lanes where its half spans them, on DoubleLanes (the
+// half of stage 3 and up) elsewhere.
+template <typename Kernel, typename Finish>
+LANES_INLINE void OneStage(double* re, double* im, int length, int half, const Finish& finish) {
+  using Wide = typename Kernel::Lanes;
+  if (half >= Width<Wide>)
+    RadixTwoStage<Wide>(re, im, length, half, finish);
+  else
+    RadixTwoStage<DoubleLanes>(re, im, length, half, finish);
+}
+template <typename Kernel, typename Finish>
+LANES_INLINE void TwoStages(double* re, double* im, int length, int half, const Finish& finish) {
+  using Wide = typename Kernel::Lanes;
+  if (half >= Width<Wide>)
+    PairOfStages<Wide>(re, im, length, half, finish);
+  else
+    PairOfStages<DoubleLanes>(re, im, length, half, finish);
+}
+
 // Stages `first` to `last` on elements [0, length), two at a time in one visit of the data; with
 // an odd number of stages the first goes alone, so that the last two share a visit. `finish`
 // applies to the last visit alone.
-template <typename V, typename Finish>
+template <typename Kernel, typename Finish>
 LANES_INLINE void StagesInPairs(double* re, double* im, int length, int first, int last,
                                 const Finish& finish) {
   int s = first;
   const auto half = [&s] { return 1 << (s - 1); };
   if ((last - first + 1) % 2 == 1) {
     if (s == last)
-      RadixTwoStage<V>(re, im, length, half(), finish);
+      OneStage<Kernel>(re, im, length, half(), finish);
     else
-      RadixTwoStage<V>(re, im, length, half(), Unscaled<V>{});
+      OneStage<Kernel>(re, im, length, half(), Unscaled{});
     ++s;
   }
   for (; s < last; s += 2) {
     if (s + 1 == last)
-      PairOfStages<V>(re, im, length, half(), finish);
+      TwoStages<Kernel>(re, im, length, half(), finish);
     else
-      PairOfStages<V>(re, im, length, half(), Unscaled<V>{});
+      TwoStages<Kernel>(re, im, length, half(), Unscaled{});
   }
 }
 
@@ -318,29 +348,27 @@ constexpr int LanesLength = TileRows * LaneCount;
 // Stages 3 to the last, for n of LanesLength or more whose first two stages are done: those
 // within a block block by block, the rest over the whole array; the division by n in the last.
 // With `firstPair` the first two stages are done too, block by block.
+template <typename Kernel>
 LANES_INLINE void LaterStages(double* re, double* im, int n, const FirstPairOfStages* firstPair) {
   const int stages = std::countr_zero(static_cast<unsigned>(n));
   const int blockLength = std::min(n, BlockLength);
   const int blockStages = std::min(stages, BlockStages);
-  DoubleLanes reciprocal;
-  SplatLanes(reciprocal, 1.0 / n);
-  const Scaled<DoubleLanes> scaled{reciprocal};
+  const Scaled scaled{1.0 / n};
   for (int block = 0; block < n; block += blockLength) {
     if (firstPair) FirstPairOfStagesAcrossGroups(re + block, im + block, blockLength, *firstPair);
     if (blockStages == stages)
-      StagesInPairs<DoubleLanes>(re + block, im + block, blockLength, 3, blockStages, scaled);
+      StagesInPairs<Kernel>(re + block, im + block, blockLength, 3, blockStages, scaled);
     else
-      StagesInPairs<DoubleLanes>(re + block, im + block, blockLength, 3, blockStages,
-                                 Unscaled<DoubleLanes>{});
+      StagesInPairs<Kernel>(re + block, im + block, blockLength, 3, blockStages, Unscaled{});
   }
-  if (blockStages < stages) StagesInPairs<DoubleLanes>(re, im, n, blockStages + 1, stages, scaled);
+  if (blockStages < stages) StagesInPairs<Kernel>(re, im, n, blockStages + 1, stages, scaled);
 }
 
 // Fewer elements than a tile: every stage one butterfly at a time, then the division by n.
 void ShortStages(double* re, double* im, int n) {
   const int stages = std::countr_zero(static_cast<unsigned>(n));
   for (int s = 1; s <= stages; ++s)
-    RadixTwoStage<double>(re, im, n, 1 << (s - 1), Unscaled<double>{});
+    RadixTwoStage<double>(re, im, n, 1 << (s - 1), Unscaled{});
   const double reciprocal = 1.0 / n;
   for (int k = 0; k < n; ++k) {
     re[k] = re[k] * reciprocal;
@@ -366,18 +394,63 @@ void ShortBitReverse(double* re, double* im, int n) {
   }
 }
 
-WITH_WIDE_VECTORS void RunBitReverse(double* re, double* im, int n) {
+// The steps for n of LanesLength or more, on one kernel's lanes.
+template <typename Kernel>
+LANES_INLINE void BitReverseOn(double* re, double* im, int n) {
   BitReverseTiles(re, im, n, NoTileWork{});
 }
-
-WITH_WIDE_VECTORS void RunButterflyStages(double* re, double* im, int n) {
+template <typename Kernel>
+LANES_INLINE void ButterflyStagesOn(double* re, double* im, int n) {
   const FirstPairOfStages firstPair;
-  LaterStages(re, im, n, &firstPair);
+  LaterStages<Kernel>(re, im, n, &firstPair);
+}
+template <typename Kernel>
+LANES_INLINE void TransformOn(double* re, double* im, int n) {
+  BitReverseTiles(re, im, n, FirstPairOfStages{});
+  LaterStages<Kernel>(re, im, n, nullptr);
 }
 
-WITH_WIDE_VECTORS void RunTransform(double* re, double* im, int n) {
-  BitReverseTiles(re, im, n, FirstPairOfStages{});
-  LaterStages(re, im, n, nullptr);
+// Each step built for each width; a step runs on the one asked for.
+using Step = void (*)(double*, double*, int);
+struct Steps {
+  Step bitReverse, butterflyStages, transform;
+};
+
+#if ANALYSIS_X86_KERNELS
+ANALYSIS_AVX512_TARGET void BitReverseAvx512(double* re, double* im, int n) {
+  BitReverseOn<Avx512Kernel>(re, im, n);
+}
+ANALYSIS_AVX512_TARGET void ButterflyStagesAvx512(double* re, double* im, int n) {
+  ButterflyStagesOn<Avx512Kernel>(re, im, n);
+}
+ANALYSIS_AVX512_TARGET void TransformAvx512(double* re, double* im, int n) {
+  TransformOn<Avx512Kernel>(re, im, n);
+}
+ANALYSIS_AVX2_TARGET void BitReverseAvx2(double* re, double* im, int n) {
+  BitReverseOn<Avx2Kernel>(re, im, n);
+}
+ANALYSIS_AVX2_TARGET void ButterflyStagesAvx2(double* re, double* im, int n) {
+  ButterflyStagesOn<Avx2Kernel>(re, im, n);
+}
+ANALYSIS_AVX2_TARGET void TransformAvx2(double* re, double* im, int n) {
+  TransformOn<Avx2Kernel>(re, im, n);
+}
+#endif
+
+Steps StepsFor(VectorWidth width) {
+  if (!ProcessorRuns(width))
+    throw std::invalid_argument("This processor does not run the transform at that width");
+  switch (width) {
+#if ANALYSIS_X86_KERNELS
+    case VectorWidth::Avx512:
+      return {BitReverseAvx512, ButterflyStagesAvx512, TransformAvx512};
+    case VectorWidth::Avx2:
+      return {BitReverseAvx2, ButterflyStagesAvx2, TransformAvx2};
+#endif
+    default:
+      return {BitReverseOn<PortableKernel>, ButterflyStagesOn<PortableKernel>,
+              TransformOn<PortableKernel>};
+  }
 }
 
 }  // namespace
@@ -389,30 +462,43 @@ void RequireTransformLength(int n) {
                                 std::to_string(TransformLength));
 }
 
-void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
+void BitReverseOrder(SignalArray& re, SignalArray& im, int n, VectorWidth width) {
   RequireTransformLength(n);
+  const Steps steps = StepsFor(width);
   if (n >= LanesLength)
-    RunBitReverse(re.data(), im.data(), n);
+    steps.bitReverse(re.data(), im.data(), n);
   else
     ShortBitReverse(re.data(), im.data(), n);
 }
 
-void ButterflyStages(SignalArray& re, SignalArray& im, int n) {
+void ButterflyStages(SignalArray& re, SignalArray& im, int n, VectorWidth width) {
   RequireTransformLength(n);
+  const Steps steps = StepsFor(width);
   if (n >= LanesLength)
-    RunButterflyStages(re.data(), im.data(), n);
+    steps.butterflyStages(re.data(), im.data(), n);
   else
     ShortStages(re.data(), im.data(), n);
 }
 
-void Transform(SignalArray& re, SignalArray& im, int n) {
+void Transform(SignalArray& re, SignalArray& im, int n, VectorWidth width) {
   RequireTransformLength(n);
+  const Steps steps = StepsFor(width);
   if (n >= LanesLength) {
-    RunTransform(re.data(), im.data(), n);
+    steps.transform(re.data(), im.data(), n);
     return;
   }
   ShortBitReverse(re.data(), im.data(), n);
   ShortStages(re.data(), im.data(), n);
 }
+
+void BitReverseOrder(SignalArray& re, SignalArray& im, int n) {
+  BitReverseOrder(re, im, n, WidestVectorWidth());
+}
+
+void ButterflyStages(SignalArray& re, SignalArray& im, int n) {
+  ButterflyStages(re, im, n, WidestVectorWidth());
+}
+
+void Transform(SignalArray& re, SignalArray& im, int n) { Transform(re, im, n, WidestVectorWidth()); }
 
 }  // namespace analysis

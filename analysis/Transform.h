@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/Constants.h"
+#include "analysis/VectorWidth.h"
 
 namespace analysis {
 
@@ -18,5 +19,12 @@ void RequireTransformLength(int n);
 // data where Transform merges the first stages into the permutation.
 void BitReverseOrder(SignalArray& re, SignalArray& im, int n);
 void ButterflyStages(SignalArray& re, SignalArray& im, int n);
+
+// The same on the kernels of one vector width, which give the same bits; the functions above use
+// the widest this processor runs. A width it does not run (ProcessorRuns) throws
+// std::invalid_argument.
+void Transform(SignalArray& re, SignalArray& im, int n, VectorWidth width);
+void BitReverseOrder(SignalArray& re, SignalArray& im, int n, VectorWidth width);
+void ButterflyStages(SignalArray& re, SignalArray& im, int n, VectorWidth width);
 
 }  // namespace analysis

@@ -11,6 +11,7 @@
 
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneKernels.h"
 #include "analysis/LaneLevels.h"
 #include "analysis/ReproducibleMath.h"
 #include "analysis/Transform.h"
@@ -42,22 +43,26 @@ const std::vector<double>* TabledNumerators(int n) {
   return &tables[std::countr_zero(static_cast<unsigned>(n))];
 }
 
-WITH_WIDE_VECTORS void WeighSamples(double* data, const double* numerators, int n) {
+template <typename Kernel>
+LANES_INLINE void WeighSamplesOn(double* data, const double* numerators, int n) {
   for (int k = 0; k < n; ++k) data[k] = data[k] * numerators[k] / 2;
 }
 
 // |X[k]| into im[k] for slots 0 to n - 1, and for bins 0 to n / 2 its level in dB SPL: on lanes
 // where a whole set of them is either, one at a time elsewhere.
-WITH_WIDE_VECTORS void TakeLevels(const double* re, double* im, int n) {
+template <typename Kernel>
+LANES_INLINE void TakeLevelsOn(const double* re, double* im, int n) {
+  using Lanes = typename Kernel::Lanes;
+  constexpr int Count = LanesOf<Lanes>;
   const int highestBin = n / 2;
-  const int laneLevelBins = (highestBin + 1) / LaneCount * LaneCount;
-  const int laneSlots = n / LaneCount * LaneCount;
-  for (int k = 0; k < laneSlots; k += LaneCount) {
-    DoubleLanes r, i;
+  const int laneLevelBins = (highestBin + 1) / Count * Count;
+  const int laneSlots = n / Count * Count;
+  for (int k = 0; k < laneSlots; k += Count) {
+    Lanes r, i;
     LoadLanes(r, re + k);
     LoadLanes(i, im + k);
-    DoubleLanes magnitude = r * r + i * i;
-    SquareRootLanes(magnitude);
+    Lanes magnitude = r * r + i * i;
+    Kernel::SquareRoot(magnitude);
     if (k < laneLevelBins) BinMagnitudesToDbSpl(magnitude, magnitude);
     StoreLanes(im + k, magnitude);
   }
@@ -65,18 +70,61 @@ WITH_WIDE_VECTORS void TakeLevels(const double* re, double* im, int n) {
   for (int k = laneLevelBins; k <= highestBin; ++k) im[k] = BinMagnitudeToDbSpl(im[k]);
 }
 
-}  // namespace
+// Both kernels built for each width; the level spectrum runs on the one asked for.
+using WeighSamplesKernel = void (*)(double*, const double*, int);
+using TakeLevelsKernel = void (*)(const double*, double*, int);
+struct LevelKernels {
+  WeighSamplesKernel weighSamples;
+  TakeLevelsKernel takeLevels;
+};
 
-void ApplyHannWindow(std::int16_t n, SignalArray& data) {
+#if ANALYSIS_X86_KERNELS
+ANALYSIS_AVX512_TARGET void WeighSamplesAvx512(double* data, const double* numerators, int n) {
+  WeighSamplesOn<Avx512Kernel>(data, numerators, n);
+}
+ANALYSIS_AVX512_TARGET void TakeLevelsAvx512(const double* re, double* im, int n) {
+  TakeLevelsOn<Avx512Kernel>(re, im, n);
+}
+ANALYSIS_AVX2_TARGET void WeighSamplesAvx2(double* data, const double* numerators, int n) {
+  WeighSamplesOn<Avx2Kernel>(data, numerators, n);
+}
+ANALYSIS_AVX2_TARGET void TakeLevelsAvx2(const double* re, double* im, int n) {
+  TakeLevelsOn<Avx2Kernel>(re, im, n);
+}
+#endif
+
+LevelKernels KernelsFor(VectorWidth width) {
+  if (!ProcessorRuns(width))
+    throw std::invalid_argument("This processor does not run the level spectrum at that width");
+  switch (width) {
+#if ANALYSIS_X86_KERNELS
+    case VectorWidth::Avx512:
+      return {WeighSamplesAvx512, TakeLevelsAvx512};
+    case VectorWidth::Avx2:
+      return {WeighSamplesAvx2, TakeLevelsAvx2};
+#endif
+    default:
+      return {WeighSamplesOn<PortableKernel>, TakeLevelsOn<PortableKernel>};
+  }
+}
+
+// The window of ApplyHannWindow with the given kernel.
+void WeighWithHannWindow(std::int16_t n, SignalArray& data, WeighSamplesKernel weighSamples) {
   if (n <= 0) return;
   if (n > SignalSlots)
     throw std::out_of_range("A window of " + std::to_string(n) + " slots exceeds the " +
                             std::to_string(SignalSlots) + " of the array");
   if (const std::vector<double>* numerators = TabledNumerators(n)) {
-    WeighSamples(data.data(), numerators->data(), n);
+    weighSamples(data.data(), numerators->data(), n);
     return;
   }
   for (int k = 0; k < n; ++k) data[k] = data[k] * HannNumerator(k, n) / 2;
+}
+
+}  // namespace
+
+void ApplyHannWindow(std::int16_t n, SignalArray& data) {
+  WeighWithHannWindow(n, data, KernelsFor(WidestVectorWidth()).weighSamples);
 }
 
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
@@ -84,11 +132,16 @@ void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
 }
 
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n) {
+  ComputeLevelSpectrum(samples, spectrum, n, WidestVectorWidth());
+}
+
+void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n, VectorWidth width) {
   RequireTransformLength(n);
+  const LevelKernels kernels = KernelsFor(width);
   std::fill_n(spectrum.begin(), n, 0.0);
-  ApplyHannWindow(static_cast<std::int16_t>(n), samples);
-  Transform(samples, spectrum, n);
-  TakeLevels(samples.data(), spectrum.data(), n);
+  WeighWithHannWindow(static_cast<std::int16_t>(n), samples, kernels.weighSamples);
+  Transform(samples, spectrum, n, width);
+  kernels.takeLevels(samples.data(), spectrum.data(), n);
 }
 
 }  // namespace analysis

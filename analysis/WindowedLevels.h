@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/Constants.h"
+#include "analysis/VectorWidth.h"
 
 namespace analysis {
 
@@ -22,5 +23,10 @@ void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum);
 // from n on left alone; ComputeLevelSpectrum above is the length TransformLength. Any other n
 // throws std::invalid_argument, with nothing changed.
 void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n);
+
+// The same on the kernels of one vector width, which give the same bits; the functions above use
+// the widest this processor runs. A width it does not run (ProcessorRuns) throws
+// std::invalid_argument, with nothing changed.
+void ComputeLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n, VectorWidth width);
 
 }  // namespace analysis

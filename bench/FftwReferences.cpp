@@ -6,6 +6,9 @@
 #include <numbers>
 
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneKernels.h"
+#include "analysis/VectorWidth.h"
+#include "bench/VectorLog10.h"
 
 using analysis::SignalArray;
 
@@ -33,6 +36,84 @@ WITH_WIDE_VECTORS void DivideByLength(double* re, double* im, int n) {
   }
 }
 
+// A bin's ratio to the reference pressure and its level, in the program's arithmetic.
+double LevelOfRatio(double r, double log10OfR) {
+  using namespace analysis;
+  return (r < FloorRatio ? FloorLevel : 20 * log10OfR) + LevelOffset;
+}
+double RatioOfMagnitude(double magnitude) {
+  using namespace analysis;
+  return magnitude * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands /
+         SpectrumMicSensitivity / ReferencePressure;
+}
+
+// Bins `from` to n / 2 one at a time, with the C library's scalar sqrt and log10.
+void ScalarLevels(const fftw_complex* bins, double* levels, int n, int from) {
+  for (int k = from; k <= n / 2; ++k) {
+    const double re = bins[k][0] / n;
+    const double im = bins[k][1] / n;
+    const double r = RatioOfMagnitude(std::sqrt(re * re + im * im));
+    levels[k] = LevelOfRatio(r, std::log10(r));
+  }
+}
+
+// The same on a kernel's lanes (analysis/LaneKernels.h): the parts gathered into lanes, the
+// magnitudes' square roots and the ratios on the vectors, `Log10` of the lanes, then the floor;
+// the bins left over one at a time.
+template <typename Kernel, typename Log10>
+LANES_INLINE void LevelsOnLanes(const fftw_complex* bins, double* levels, int n) {
+  using Lanes = typename Kernel::Lanes;
+  constexpr int Count = LanesOf<Lanes>;
+  const int laneBins = (n / 2 + 1) / Count * Count;
+  Lanes scale, floorLevel;
+  SplatLanes(scale, 1.0 / n);
+  SplatLanes(floorLevel, analysis::FloorLevel);
+  for (int k = 0; k < laneBins; k += Count) {
+    Lanes re, im;
+    for (int lane = 0; lane < Count; ++lane) {
+      re[lane] = bins[k + lane][0];
+      im[lane] = bins[k + lane][1];
+    }
+    re = re * scale;
+    im = im * scale;
+    Lanes magnitude = re * re + im * im;
+    Kernel::SquareRoot(magnitude);
+    const Lanes r = magnitude * analysis::RootTwoToFourFigures * analysis::HannNoiseBandwidthBins /
+                    analysis::WordRangeInThousands / analysis::SpectrumMicSensitivity /
+                    analysis::ReferencePressure;
+    Lanes logs;
+    Log10::Of(logs, r);
+    StoreLanes(levels + k,
+               (r < analysis::FloorRatio ? floorLevel : 20.0 * logs) + analysis::LevelOffset);
+  }
+  ScalarLevels(bins, levels, n, laneBins);
+}
+
+#if ANALYSIS_X86_KERNELS
+ANALYSIS_AVX512_TARGET void VectorLevelsAvx512(const fftw_complex* bins, double* levels, int n) {
+  LevelsOnLanes<analysis::Avx512Kernel, VectorLog10Avx512>(bins, levels, n);
+}
+ANALYSIS_AVX2_TARGET void VectorLevelsAvx2(const fftw_complex* bins, double* levels, int n) {
+  LevelsOnLanes<analysis::Avx2Kernel, VectorLog10Avx2>(bins, levels, n);
+}
+#endif
+
+// On the widest vectors this processor runs (as the program's levels); without AVX2 there is no
+// vector log10 of libmvec's to take, and the bins go one at a time.
+void VectorLevels(const fftw_complex* bins, double* levels, int n) {
+#if ANALYSIS_X86_KERNELS
+  switch (analysis::WidestVectorWidth()) {
+    case analysis::VectorWidth::Avx512:
+      return VectorLevelsAvx512(bins, levels, n);
+    case analysis::VectorWidth::Avx2:
+      return VectorLevelsAvx2(bins, levels, n);
+    default:
+      break;
+  }
+#endif
+  ScalarLevels(bins, levels, n, 0);
+}
+
 }  // namespace
 
 FftwSplitTransform::FftwSplitTransform(SignalArray& re, SignalArray& im, int n)
@@ -54,13 +135,15 @@ Side FftwSplitTransform::AsSide(const SignalArray& input) {
           [this] { fftw_execute(plan_); }};
 }
 
-FftwComplexTransform::FftwComplexTransform(int n)
+FftwComplexTransform::FftwComplexTransform(int n, Placing placing)
     : n_(n),
       data_(fftw_alloc_complex(n)),
-      plan_(fftw_plan_dft_1d(n, data_, data_, FFTW_FORWARD, FFTW_PATIENT)) {}
+      results_(placing == Placing::InPlace ? data_ : fftw_alloc_complex(n)),
+      plan_(fftw_plan_dft_1d(n, data_, results_, FFTW_FORWARD, FFTW_PATIENT)) {}
 
 FftwComplexTransform::~FftwComplexTransform() {
   fftw_destroy_plan(plan_);
+  if (results_ != data_) fftw_free(results_);
   fftw_free(data_);
 }
 
@@ -99,8 +182,9 @@ Side FftwRealTransform::AsSide(const SignalArray& input) {
           [this] { fftw_execute(plan_); }};
 }
 
-FftwWindowToLevels::FftwWindowToLevels(int n)
+FftwWindowToLevels::FftwWindowToLevels(int n, LevelArithmetic arithmetic)
     : n_(n),
+      arithmetic_(arithmetic),
       samples_(fftw_alloc_real(n)),
       bins_(fftw_alloc_complex(n / 2 + 1)),
       levels_(fftw_alloc_real(n / 2 + 1)),
@@ -117,17 +201,12 @@ FftwWindowToLevels::~FftwWindowToLevels() {
 }
 
 void FftwWindowToLevels::WindowToLevels() {
-  using namespace analysis;
   for (int k = 0; k < n_; ++k) samples_[k] = samples_[k] * numerators_[k] / 2;
   fftw_execute(plan_);
-  for (int k = 0; k <= n_ / 2; ++k) {
-    const double re = bins_[k][0] / n_;
-    const double im = bins_[k][1] / n_;
-    const double x = std::sqrt(re * re + im * im) * RootTwoToFourFigures * HannNoiseBandwidthBins /
-                     WordRangeInThousands;
-    const double r = x / SpectrumMicSensitivity / ReferencePressure;
-    levels_[k] = (r < FloorRatio ? FloorLevel : 20 * std::log10(r)) + LevelOffset;
-  }
+  if (arithmetic_ == LevelArithmetic::Vector)
+    VectorLevels(bins_, levels_, n_);
+  else
+    ScalarLevels(bins_, levels_, n_, 0);
 }
 
 Side FftwWindowToLevels::AsSide(const SignalArray& input) {

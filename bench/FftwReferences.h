@@ -29,11 +29,14 @@ class FftwSplitTransform {
   fftw_plan plan_;
 };
 
-// FFTW's in-place complex transform of n points on one array of interleaved real and imaginary
-// parts (fftw_plan_dft_1d), the form its vector code takes: measured beside, for the record.
+// Where FFTW's complex transform leaves its results: over its input, or in an array of its own.
+enum class Placing { InPlace, OutOfPlace };
+
+// FFTW's complex transform of n points on one array of interleaved real and imaginary parts
+// (fftw_plan_dft_1d), the form its vector code takes, in place or out of place.
 class FftwComplexTransform {
  public:
-  explicit FftwComplexTransform(int n = analysis::TransformLength);
+  explicit FftwComplexTransform(int n, Placing placing);
   ~FftwComplexTransform();
   FftwComplexTransform(const FftwComplexTransform&) = delete;
   FftwComplexTransform& operator=(const FftwComplexTransform&) = delete;
@@ -45,6 +48,7 @@ class FftwComplexTransform {
  private:
   int n_;
   fftw_complex* data_;
+  fftw_complex* results_;
   fftw_plan plan_;
 };
 
@@ -72,12 +76,16 @@ class FftwRealTransform {
   fftw_plan plan_;
 };
 
+// How FFTW's window to levels takes the magnitudes and their logarithms: on the widest vectors
+// with the C library's vector log10 (libmvec), or one bin at a time with its scalar log10.
+enum class LevelArithmetic { Vector, Scalar };
+
 // Window to levels as FFTW and the C library do it: the level spectrum's window (a table of the
 // same weights), FFTW's real-input transform, the magnitudes divided by n, and the level
 // conversion of bins 0 to n / 2 in the same arithmetic with the C library's log10.
 class FftwWindowToLevels {
  public:
-  explicit FftwWindowToLevels(int n = analysis::TransformLength);
+  explicit FftwWindowToLevels(int n, LevelArithmetic arithmetic);
   ~FftwWindowToLevels();
   FftwWindowToLevels(const FftwWindowToLevels&) = delete;
   FftwWindowToLevels& operator=(const FftwWindowToLevels&) = delete;
@@ -94,6 +102,7 @@ class FftwWindowToLevels {
   void WindowToLevels();
 
   int n_;
+  LevelArithmetic arithmetic_;
   double* samples_;
   fftw_complex* bins_;
   double* levels_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -32,18 +33,30 @@ double TimeBlock(const Side& side, int iterations) {
   return Median(seconds);
 }
 
-void Interleaved(benchmark::State& state, const Side& measured, const NamedSides& references,
+References SingleReferences(const NamedSides& sides) {
+  References references;
+  for (const auto& side : sides) references.push_back({side.first, {side}});
+  return references;
+}
+
+void Interleaved(benchmark::State& state, const Side& measured, const References& references,
                  int blockIterations, const NamedSides& besides) {
   std::vector<double> measuredTimes, ratios;
   std::vector<std::vector<double>> referenceTimes(references.size());
+  std::map<std::string, std::vector<double>> formTimes;
   std::vector<std::vector<double>> besideTimes(besides.size()), besideRatios(besides.size());
   for (auto _ : state) {
     const double m = TimeBlock(measured, blockIterations);
     double sum = 0.0;
     for (std::size_t r = 0; r < references.size(); ++r) {
-      const double t = TimeBlock(references[r].second, blockIterations);
-      referenceTimes[r].push_back(t);
-      sum += t;
+      double fastest = 0.0;
+      for (const auto& [name, side] : references[r].fastestOf) {
+        const double t = TimeBlock(side, blockIterations);
+        if (references[r].fastestOf.size() > 1) formTimes[name].push_back(t);
+        fastest = fastest == 0.0 ? t : std::min(fastest, t);
+      }
+      referenceTimes[r].push_back(fastest);
+      sum += fastest;
     }
     for (std::size_t b = 0; b < besides.size(); ++b) {
       const double t = TimeBlock(besides[b].second, blockIterations);
@@ -57,8 +70,10 @@ void Interleaved(benchmark::State& state, const Side& measured, const NamedSides
   if (ratios.empty()) return;
   state.counters[MeasuredCounter] = Median(measuredTimes) * MicrosecondsPerSecond;
   for (std::size_t r = 0; r < references.size(); ++r)
-    state.counters[references[r].first + "Microseconds"] =
+    state.counters[references[r].name + "Microseconds"] =
         Median(referenceTimes[r]) * MicrosecondsPerSecond;
+  for (const auto& [name, times] : formTimes)
+    state.counters[name + "Microseconds"] = Median(times) * MicrosecondsPerSecond;
   for (std::size_t b = 0; b < besides.size(); ++b) {
     state.counters[besides[b].first + "Microseconds"] =
         Median(besideTimes[b]) * MicrosecondsPerSecond;
@@ -108,7 +123,7 @@ void RatioReporter::Finalize() {
     std::printf("  %-34s / %-36s = %5.2f", name.c_str(), comparison.reference.c_str(),
                 ratio->second);
     if (comparison.goal > 0.0)
-      std::printf("   goal <= %.1f: %s", comparison.goal,
+      std::printf("   goal <= %g: %s", comparison.goal,
                   ratio->second <= comparison.goal ? "met" : "NOT MET");
     for (const auto& [counter, value] : counters)
       if (counter != RatioCounter)

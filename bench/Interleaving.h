@@ -24,14 +24,24 @@ double Median(std::vector<double> values);
 // The median time of one block of `iterations` runs of `side`, in seconds.
 double TimeBlock(const Side& side, int iterations);
 
-// Per benchmark iteration a block of `measured`, then one of each named reference, then one of
-// each named side measured beside them; the ratio of a round is the measured block's median over
-// the sum of the references'. Reports the medians of the blocks (MedianMicroseconds for the
-// measured side, <name>Microseconds for each reference and each side beside), the median ratio
-// (MedianBlockRatio) and for each side beside the median of the measured block over its block
-// (<name>Ratio).
 using NamedSides = std::vector<std::pair<std::string, Side>>;
-void Interleaved(benchmark::State& state, const Side& measured, const NamedSides& references,
+
+// A reference of a ratio: the fastest of its forms in each round (one form for most).
+struct Reference {
+  std::string name;
+  NamedSides fastestOf;
+};
+using References = std::vector<Reference>;
+// A reference of one form, named as its side.
+References SingleReferences(const NamedSides& sides);
+
+// Per benchmark iteration a block of `measured`, then one of each form of each reference, then
+// one of each named side measured beside them; the ratio of a round is the measured block's
+// median over the sum of the references', each its fastest form's. Reports the medians of the
+// blocks (MedianMicroseconds for the measured side, <name>Microseconds for each reference, each
+// of its forms and each side beside), the median ratio (MedianBlockRatio) and for each side
+// beside the median of the measured block over its block (<name>Ratio).
+void Interleaved(benchmark::State& state, const Side& measured, const References& references,
                  int blockIterations, const NamedSides& besides = {});
 
 // A side alone, a block per iteration; reports MedianMicroseconds.

@@ -1,21 +1,21 @@
 // Speed of the measurement path on a recording of the simulated device's default model (a
 // 1000 Hz tone at 90 dB with the bench's responses, harmonics, offsets and noise, in quantised
-// words as the device gives them), each beside its FFTW counterpart in the same run:
-//  - the transform beside FFTW's in-place complex transform on the same split arrays, with the
-//    division by N the program's transform does;
+// words as the device gives them), each beside its fastest FFTW counterpart in the same run:
+//  - the transform beside the faster in each round of FFTW's in-place and out-of-place complex
+//    plans on interleaved parts; FFTW's split-array plan with the division by N beside it;
 //  - window to levels beside FFTW's with the same window, its real-input transform and the same
-//    level arithmetic with the C library's log10;
+//    level arithmetic on vectors with libmvec's log10; the C library's scalar functions beside;
 //  - both at every length from 256 to 8192 points, to show how the cost grows;
+//  - the levels' vector log10 alone beside libmvec's on the same lanes;
 //  - the whole path from the recorded words to the analysis results.
 // Beside each pair, FFTW's real-input transform of the same length: the limit, which a transform
-// that keeps the order of arithmetic of the complex radix-2 one cannot reach; beside the
-// transform also FFTW's complex transform on one array of interleaved parts, the form its vector
-// code takes. The transform's arrays are placed on page boundaries and off them, since strided
-// walks over page-aligned arrays meet in a few cache sets. Only the work is timed: each iteration
-// first restores the input, outside the measured interval. A compared pair runs interleaved, in
-// short blocks of each side in turn within one benchmark, so that load drifting over the run
-// falls on both sides alike; the ratio is the median of the blocks' ratios. The end of the run
-// prints the ratios with their goals. No file is read: the program runs from any folder.
+// that keeps the order of arithmetic of the complex radix-2 one cannot reach. The transform's
+// arrays are placed on page boundaries and off them, since strided walks over page-aligned
+// arrays meet in a few cache sets. Only the work is timed: each iteration first restores the
+// input, outside the measured interval. A compared pair runs interleaved, in short blocks of
+// each side in turn within one benchmark, so that load drifting over the run falls on both sides
+// alike; the ratio is the median of the blocks' ratios. The end of the run prints the ratios
+// with their goals. No file is read: the program runs from any folder.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -32,12 +32,13 @@
 #include "analysis/Constants.h"
 #include "analysis/LevelAnalysis.h"
 #include "analysis/RecordedWords.h"
-#include "analysis/TimeSignal.h"
+#include "analysis/RecordingReading.h"
 #include "analysis/Transform.h"
 #include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
 #include "bench/FftwReferences.h"
 #include "bench/Interleaving.h"
+#include "bench/VectorLog10.h"
 #include "quorvadll/WordScale.h"
 #include "simulator/AcousticBench.h"
 #include "simulator/SimulatorControl.h"
@@ -168,11 +169,9 @@ void WholePath(benchmark::State& state) {
   Alone(state,
         {[] {},
          [&] {
-           SplitRecording(device.words, device.pairs, r.mic1, r.mic2);
-           r.analysisData = r.mic1;
-           r.recordedSamples = r.analysisData;
-           const double timeAmp = TimeSignalPeak(r.recordedSamples);
-           ComputeLevelSpectrum(r.analysisData, r.spectrum);
+           double timeAmp = 0.0;
+           ReadRecording(device.words, device.pairs, Microphone::One,
+                         {r.mic1, r.mic2, r.analysisData, r.recordedSamples, r.spectrum, timeAmp});
            benchmark::DoNotOptimize(FindSpectralMaximum(r.spectrum, timeAmp, Scale));
            benchmark::DoNotOptimize(AnalyseDistortion(r.spectrum, r.sorted, StimulusFrequencyText,
                                                       DistortionKind::Harmonic, BinWidthHz,
@@ -201,17 +200,29 @@ void Analysis(benchmark::State& state, DistortionKind kind) {
         BlockIterations);
 }
 
-constexpr double TransformGoal = 1.5;
-constexpr double WindowToLevelsGoal = 1.5;
+// The transform's goals against FFTW's fastest complex plan: at most its time from 2048 points
+// on, at most 1.2 of it below; window to levels at most 1.2 of FFTW's with libmvec's log10.
+constexpr double TransformGoal = 1.0;
+constexpr double ShortTransformGoal = 1.2;
+constexpr int ShortestLengthOfTransformGoal = 2048;
+constexpr double WindowToLevelsGoal = 1.2;
+// The levels' vector logarithm at most 1.3 of libmvec's on the same lanes, over as many values as
+// a spectrum has bins.
+constexpr double Log10Goal = 1.3;
+constexpr int Log10Arguments = TransformLength / 2;
 // The lengths whose costs are put on record.
 constexpr int ShortestRecordedLength = 256;
 
-// The names of the references and of the limit, as the lines print them.
+// The names of the references and of the sides beside, as the lines print them.
+const std::string FftwFastest = "FftwFastestComplex";
+const std::string FftwInterleaved = "FftwInterleavedInPlace";
+const std::string FftwOutOfPlace = "FftwInterleavedOutOfPlace";
 const std::string FftwSplit = "FftwSplitInPlace";
 const std::string Division = "DivisionByN";
 const std::string FftwWindow = "FftwWindowToLevels";
+const std::string FftwWindowScalar = "FftwWindowToLevelsScalarLog10";
 const std::string FftwReal = "FftwRealInput";
-const std::string FftwInterleaved = "FftwInterleavedInPlace";
+const std::string Libmvec = "LibmvecLog10";
 
 // The FFTW objects of the references, planned when a benchmark first needs them (planning takes
 // seconds) and kept for the run. Split transforms are planned on the arrays they run on.
@@ -222,50 +233,62 @@ FftwSplitTransform& SplitPlan(SignalArray& re, SignalArray& im, int n) {
   if (!plan) plan = std::make_unique<FftwSplitTransform>(re, im, n);
   return *plan;
 }
-template <typename Plan>
-Plan& LengthPlan(int n) {
-  static std::map<int, std::unique_ptr<Plan>> plans;
-  auto& plan = plans[n];
-  if (!plan) plan = std::make_unique<Plan>(n);
+template <typename Plan, typename... Form>
+Plan& LengthPlan(int n, Form... form) {
+  static std::map<std::tuple<int, Form...>, std::unique_ptr<Plan>> plans;
+  auto& plan = plans[{n, form...}];
+  if (!plan) plan = std::make_unique<Plan>(n, form...);
   return *plan;
 }
 
 // The sides of a comparison, made when its benchmark runs.
 struct ComparedSides {
   Side measured;
-  NamedSides references;
+  References references;
   NamedSides besides;
 };
 
-// FFTW's transform on the same split arrays with the division by N, as the program's transform
-// does both; `withBesides`, FFTW's real-input transform (the limit) and its complex transform on
-// interleaved parts beside.
+// FFTW's faster complex plan of the two on interleaved parts, in place and out of place (neither
+// divides by N); `withBesides`, FFTW's split-array plan on the same arrays and the division by N
+// that it would need, and FFTW's real-input transform (the limit).
 ComparedSides TransformSides(SignalArray& re, SignalArray& im, int n,
                              const std::function<void(SignalArray&, SignalArray&, int)>& transform,
                              bool withBesides) {
-  ComparedSides sides{TransformSide(re, im, n, transform),
-                      {{FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples())},
-                       {Division, DivisionByLength(re, im, n, RecordedSamples())}},
-                      {}};
+  ComparedSides sides{
+      TransformSide(re, im, n, transform),
+      {{FftwFastest,
+        {{FftwInterleaved,
+          LengthPlan<FftwComplexTransform>(n, Placing::InPlace).AsSide(RecordedSamples())},
+         {FftwOutOfPlace,
+          LengthPlan<FftwComplexTransform>(n, Placing::OutOfPlace).AsSide(RecordedSamples())}}}},
+      {}};
   if (withBesides) {
+    sides.besides.emplace_back(FftwSplit, SplitPlan(re, im, n).AsSide(RecordedSamples()));
+    sides.besides.emplace_back(Division, DivisionByLength(re, im, n, RecordedSamples()));
     sides.besides.emplace_back(FftwReal,
                                LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
-    sides.besides.emplace_back(FftwInterleaved,
-                               LengthPlan<FftwComplexTransform>(n).AsSide(RecordedSamples()));
   }
   return sides;
 }
 
-// FFTW's window to levels; `withLimit`, FFTW's real-input transform beside.
+// FFTW's window to levels with libmvec's log10; `withBesides`, the same with the C library's
+// scalar functions and FFTW's real-input transform beside.
 ComparedSides WindowToLevelsSides(SignalArray& samples, SignalArray& spectrum, int n,
                                   const std::function<void(SignalArray&, SignalArray&)>& levels,
-                                  bool withLimit) {
-  ComparedSides sides{WindowToLevelsSide(samples, spectrum, levels),
-                      {{FftwWindow, LengthPlan<FftwWindowToLevels>(n).AsSide(RecordedSamples())}},
-                      {}};
-  if (withLimit)
+                                  bool withBesides) {
+  ComparedSides sides{
+      WindowToLevelsSide(samples, spectrum, levels),
+      SingleReferences(
+          {{FftwWindow,
+            LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Vector).AsSide(RecordedSamples())}}),
+      {}};
+  if (withBesides) {
+    sides.besides.emplace_back(
+        FftwWindowScalar,
+        LengthPlan<FftwWindowToLevels>(n, LevelArithmetic::Scalar).AsSide(RecordedSamples()));
     sides.besides.emplace_back(FftwReal,
                                LengthPlan<FftwRealTransform>(n).AsSide(RecordedSamples()));
+  }
   return sides;
 }
 
@@ -288,13 +311,15 @@ std::map<std::string, Comparison> RegisterAll() {
         ->Iterations(Rounds)
         ->Unit(benchmark::kMicrosecond);
   };
-  const std::string transformReferences = FftwSplit + " + " + Division;
+  const std::string transformReferences = FftwFastest + " of in/out of place";
+  const auto transform = [](SignalArray& re, SignalArray& im, int n) { Transform(re, im, n); };
   const auto levelSpectrum = [](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x); };
 
   const std::vector<Placement> placements = Placements();
   for (const Placement& p : placements) {
-    compare("Transform/" + p.name, transformReferences, TransformGoal,
-            [p] { return TransformSides(*p.re, *p.im, TransformLength, Transform, true); });
+    compare("Transform/" + p.name, transformReferences, TransformGoal, [p, transform] {
+      return TransformSides(*p.re, *p.im, TransformLength, transform, true);
+    });
     compare("WindowToLevels/" + p.name, FftwWindow, WindowToLevelsGoal, [p, levelSpectrum] {
       return WindowToLevelsSides(*p.re, *p.im, TransformLength, levelSpectrum, true);
     });
@@ -305,21 +330,36 @@ std::map<std::string, Comparison> RegisterAll() {
     return TransformSides(*offset.re, *offset.im, TransformLength, LiteralTransform, false);
   });
   compare("WindowToLevelsLiteralOrder/" + offset.name, FftwWindow, 0, [offset] {
-    return WindowToLevelsSides(*offset.re, *offset.im, TransformLength, LiteralLevelSpectrum,
-                               false);
+    return WindowToLevelsSides(
+        *offset.re, *offset.im, TransformLength,
+        [](SignalArray& s, SignalArray& x) { LiteralLevelSpectrum(s, x); }, false);
   });
 
   // How the cost grows with the length.
   for (int n = ShortestRecordedLength; n <= TransformLength; n *= 2) {
     const std::string length = "/Length:" + std::to_string(n);
-    compare("Transform" + length, transformReferences, 0,
-            [offset, n] { return TransformSides(*offset.re, *offset.im, n, Transform, true); });
-    compare("WindowToLevels" + length, FftwWindow, 0, [offset, n] {
-      return WindowToLevelsSides(
-          *offset.re, *offset.im, n,
-          [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
-    });
+    compare("Transform" + length, transformReferences,
+            n >= ShortestLengthOfTransformGoal ? TransformGoal : ShortTransformGoal,
+            [offset, n, transform] {
+              return TransformSides(*offset.re, *offset.im, n, transform, true);
+            });
+    compare("WindowToLevels" + length, FftwWindow, n == TransformLength ? WindowToLevelsGoal : 0.0,
+            [offset, n] {
+              return WindowToLevelsSides(
+                  *offset.re, *offset.im, n,
+                  [n](SignalArray& s, SignalArray& x) { ComputeLevelSpectrum(s, x, n); }, true);
+            });
   }
+
+  // The levels' logarithm alone, where the processor has libmvec's to set beside it.
+  if (HasVectorLog10())
+    compare("Log10Lanes/Widest", Libmvec, Log10Goal, [] {
+      static const std::vector<double> arguments = LogarithmArguments(Log10Arguments);
+      static std::vector<double> results(arguments.size());
+      return ComparedSides{ReproducibleLog10Side(arguments, results),
+                           SingleReferences({{Libmvec, LibmvecLog10Side(arguments, results)}}),
+                           {}};
+    });
 
   const auto manual = [](benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Iterations(Rounds)->Unit(benchmark::kMicrosecond);

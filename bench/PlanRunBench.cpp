@@ -1,41 +1,42 @@
-// The whole run of a production test plan (two tones and two sweeps with 50 ms settle times)
-// against the sum of its waits: the plan's settle times and the device's pause in each recording.
-// What is left, the run's own work (the program's start, the plan's reading, the analysis, the
-// results store's writes and the reports), should stay within 5 % of the waits. The built quorva-measure runs as a program
-// of its own on the simulated device, from the folder this benchmark lies in.
+// The whole run of a production test plan (two tones and two sweeps) against a loop that only
+// sleeps the same waits: the plan's settle times and the device's pause in each recording. The
+// ratio less one is the run's own work (the program's start, the plan's reading, the analysis,
+// the results store's writes and the report) as a share of the waits, which should stay within
+// 5 %. It is measured with every settle time 0, where the waits are the device's pauses alone,
+// and with the program's default settle time. The built quorva-measure runs as a program of its
+// own on the simulated device, from the folder this benchmark lies in.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/Sweep.h"
-#include "device/ReadBack.h"
+#include "bench/Interleaving.h"
+#include "bench/PlanWaits.h"
 #include "platform/System.h"
+#include "station/PlanReader.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int SettleMs = 50;
-constexpr int Tones = 2;
-constexpr int Sweeps = 2;
-constexpr double OwnWorkGoalPercent = 5.0;
-constexpr int Runs = 5;
-
-// A sweep waits its settle time before each recording and after it.
-constexpr int PlanWaitsMs = Tones * SettleMs + Sweeps * analysis::SweepSteps * 2 * SettleMs;
-constexpr int Recordings = Tones + Sweeps * analysis::SweepSteps;
-constexpr int WaitsMs = PlanWaitsMs + Recordings * RecordPauseMs;
+// A run's own work within 5 % of its waits.
+constexpr double RatioGoal = 1.05;
+// Rounds of one run and one sleeping loop each; a round at the default settle time takes about
+// 95 s.
+constexpr int ShortSettleRounds = 9;
+constexpr int DefaultSettleRounds = 3;
+// Each side once per round.
+constexpr int RunsPerBlock = 1;
 
 std::string Mask() {
   std::string mask;
@@ -45,8 +46,8 @@ std::string Mask() {
   return "[" + mask + "]";
 }
 
-std::string PlanText(const std::string& program) {
-  const std::string settle = std::to_string(SettleMs);
+std::string PlanText(const std::string& program, int settleMs) {
+  const std::string settle = std::to_string(settleMs);
   const auto tone = [&](int channel) {
     return "{\"name\":\"tone " + std::to_string(channel) +
            "\",\"type\":\"tone\",\"channel\":" + std::to_string(channel) +
@@ -58,8 +59,13 @@ std::string PlanText(const std::string& program) {
            "\",\"type\":\"sweep\",\"channel\":" + std::to_string(channel) +
            ",\"level_db\":80,\"settle_ms\":" + settle + ",\"limits\":{\"mask\":" + Mask() + "}}";
   };
-  return "{\"name\":\"bench\",\"program\":\"" + program + "\",\"steps\":[" + tone(1) + "," +
-         tone(2) + "," + sweep(1) + "," + sweep(2) + "]}";
+  std::string steps;
+  for (int index = 1; index <= PlanSteps; ++index) {
+    const int channel = IsToneStep(index) ? index : index - PlanTones;
+    steps += std::string(steps.empty() ? "" : ",") +
+             (IsToneStep(index) ? tone(channel) : sweep(channel));
+  }
+  return "{\"name\":\"bench\",\"program\":\"" + program + "\",\"steps\":[" + steps + "]}";
 }
 
 // Runs the program with its output to /dev/null; its exit code.
@@ -79,53 +85,48 @@ int RunProgram(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<double> runSeconds;
-
-void PlanRun(benchmark::State& state) {
+void PlanRun(benchmark::State& state, int settleMs) {
   const std::filesystem::path bin = ProgramFolder();
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                        ("quorva-plan-bench-" + std::to_string(getpid()));
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("quorva-plan-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(scratch);
   const std::filesystem::path plan = scratch / "plan.json";
-  std::ofstream(plan) << PlanText((bin / "Calib102.OUT").string());
+  std::ofstream(plan) << PlanText((bin / "Calib102.OUT").string(), settleMs);
   // The run keeps its results in an SQLite store of its own, as on a station.
-  const std::vector<std::string> command = {(bin / "quorva-measure").string(),
-                                            "run",
-                                            plan.string(),
-                                            "--serial",
-                                            "BENCH",
-                                            "--store",
-                                            (scratch / "results.sqlite").string()};
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int exitCode = RunProgram(command);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (exitCode != 0) state.SkipWithError("the run did not pass");
-    state.SetIterationTime(took.count());
-    runSeconds.push_back(took.count());
-  }
+  const std::vector<std::string> command = {
+      (bin / "quorva-measure").string(),    "run", plan.string(), "--serial", "BENCH", "--store",
+      (scratch / "results.sqlite").string()};
+  bool passed = true;
+  const Side run{[] {}, [&] { passed = passed && RunProgram(command) == 0; }};
+  const Side waits{[] {}, [&] { SleepPlanWaits(settleMs); }};
+  Interleaved(state, run, SingleReferences({{"SleptWaits", waits}}), RunsPerBlock);
   std::filesystem::remove_all(scratch);
-  state.counters["WaitsMs"] = WaitsMs;
+  if (!passed) state.SkipWithError("the run did not pass");
+  state.counters["WaitsMs"] = PlanWaitsMs(settleMs);
 }
-BENCHMARK(PlanRun)->UseManualTime()->Iterations(Runs)->Unit(benchmark::kMillisecond);
+// Registers the run at each settle time and returns the compared pairs.
+std::map<std::string, Comparison> RegisterAll() {
+  std::map<std::string, Comparison> comparisons;
+  for (const auto& [settleMs, rounds] :
+       {std::pair{0, ShortSettleRounds},
+        std::pair{station::DefaultPlanSettleMs, DefaultSettleRounds}}) {
+    const std::string name = "PlanRun/Settle:" + std::to_string(settleMs);
+    comparisons[name] = {"SleptWaits", RatioGoal};
+    benchmark::RegisterBenchmark(name.c_str(), PlanRun, settleMs)
+        ->UseManualTime()
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return comparisons;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(RegisterAll());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (runSeconds.empty()) return 0;
-  std::sort(runSeconds.begin(), runSeconds.end());
-  const double medianMs = runSeconds[runSeconds.size() / 2] * 1000.0;
-  const double ownMs = medianMs - WaitsMs;
-  const double percent = 100.0 * ownMs / WaitsMs;
-  std::printf(
-      "\nPlan of %d tones and %d sweeps, settle %d ms: waits %d ms (settle %d ms, %d recordings x "
-      "%d ms)\nwhole run, median of %zu: %.1f ms; own work %.1f ms = %.2f %% of the waits "
-      "(goal <= %.0f %%): %s\n",
-      Tones, Sweeps, SettleMs, WaitsMs, PlanWaitsMs, Recordings, RecordPauseMs, runSeconds.size(),
-      medianMs, ownMs, percent, OwnWorkGoalPercent,
-      percent <= OwnWorkGoalPercent ? "met" : "NOT MET");
   return 0;
 }

@@ -255,7 +255,7 @@ constexpr double RecordToPictureGoal = 3.0;
 struct Fixture {
   RecordedWindow window;
   BareDrawing bare{*window.form};
-  FftwWindowToLevels fftw;
+  FftwWindowToLevels fftw{analysis::TransformLength, LevelArithmetic::Vector};
   std::vector<std::int32_t> words{std::begin(RxArray), std::end(RxArray)};
   ClientPaints paints{*window.form->ClientWidget()};
 
@@ -336,9 +336,8 @@ std::map<std::string, Comparison> RegisterAll() {
         Interleaved(state,
                     {[] {}, Counted(
                                 f, [&f] { f.window.form->Refresh(); }, refreshes)},
-                    {{"Baseline",
-                      {[] {}, Counted(
-                                  f, [&f] { f.ShowBare(); }, bare)}}},
+                    SingleReferences({{"Baseline", {[] {}, Counted(
+                                                           f, [&f] { f.ShowBare(); }, bare)}}}),
                     BlockIterations);
         CheckPaints(state, {{"Recording", refreshes}, {"Baseline", bare}});
       })
@@ -354,10 +353,10 @@ std::map<std::string, Comparison> RegisterAll() {
             Counted(
                 f, [&f] { f.ShowRecordedWords(); }, pictures)};
         Interleaved(state, recordToPicture,
-                    {{"SplitFftwLevelsAnalysis", {[] {}, [&f] { f.AnalyseBareWords(); }}},
-                     {"Baseline",
-                      {[] {}, Counted(
-                                  f, [&f] { f.ShowBare(); }, bare)}}},
+                    SingleReferences(
+                        {{"SplitFftwLevelsAnalysis", {[] {}, [&f] { f.AnalyseBareWords(); }}},
+                         {"Baseline", {[] {}, Counted(
+                                                  f, [&f] { f.ShowBare(); }, bare)}}}),
                     BlockIterations);
         CheckPaints(state, {{"RecordToPicture", pictures}, {"Baseline", bare}});
       })

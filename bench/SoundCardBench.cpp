@@ -2,9 +2,9 @@
 // QUORVADLL of bin/soundcard on the JACK server of scripts/with-jack.sh (QUORVA_TEST_JACK_SERVER;
 // skipped without it), loopback wired, and times QV_DSPFuncTx(201) to the end of QV_GetIntArray
 // in real time; `SignalPathRecording` times the library's own work on one recording's buffers
-// (generating both tones and capturing 4095 pairs), without an audio device.
+// (generating both tones and capturing 4095 pairs), without an audio device, and
+// `DropoutCheckOfARecording` its check of a recording against the tones played.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,80 +16,60 @@
 #include <string>
 #include <vector>
 
-#include "device/QuorvaDll.h"
-#include "platform/System.h"
+#include "bench/SoundCardLibrary.h"
+#include "soundcard/DropoutCheck.h"
 #include "soundcard/SignalPath.h"
 
 namespace {
 
 constexpr double Rate = 24000.0;
-constexpr int Pairs = 4095;
+using soundcardbench::Pairs;
 // The JACK server of scripts/with-jack.sh runs 256 frames a period; the loop's latency, as the
 // stream reports it, is one period.
 constexpr int PeriodFrames = 256;
 constexpr double OwnMilliseconds = Pairs * 1000.0 / Rate;
 constexpr double LatencyMilliseconds = PeriodFrames * 1000.0 / Rate;
-
-template <typename Function>
-Function Bind(void* library, const char* name) {
-  void* symbol = dlsym(library, name);
-  if (symbol == nullptr) throw std::runtime_error(name);
-  return reinterpret_cast<Function>(symbol);
-}
+// A recording completes one buffer after its last pair's, whose flags may come in the next.
+constexpr double LateFlagMilliseconds = PeriodFrames * 1000.0 / Rate;
 
 void RecordOnJack(benchmark::State& state) {
-  const char* server = std::getenv("QUORVA_TEST_JACK_SERVER");
-  if (server == nullptr) {
+  if (!soundcardbench::UseTestJackServer()) {
     state.SkipWithError("QUORVA_TEST_JACK_SERVER is not set: run under scripts/with-jack.sh");
     return;
   }
-  setenv("JACK_DEFAULT_SERVER", server, 1);
-  const std::filesystem::path folder = std::filesystem::path(ProgramFolder()) / "soundcard";
   const std::filesystem::path config = std::filesystem::temp_directory_path() /
                                        ("quorva_bench_" + std::to_string(getpid()) + ".json");
   std::ofstream(config) << R"({"host_api": "JACK Audio Connection Kit",
     "jack_connections": [["out_0", "in_0"], ["out_1", "in_1"]]})";
   setenv("QUORVA_SOUNDCARD_CONFIG", config.c_str(), 1);
-  void* library = dlopen((folder / "libQUORVADLL.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    state.SkipWithError(dlerror());
-    return;
-  }
-  const auto initialize = Bind<decltype(&QV_Initialize)>(library, "QV_Initialize");
-  const auto close = Bind<decltype(&QV_Close)>(library, "QV_Close");
-  const auto tx = Bind<decltype(&QV_DSPFuncTx)>(library, "QV_DSPFuncTx");
-  const auto rx = Bind<decltype(&QV_DSPFuncRx)>(library, "QV_DSPFuncRx");
-  const auto get = Bind<decltype(&QV_GetIntArray)>(library, "QV_GetIntArray");
-  const std::string path = (folder / "Calib102.OUT").string();
-  std::vector<std::uint8_t> text(path.size() + 1, static_cast<std::uint8_t>(path.size()));
-  std::copy(path.begin(), path.end(), text.begin() + 1);
-  if (initialize(text.data()) != 1) {
+  soundcardbench::SoundCardLibrary library;
+  if (!library.Open()) {
     state.SkipWithError("the sound card did not open");
     return;
   }
-  static ArrayIntType words;
   double total = 0, most = 0, least = 1e9;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    tx(201, 0);
-    const std::int32_t bytes = rx(201);
-    get(&words, bytes / 4);
+    const std::vector<std::int32_t> words = library.Record();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (bytes != Pairs * 8) state.SkipWithError("a recording failed");
+    if (words.size() != static_cast<std::size_t>(Pairs) * 2) {
+      state.SkipWithError("a recording failed");
+    }
     state.SetIterationTime(seconds);
     total += seconds * 1000.0, most = std::max(most, seconds * 1000.0),
                                least = std::min(least, seconds * 1000.0);
   }
-  close();
+  library.Close();
   std::filesystem::remove(config);
   const double mean = total / static_cast<double>(state.iterations());
   state.counters["MeanMilliseconds"] = mean;
   state.counters["LeastMilliseconds"] = least;
   state.counters["MostMilliseconds"] = most;
-  // Beyond the pairs' own time and the loop's latency.
-  state.counters["MeanBeyondMilliseconds"] = mean - OwnMilliseconds - LatencyMilliseconds;
-  state.counters["MostBeyondMilliseconds"] = most - OwnMilliseconds - LatencyMilliseconds;
+  // Beyond the pairs' own time, the loop's latency and the buffer a late flag may come in.
+  constexpr double Least = OwnMilliseconds + LatencyMilliseconds + LateFlagMilliseconds;
+  state.counters["MeanBeyondMilliseconds"] = mean - Least;
+  state.counters["MostBeyondMilliseconds"] = most - Least;
 }
 BENCHMARK(RecordOnJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -113,6 +93,26 @@ void SignalPathRecording(benchmark::State& state) {
   }
 }
 BENCHMARK(SignalPathRecording)->Unit(benchmark::kMicrosecond);
+
+// The check of a complete recording against the tones played, both inputs checkable (each hears
+// a tone), as the library runs it before it hands the words back.
+void DropoutCheckOfARecording(benchmark::State& state) {
+  using namespace quorva_soundcard;
+  SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, 0, Pairs);
+  Tones tones;
+  tones.amplitude = {10000, 10000};
+  tones.frequencyHz = {1000, 1500};
+  path.SetTones(tones);
+  std::vector<float> output(PeriodFrames * ChannelCount);
+  path.RequestRecording();
+  // The loop at once: each buffer's input is its own output.
+  while (path.State() != RecordingState::Done) {
+    const std::vector<float> input = output;
+    path.Process(input.data(), output.data(), PeriodFrames, NoTrouble);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(FindSignalBreak(path.Signal()));
+}
+BENCHMARK(DropoutCheckOfARecording)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

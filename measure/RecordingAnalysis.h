@@ -6,20 +6,26 @@
 #include <stdexcept>
 
 #include "analysis/Constants.h"
+#include "analysis/RecordingReading.h"
 #include "device/QuorvaDll.h"
 
 // The arrays of one reading, as the window keeps them: the words read back, both microphones'
-// signals, the analysed one (transformed in place), its level spectrum and the working copy the
-// total distortion sorts.
+// signals, the analysed one (transformed in place) and its samples as recorded, its level
+// spectrum and the working copy the total distortion sorts.
 struct RecordingArrays {
   ArrayIntType words{};
   analysis::SignalArray mic1{};
   analysis::SignalArray mic2{};
   analysis::SignalArray samples{};
+  analysis::SignalArray recorded{};
   analysis::SignalArray spectrum{};
   analysis::SignalArray sorted{};
   // The peak of the analysed microphone's signal as recorded.
   double timeAmp = 0.0;
+
+  analysis::RecordingSignals Signals() {
+    return {mic1, mic2, samples, recorded, spectrum, timeAmp};
+  }
 };
 
 // The device reported no complete sample pair.

@@ -18,21 +18,27 @@ struct CommandSpec {
   ResultsCommand command;
   // The options it takes besides --store.
   bool filters;
+  bool lineFilters;  // the line's: --plan, --station, --since, --until
   bool format;
+  bool paged;  // --limit N, --before RUN
   bool run;
   bool storeRequired;  // no default store: the owner names the one to change
 };
 
-constexpr std::array<CommandSpec, 5> Commands = {{
-    {ResultsWord, "list", ResultsCommand::List, true, false, false, false},
-    {ResultsWord, "show", ResultsCommand::Show, false, false, true, false},
-    {ResultsWord, "export", ResultsCommand::Export, true, true, false, false},
-    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false},
-    {StoreWord, "init", ResultsCommand::Init, false, false, false, true},
+constexpr std::array<CommandSpec, 6> Commands = {{
+    {ResultsWord, "list", ResultsCommand::List, true, false, false, true, false, false},
+    {ResultsWord, "show", ResultsCommand::Show, false, false, false, false, true, false},
+    {ResultsWord, "export", ResultsCommand::Export, true, false, true, false, false, false},
+    {ResultsWord, "stats", ResultsCommand::Stats, false, true, true, false, false, false},
+    {CalibrationsWord, "list", ResultsCommand::Calibrations, false, false, false, false, false,
+     false},
+    {StoreWord, "init", ResultsCommand::Init, false, false, false, false, false, true},
 }};
 
 constexpr std::array<std::string_view, 5> FilterOptions = {"--serial", "--station", "--verdict",
                                                            "--since", "--until"};
+constexpr std::array<std::string_view, 4> LineFilterOptions = {"--plan", "--station", "--since",
+                                                               "--until"};
 
 store::RunOutcome ReadVerdict(const std::string& text) {
   if (text == "pass") return store::RunOutcome::Pass;
@@ -50,12 +56,28 @@ std::string ReadTime(std::string_view option, const std::string& text, store::Fi
   return *time;
 }
 
-store::RunId ReadRun(const std::string& text) {
+// A whole number of up to 18 digits, or nothing.
+std::optional<std::int64_t> ReadWhole(const std::string& text) {
   const bool digits =
-      !text.empty() && text.size() <= std::numeric_limits<store::RunId>::digits10 &&
+      !text.empty() && text.size() <= std::numeric_limits<std::int64_t>::digits10 &&
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits) throw ArgumentError("results show: " + Quoted(text) + " is not a run's number");
+  if (!digits) return std::nullopt;
   return std::stoll(text);
+}
+
+store::RunId ReadRun(std::string_view option, const std::string& text) {
+  const std::optional<std::int64_t> run = ReadWhole(text);
+  if (!run)
+    throw ArgumentError(std::string(option) + ": " + Quoted(text) + " is not a run's number");
+  return *run;
+}
+
+std::int64_t ReadLimit(const std::string& text) {
+  const std::optional<std::int64_t> limit = ReadWhole(text);
+  if (!limit || *limit == 0) {
+    throw ArgumentError("--limit: " + Quoted(text) + " is not a whole number of runs from 1");
+  }
+  return *limit;
 }
 
 // The options a command takes: --store, and its filters and format.
@@ -64,6 +86,12 @@ std::vector<OptionSpec> OptionsOf(const CommandSpec& spec) {
   if (spec.format) options.push_back({"--format"});
   if (spec.filters)
     for (std::string_view filter : FilterOptions) options.push_back({filter});
+  if (spec.paged) {
+    options.push_back({"--limit"});
+    options.push_back({"--before"});
+  }
+  if (spec.lineFilters)
+    for (std::string_view filter : LineFilterOptions) options.push_back({filter});
   return options;
 }
 
@@ -92,11 +120,12 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
   const std::map<std::string, std::string>& given = read.options;
   if (spec->run) {
     if (positional.size() != 1) throw ArgumentError(commandName + " needs one run's number");
-    request.run = ReadRun(positional.front());
+    request.run = ReadRun("results show", positional.front());
   } else if (!positional.empty()) {
     throw ArgumentError("unexpected argument " + Quoted(positional.front()));
   }
-  if (spec->format) read.Required(commandName, "--format");
+  const bool stats = spec->command == ResultsCommand::Stats;
+  if (spec->format && !stats) read.Required(commandName, "--format");
   if (spec->storeRequired) read.Required(commandName, "--store");
 
   for (const auto& [name, value] : given) {
@@ -104,7 +133,15 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
       if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
       request.store = value;
     }
-    if (name == "--format") {
+    if (name == "--format" && stats) {
+      if (value == "text") {
+        request.statsFormat = StatsFormat::Text;
+      } else if (value == "json") {
+        request.statsFormat = StatsFormat::Json;
+      } else {
+        throw ArgumentError("--format: " + Quoted(value) + " is neither text nor json");
+      }
+    } else if (name == "--format") {
       if (value == "csv") {
         request.format = ExportFormat::Csv;
       } else if (value == "json") {
@@ -114,6 +151,9 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
       }
     }
     if (name == "--serial") request.filter.serial = value;
+    if (name == "--plan") request.filter.plan = value;
+    if (name == "--limit") request.page.limit = ReadLimit(value);
+    if (name == "--before") request.page.before = ReadRun(name, value);
     if (name == "--station") request.filter.station = value;
     if (name == "--verdict") request.filter.outcome = ReadVerdict(value);
     if (name == "--since")
@@ -127,10 +167,14 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
 std::string ResultsUsageText() {
   return "usage: quorva-measure results list [--serial S] [--station S] "
          "[--verdict pass|fail|incomplete]\n"
-         "                                  [--since DATE] [--until DATE] [--store LOCATION]\n"
+         "                                  [--since DATE] [--until DATE] [--limit N] "
+         "[--before RUN]\n"
+         "                                  [--store LOCATION]\n"
          "       quorva-measure results show RUN [--store LOCATION]\n"
          "       quorva-measure results export --format csv|json [filters as for list] "
          "[--store LOCATION]\n"
+         "       quorva-measure results stats [--format text|json] [--plan NAME] [--station S]\n"
+         "                                   [--since DATE] [--until DATE] [--store LOCATION]\n"
          "       quorva-measure calibrations list [--store LOCATION]\n"
          "       quorva-measure store init --store LOCATION\n";
 }
@@ -142,12 +186,20 @@ Finds the runs and calibrator checks a results store keeps, and prepares a store
 Commands:
   results list        one line per run, by start: its number, start and end (UTC), serial,
                       station, operator, plan, the steps it finished and its verdict (PASS,
-                      FAIL, or INCOMPLETE for a run that did not reach its verdict)
+                      FAIL, or INCOMPLETE for a run that did not reach its verdict); the latest
+                      runs, a page of --limit at a time, and on standard error the command
+                      line of the page before when there is one
   results show RUN    one run whole: its identity, the calibrations and corrections it used,
                       every step with its settings and every point with its value, limits,
                       margin and verdict
   results export      one row per point, with its run's identity on every row: CSV with a
                       header line, or a JSON array of objects with the same names
+  results stats       the line's numbers (docs/line-statistics.md): per plan, and per station
+                      and day of each unit's first attempt, units, runs, incomplete runs and
+                      first-, second- and last-pass yield; the failing steps and points by the
+                      units they failed; each limited point's count, mean, standard deviation,
+                      Cpk (every run, and the failing runs left out) and share beyond its
+                      limits; each station's mean of each point against the other stations'
   calibrations list   every calibrator check: its level read, spread, offset (none for a
                       refused check) and the reason a refused check is refused; "in use" marks
                       each microphone's latest passing check not from the future, the one a
@@ -166,7 +218,12 @@ Options:
   --since DATE         runs started at or after DATE: YYYY-MM-DD (its first second) or
                        YYYY-MM-DDTHH:MM:SSZ
   --until DATE         runs started at or before DATE (a day: up to its last second)
+  --limit N            list: at most N runs, the latest (default )" +
+         std::to_string(DefaultListLimit) + R"())
+  --before RUN         list: the runs before run RUN (by start, then number): the next page
+  --plan NAME          stats: runs of this plan
   --format csv|json    export: the format (required)
+  --format text|json   stats: the format (default text)
   --help               this text
 
 Exit codes:

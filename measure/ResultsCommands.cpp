@@ -6,13 +6,16 @@
 #include <map>
 #include <optional>
 
+#include "lineview/LineStatistics.h"
+#include "lineview/StatisticsText.h"
 #include "measure/Arguments.h"
 #include "measure/Ending.h"
-#include "measure/Interrupt.h"
 #include "measure/ExitCodes.h"
+#include "measure/Interrupt.h"
 #include "measure/ResultsArguments.h"
 #include "station/CalibrationText.h"
 #include "station/ResultNames.h"
+#include "store/LineTallies.h"
 #include "store/ResultsExport.h"
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
@@ -134,9 +137,20 @@ int Run(const ResultsRequest& request) {
     case ResultsCommand::Init:
       PrintInit(std::cout, *store);
       break;
-    case ResultsCommand::List:
-      PrintRunList(std::cout, store->ListRuns(request.filter));
+    case ResultsCommand::List: {
+      // One run more than the page tells whether a page before it exists.
+      store::RunPage page = request.page;
+      ++page.limit;
+      std::vector<store::RunSummary> runs = store->ListRuns(request.filter, page);
+      const bool more = static_cast<std::int64_t>(runs.size()) > request.page.limit;
+      if (more) runs.erase(runs.begin());
+      PrintRunList(std::cout, runs);
+      if (more) {
+        std::cerr << "runs before these: the same command with --before " << runs.front().id
+                  << '\n';
+      }
       break;
+    }
     case ResultsCommand::Show: {
       const std::optional<store::StoredRun> run = store->FindRun(request.run);
       if (!run) {
@@ -150,6 +164,14 @@ int Run(const ResultsRequest& request) {
       const std::vector<store::PointRow> points = store->ExportPoints(request.filter);
       std::cout << (request.format == ExportFormat::Csv ? store::PointsAsCsv(points)
                                                         : store::PointsAsJson(points));
+      break;
+    }
+    case ResultsCommand::Stats: {
+      const lineview::LineStatistics statistics =
+          lineview::ComputeLineStatistics(store->LineTalliesOf(request.filter));
+      std::cout << (request.statsFormat == StatsFormat::Text
+                        ? lineview::StatisticsAsText(statistics)
+                        : lineview::StatisticsAsJson(statistics));
       break;
     }
     case ResultsCommand::Calibrations:

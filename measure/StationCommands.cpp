@@ -1,8 +1,6 @@
 #include "measure/StationCommands.h"
 
-#include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "measure/AppliedCalibration.h"
 #include "measure/CalibrateCommand.h"
@@ -15,18 +13,14 @@
 #include "measure/PlanRun.h"
 #include "measure/RecordingAnalysis.h"
 #include "measure/RunArguments.h"
+#include "measure/RunOutputs.h"
 #include "measure/StoreFiles.h"
-#include "station/HtmlReport.h"
-#include "station/JsonReport.h"
-#include "station/JunitReport.h"
 #include "station/Mask.h"
 #include "station/PlanReader.h"
 #include "station/PlanRunner.h"
-#include "station/TextReport.h"
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
 #include "store/StoreLocation.h"
-#include "store/StoreRunObserver.h"
 
 namespace {
 
@@ -38,18 +32,13 @@ constexpr int CurveIndent = 2;
 
 constexpr std::string_view PlanRole = "test plan";
 constexpr std::string_view CurveRole = "reference curve";
-constexpr std::string_view JunitRole = "JUnit file";
-constexpr std::string_view HtmlRole = "HTML report";
 constexpr std::string_view MaskRole = "reference curve output";
 constexpr std::string_view ReportRole = "report";
 
 int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, PlanRanges());
-  std::vector<NamedFile> outputs;
-  if (request.junitFile) outputs.push_back({*request.junitFile, JunitRole});
-  if (request.reportFile) outputs.push_back({*request.reportFile, HtmlRole});
   const CommandOutputs files(
-      std::move(outputs),
+      ReportFiles(request),
       RunFiles(request.store.value_or(store::DefaultStoreFile), plan, request.corrections));
   // Before anything can end the run without a verdict: an earlier unit's reports never stand
   // under this one's names.
@@ -57,7 +46,7 @@ int RunPlanCommand(const RunRequest& request) {
   // Opened before the device: a store that cannot be written fails the run unmeasured.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write, CaughtSignal);
-  store::StoreRunObserver observer(*results);
+  store::StoreRunObserver stored(*results);
   // Before the device too: a plan whose check is missing or stale is refused unmeasured.
   const MicrophoneCalibrations calibrations =
       PlanCalibrations(*results, plan, request.corrections, station::UtcNow());
@@ -74,33 +63,15 @@ int RunPlanCommand(const RunRequest& request) {
   identity.corrections = AppliedCorrections(calibrations);
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
-  station::RunResult run;
-  {
-    DeviceSession device(plan.programFile);
-    identity.deviceLibraryVersion = DeviceLibraryVersion();
-    identity.startUtc = station::UtcNow();
-    DeviceMeasurement measurement(device, *arrays, calibrations);
-    run = station::RunPlan(plan, identity, measurement, observer,
-                           {.stopOnFail = request.stopOnFail}, station::UtcNow);
-    device.Close();
-  }
-  // No report after a signal, as after a measurement's.
-  StopIfInterrupted();
-  // Standard output first: a report file that cannot be written does not lose the result.
-  if (request.format == OutputFormat::Json) {
-    std::cout << station::RunReportText(run) << '\n';
-  } else {
-    station::WriteTextReport(std::cout, run);
-  }
-  std::cout.flush();
-  if (!std::cout) return Ending(ExitDeviceFailure, "the report cannot be written");
-  // A run the store did not keep has no files: they would say it passed where no record of it
-  // is.
-  if (observer.Failure()) return Ending(ExitStoreFailure, *observer.Failure());
-  std::vector<std::string> texts;
-  if (request.junitFile) texts.push_back(station::JunitXml(run));
-  if (request.reportFile) texts.push_back(station::HtmlPage(run));
-  files.Write(texts);
+  DeviceSession device(plan.programFile);
+  identity.deviceLibraryVersion = DeviceLibraryVersion();
+  identity.startUtc = station::UtcNow();
+  DeviceMeasurement measurement(device, *arrays, calibrations);
+  RunOutputs outputs(request, stored, device, files);
+  const station::RunResult run = station::RunPlan(
+      plan, identity, measurement, outputs, {.stopOnFail = request.stopOnFail}, station::UtcNow);
+  if (const std::optional<RunOutputFailure>& failure = outputs.Failure())
+    return Ending(failure->exitCode, failure->message);
   return Ending(run.verdict == station::Verdict::Pass ? ExitMeasured : ExitUnitFailed);
 }
 

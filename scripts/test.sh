@@ -5,6 +5,8 @@
 # fuzzer for a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The layers of docs/architecture.md against every include and link, before anything is built.
+python3 scripts/check-layers.py
 scripts/install-deps.sh
 jobs=$(nproc)
 

@@ -12,6 +12,9 @@ namespace {
 
 using quorva_dll::SampleRateHz;
 
+// The generator's steps from a sine to its quadrature.
+constexpr std::int32_t QuarterCycle = SampleRateHz / 4;
+
 // The phase step of a frequency in whole 1/SampleRateHz cycles: frequencies repeat every
 // SampleRateHz, and a negative one steps backwards, which inverts the tone.
 std::int32_t PhaseStep(std::int32_t frequencyHz) {
@@ -32,7 +35,11 @@ SignalPath::SignalPath(SampleScale scale, std::int64_t loopLatencyFrames,
     : scale_(scale),
       loopLatencyFrames_(loopLatencyFrames),
       sine_(SampleRateHz),
-      words_(pairsPerRecording * ChannelCount) {
+      words_(pairsPerRecording * ChannelCount),
+      played_(pairsPerRecording * ChannelCount * 2),
+      recorded_(pairsPerRecording * ChannelCount),
+      lastInput_(MostBufferFrames * ChannelCount),
+      lastOutput_(MostBufferFrames * ChannelCount) {
   for (std::int32_t step = 0; step < SampleRateHz; ++step) {
     sine_[static_cast<std::size_t>(step)] =
         static_cast<float>(std::sin(2.0 * std::numbers::pi * step / SampleRateHz));
@@ -60,34 +67,102 @@ std::span<const std::int32_t> SignalPath::Words() const {
   return words_;
 }
 
+RecordingSignal SignalPath::Signal() const {
+  if (State() != RecordingState::Done) return {};
+  return {played_, recorded_, settlingFrames_};
+}
+
 std::int64_t SignalPath::FramesProcessed() const { return framesProcessed_.load(); }
 
-void SignalPath::Process(const float* input, float* output, std::size_t frames, unsigned trouble) {
+void SignalPath::Process(const float* input, float* output, std::size_t frames, unsigned flagged) {
   TakeRequests();
-  if (input == nullptr) trouble |= InputUnderflow;
-  if (recording_ && trouble != NoTrouble) {
-    dropOutTrouble_.store(trouble);
+  const std::int64_t first = framesProcessed_.load();
+  if (input == nullptr) flagged |= InputUnderflow;
+  Generate(output, frames);
+  const unsigned trouble = BufferTrouble(input, output, frames, flagged);
+  if (trouble != NoTrouble) Suspect(first, frames, trouble);
+  // Complete once a flag of its last pair's buffer can no longer come: this buffer's flags have
+  // been weighed above.
+  if (recording_ && lastPairBufferEnd_ >= 0 && first >= lastPairBufferEnd_) {
+    Finish(RecordingState::Done);
+  }
+  if (recording_ && input != nullptr) Capture(input, frames);
+  const std::int64_t processed = first + static_cast<std::int64_t>(frames);
+  framesProcessed_.store(processed);
+  if (recording_ && lastPairBufferEnd_ < 0 && pairsFilled_ == words_.size() / ChannelCount) {
+    lastPairBufferEnd_ = processed;
+  }
+}
+
+unsigned SignalPath::BufferTrouble(const float* input, const float* output, std::size_t frames,
+                                   unsigned flagged) {
+  const std::size_t samples = frames * ChannelCount;
+  const std::int64_t first = framesProcessed_.load();
+  const bool comparable = frames == lastFrames_;
+  const bool outputRepeats =
+      comparable && std::equal(output, output + samples, lastOutput_.begin());
+  if (outputRepeats || !comparable) outputChangingSince_ = first + static_cast<std::int64_t>(frames);
+  unsigned trouble = flagged;
+  if (input != nullptr && comparable) {
+    // The input holds what was played a loop latency ago: stale if it repeats although every
+    // buffer played over that time differed from the one before.
+    const bool inputRepeats = std::equal(input, input + samples, lastInput_.begin());
+    const bool silent = std::all_of(input, input + samples, [](float x) { return x == 0.0f; });
+    const std::int64_t heldFrom = first - loopLatencyFrames_ - static_cast<std::int64_t>(frames);
+    if (inputRepeats && !silent && outputChangingSince_ <= heldFrom) trouble |= StaleInput;
+  }
+  if (input == nullptr || frames > MostBufferFrames) {
+    lastFrames_ = 0;
+    return trouble;
+  }
+  std::copy(input, input + samples, lastInput_.begin());
+  std::copy(output, output + samples, lastOutput_.begin());
+  lastFrames_ = frames;
+  return trouble;
+}
+
+void SignalPath::Suspect(std::int64_t first, std::size_t frames, unsigned trouble) {
+  // A new stall's trouble, or more of the one that runs.
+  suspectTrouble_ = first >= suspectUntil_ ? trouble : suspectTrouble_ | trouble;
+  // What the stall left in the loop comes back within the loop latency. A recording runs from
+  // the buffer its request is taken in (whose output comes back in it) to the one after its
+  // last pair's (which may flag that one late): trouble in any of them refuses it.
+  suspectUntil_ =
+      std::max(suspectUntil_, first + static_cast<std::int64_t>(frames) + loopLatencyFrames_);
+  if (recording_) {
+    dropOutTrouble_.store(suspectTrouble_);
     Finish(RecordingState::DropOut);
   }
-  Generate(output, frames);
-  if (recording_) Capture(input, frames);
-  framesProcessed_.store(framesProcessed_.load() + static_cast<std::int64_t>(frames));
 }
 
 void SignalPath::TakeRequests() {
   std::unique_lock lock(shared_, std::try_to_lock);
   if (!lock.owns_lock()) return;
+  if (requestedTones_.amplitude != tones_.amplitude ||
+      requestedTones_.frequencyHz != tones_.frequencyHz) {
+    tonesChangedFrame_ = framesProcessed_.load();
+  }
   tones_ = requestedTones_;
   if (!recordingRequested_) return;
   recordingRequested_ = false;
   // The first frame this buffer generates, as it comes back at the inputs.
   recording_ = true;
   state_.store(RecordingState::Running);
-  recordingStartFrame_ = framesProcessed_.load() + loopLatencyFrames_;
+  requestFrame_ = framesProcessed_.load();
+  recordingStartFrame_ = requestFrame_ + loopLatencyFrames_;
   pairsFilled_ = 0;
+  lastPairBufferEnd_ = -1;
+  // A stall that has just been still holds the loop.
+  if (suspectUntil_ > recordingStartFrame_) {
+    dropOutTrouble_.store(suspectTrouble_);
+    Finish(RecordingState::DropOut);
+  }
 }
 
 void SignalPath::Generate(float* output, std::size_t frames) {
+  const std::size_t pairs = words_.size() / ChannelCount;
+  // The recording's pair of this buffer's first frame, as what was played comes back.
+  const std::int64_t pairAtFirst = framesProcessed_.load() - requestFrame_;
   for (int channel = 0; channel < ChannelCount; ++channel) {
     const float peak = static_cast<float>(
         std::clamp(tones_.amplitude[channel] * scale_.outputPerAmplitude, -1.0, 1.0));
@@ -95,6 +170,12 @@ void SignalPath::Generate(float* output, std::size_t frames) {
     std::int32_t phase = phase_[channel];
     for (std::size_t frame = 0; frame < frames; ++frame) {
       output[frame * ChannelCount + channel] = peak * sine_[static_cast<std::size_t>(phase)];
+      const std::int64_t pair = pairAtFirst + static_cast<std::int64_t>(frame);
+      if (recording_ && pair >= 0 && pair < static_cast<std::int64_t>(pairs)) {
+        float* played = &played_[(static_cast<std::size_t>(pair) * ChannelCount + channel) * 2];
+        played[0] = peak * sine_[static_cast<std::size_t>(phase)];
+        played[1] = peak * sine_[static_cast<std::size_t>((phase + QuarterCycle) % SampleRateHz)];
+      }
       phase += step;
       if (phase >= SampleRateHz) phase -= SampleRateHz;
     }
@@ -111,13 +192,16 @@ void SignalPath::Capture(const float* input, std::size_t frames) {
     const float* sample = input + frame * ChannelCount;
     words_[pairsFilled_ * ChannelCount] = ToWord(sample[1] * scale_.wordsPerFullScale);
     words_[pairsFilled_ * ChannelCount + 1] = ToWord(sample[0] * scale_.wordsPerFullScale);
+    std::copy(sample, sample + ChannelCount, &recorded_[pairsFilled_ * ChannelCount]);
     ++pairsFilled_;
   }
-  if (pairsFilled_ == pairs) Finish(RecordingState::Done);
 }
 
 void SignalPath::Finish(RecordingState state) {
   recording_ = false;
+  const auto pairs = static_cast<std::int64_t>(recorded_.size() / ChannelCount);
+  settlingFrames_ = static_cast<std::size_t>(
+      std::clamp(tonesChangedFrame_ + SettleFrames - requestFrame_, std::int64_t{0}, pairs));
   RecordingState running = RecordingState::Running;
   state_.compare_exchange_strong(running, state, std::memory_order_release);
 }

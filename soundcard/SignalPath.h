@@ -1,7 +1,9 @@
 // What the sound card's audio callback does, free of the audio library: the two tone generators
 // with continuous phase, and a recording of the two inputs that holds what the generators played
-// from the moment it was asked for, the stream's loop latency later. The window thread sets tones
-// and asks for recordings; the audio thread runs Process. No call of the audio thread blocks.
+// from the moment it was asked for, the stream's loop latency later, with what was played for it
+// (for soundcard/DropoutCheck.h) and refused when the stream reported trouble near it. The window
+// thread sets tones and asks for recordings; the audio thread runs Process. No call of the audio
+// thread blocks.
 #pragma once
 
 #include <array>
@@ -15,6 +17,9 @@
 namespace quorva_soundcard {
 
 inline constexpr int ChannelCount = 2;
+
+// Frames a stream buffer may have for the check of a stale input (JACK's periods go to 8192).
+inline constexpr std::size_t MostBufferFrames = 8192;
 
 // Both channels' settings as the calibration program's functions give them, channel 1 first.
 struct Tones {
@@ -35,6 +40,8 @@ enum StreamTrouble : unsigned {
   InputOverflow = 1u << 1,
   OutputUnderflow = 1u << 2,
   OutputOverflow = 1u << 3,
+  // The input repeated its last buffer while the output did not: a stalled source's stale data.
+  StaleInput = 1u << 4,
 };
 
 enum class RecordingState {
@@ -42,8 +49,23 @@ enum class RecordingState {
   Requested,  // asked for; the audio thread has not taken it yet
   Running,    // taken, not yet complete
   Done,       // complete, without trouble
-  DropOut,    // refused: the stream reported trouble while it was made
+  DropOut,    // refused: the stream reported trouble while it was made, or had just before
 };
+
+// What was played for a recording and what came back, frame by frame from its first pair: for
+// each frame and output channel the generator's sine and its quadrature (a quarter cycle on),
+// for each frame and input the input's sample.
+struct RecordingSignal {
+  std::span<const float> played;    // frames × ChannelCount × 2
+  std::span<const float> recorded;  // frames × ChannelCount
+  // The frames from the first that came back while a tone just switched on or changed may still
+  // settle on an acoustic path (onset, reverberation, a distance the latency leaves out).
+  std::size_t settlingFrames = 0;
+};
+
+// How long after a change of the tones the inputs may still settle: 1024 frames, 43 ms, ten
+// cycles of the sweep's lowest tone and 14 m of sound in air.
+inline constexpr std::int64_t SettleFrames = 1024;
 
 class SignalPath {
  public:
@@ -58,6 +80,8 @@ class SignalPath {
   unsigned DropOutTrouble() const;
   // The complete recording's words, interleaved input 2, input 1; only while State() is Done.
   std::span<const std::int32_t> Words() const;
+  // The complete recording's signal; only while State() is Done.
+  RecordingSignal Signal() const;
   // Frames the audio thread has processed since the stream started.
   std::int64_t FramesProcessed() const;
 
@@ -68,6 +92,12 @@ class SignalPath {
   void TakeRequests();
   void Generate(float* output, std::size_t frames);
   void Capture(const float* input, std::size_t frames);
+  // The trouble of the stream's buffer: what the host flagged and whether its input is stale.
+  unsigned BufferTrouble(const float* input, const float* output, std::size_t frames,
+                         unsigned flagged);
+  // Refuses the running recording if input frames it holds are suspect after `trouble` in the
+  // buffer of `frames` frames from `first`.
+  void Suspect(std::int64_t first, std::size_t frames, unsigned trouble);
   // Ends the running recording; a request made meanwhile stays.
   void Finish(RecordingState state);
 
@@ -88,9 +118,27 @@ class SignalPath {
   Tones tones_;
   std::array<std::int32_t, ChannelCount> phase_{};
   bool recording_ = false;
+  std::int64_t requestFrame_ = 0;  // the first frame generated for the recording
   std::int64_t recordingStartFrame_ = 0;
   std::size_t pairsFilled_ = 0;
+  // The end of the buffer that held the recording's last pair: the host flags a buffer's trouble
+  // in it or in the next one, so the recording is complete only after the next one.
+  std::int64_t lastPairBufferEnd_ = -1;
+  // The first frame generated with the tones as they are now.
+  std::int64_t tonesChangedFrame_ = 0;
+  std::size_t settlingFrames_ = 0;  // of the last recording, set before its state
   std::vector<std::int32_t> words_;
+  std::vector<float> played_;
+  std::vector<float> recorded_;
+  // Input frames before this one may hold what a stall left (from the last trouble on).
+  std::int64_t suspectUntil_ = 0;
+  unsigned suspectTrouble_ = NoTrouble;
+  // The last buffer's input and output, to tell a stale input.
+  std::vector<float> lastInput_;
+  std::vector<float> lastOutput_;
+  std::size_t lastFrames_ = 0;
+  // Every buffer generated from this frame on differed from the one before it.
+  std::int64_t outputChangingSince_ = 0;
 };
 
 }  // namespace quorva_soundcard

@@ -13,6 +13,7 @@
 #include "quorvadll/DspFunction.h"
 #include "quorvadll/ProgramFile.h"
 #include "quorvadll/WordScale.h"
+#include "soundcard/DropoutCheck.h"
 #include "soundcard/LibraryFolder.h"
 #include "soundcard/SoundCardConfig.h"
 
@@ -33,20 +34,6 @@ SampleScale ScaleOf(const SoundCardConfig& config) {
       std::pow(10.0, config.outputDbfsAtFullAmplitude / 20.0) / quorva_dll::FullLevelAmplitude,
       quorva_dll::WordAmplitudeAtFullLevel() *
           std::pow(10.0, (config.inputDbSplAtFullScale - quorva_dll::FullLevelDbSpl) / 20.0)};
-}
-
-std::string TroubleText(unsigned trouble) {
-  std::string text;
-  const auto add = [&](unsigned bit, const char* name) {
-    if ((trouble & bit) == 0) return;
-    text += (text.empty() ? "" : ", ");
-    text += name;
-  };
-  add(InputUnderflow, "input underflow");
-  add(InputOverflow, "input overflow");
-  add(OutputUnderflow, "output underflow");
-  add(OutputOverflow, "output overflow");
-  return text;
 }
 
 std::optional<std::string> Variable(const char* name) {
@@ -95,6 +82,10 @@ std::vector<std::int32_t> AwaitRecording(SoundCard& card) {
   if (state == RecordingState::DropOut) {
     Report("recording refused: a drop-out (" + TroubleText(path.DropOutTrouble()) + ") on " +
            card.stream->Description() + " while it was made");
+    return {};
+  }
+  if (const auto signalBreak = FindSignalBreak(path.Signal())) {
+    Report("recording refused: " + BreakText(*signalBreak) + " on " + card.stream->Description());
     return {};
   }
   const std::span<const std::int32_t> words = path.Words();

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "analysis/Sweep.h"
-#include "station/CalibrationText.h"
 #include "station/FailingPoints.h"
+#include "station/IdentityLines.h"
 #include "station/JsonFields.h"
 #include "station/MarkupText.h"
 #include "station/PointText.h"
+#include "station/StepKinds.h"
 #include "station/SweepPlot.h"
 
 namespace station {
@@ -76,25 +77,11 @@ void WriteWhatFailed(std::ostream& html, const RunResult& run) {
 
 void WriteIdentity(std::ostream& html, const RunIdentity& id) {
   html << "<table class=\"identity\">\n";
-  const auto row = [&](const char* name, const std::string& value) {
+  const auto row = [&](const std::string& name, const std::string& value) {
     html << "<tr><th class=\"name\">" << name << "</th><td class=\"name\">" << EscapeMarkup(value)
          << "</td></tr>\n";
   };
-  row("Serial", id.serial);
-  row("Operator", id.operatorName);
-  row("Station", id.station);
-  row("Start (UTC)", id.startUtc);
-  row("End (UTC)", id.endUtc);
-  row("Plan", id.planFile);
-  row("Plan SHA-256", id.planSha256);
-  row("Software", "quorva-measure " + id.softwareVersion);
-  row("Device library", id.deviceLibraryVersion);
-  if (id.calibrations.empty()) row("Calibration", NoCheckText);
-  for (const CalibrationRecord& check : id.calibrations)
-    row(("Calibration, microphone " + std::to_string(check.microphone)).c_str(), CheckText(check));
-  for (const CorrectionUse& correction : id.corrections)
-    row(("Correction, microphone " + std::to_string(correction.microphone)).c_str(),
-        CorrectionText(correction));
+  for (const IdentityLine& line : IdentityLines(id)) row(line.heading, line.shown);
   html << "</table>\n";
 }
 
@@ -190,7 +177,7 @@ std::string HtmlPage(const RunResult& run) {
          << " &#8220;" << EscapeMarkup(step.name) << "&#8221; (" << StepKindName(step.kind)
          << "): <span class=\"" << (step.verdict == Verdict::Pass ? "pass" : "fail") << "\">"
          << VerdictText(step.verdict) << "</span></h2>\n";
-    if (step.kind == StepKind::Sweep) WritePlot(html, step);
+    if (ReportsOf(step.kind).levelPlot) WritePlot(html, step);
     WritePoints(html, step);
     html << "</section>\n";
   }

@@ -88,7 +88,7 @@ std::string JsonFields::TypedName(const std::string& key) const {
 }
 
 std::string JsonFields::Choice(const std::string& key,
-                               std::initializer_list<std::string_view> choices) const {
+                               const std::vector<std::string_view>& choices) const {
   const std::string text = Text(key);
   if (std::find(choices.begin(), choices.end(), text) != choices.end()) return text;
   std::string names;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "station/JsonSource.h"
 #include "station/LevelBounds.h"
@@ -42,7 +43,7 @@ class JsonFields {
   // A string that is a name a person reads (TypedText.h): a plan's or step's name.
   std::string TypedName(const std::string& key) const;
   // One of `choices`.
-  std::string Choice(const std::string& key, std::initializer_list<std::string_view> choices) const;
+  std::string Choice(const std::string& key, const std::vector<std::string_view>& choices) const;
   // A finite number within `range`.
   double Number(const std::string& key, const Range& range) const;
   std::optional<double> OptionalNumber(const std::string& key, const Range& range) const;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "station/IdentityLines.h"
 #include "station/PointText.h"
+#include "station/StepKinds.h"
 
 namespace station {
 
@@ -42,7 +44,7 @@ json StepJson(const StepResult& step) {
                  {"settings", json::parse(step.settingsJson)},
                  {"verdict", VerdictText(step.verdict)},
                  {"points", points}};
-  if (step.kind == StepKind::Tone) {
+  if (ReportsOf(step.kind).spectrum) {
     json spectrum = json::array();
     for (double level : step.spectrum) spectrum.push_back(Figure(level));
     result["spectrum_db_spl"] = spectrum;
@@ -64,18 +66,11 @@ json IdentityJson(const RunIdentity& id) {
     corrections.push_back({{"microphone", correction.microphone},
                            {"file", correction.fileName},
                            {"sha256", correction.sha256}});
-  return {{"serial", id.serial},
-          {"operator", id.operatorName},
-          {"station", id.station},
-          {"start_utc", id.startUtc},
-          {"end_utc", id.endUtc},
-          {"plan_name", id.planName},
-          {"plan_file", id.planFile},
-          {"plan_sha256", id.planSha256},
-          {"software_version", id.softwareVersion},
-          {"device_library_version", id.deviceLibraryVersion},
-          {"calibrations", calibrations},
-          {"corrections", corrections}};
+  json identity = {
+      {"plan_name", id.planName}, {"calibrations", calibrations}, {"corrections", corrections}};
+  for (const IdentityLine& line : IdentityLines(id))
+    if (line.field) identity[line.key] = line.value;
+  return identity;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "station/CalibrationText.h"
+#include "station/IdentityLines.h"
 #include "station/MarkupText.h"
 #include "station/PointText.h"
 
@@ -19,8 +19,8 @@ constexpr const char* UnnamedHost = "localhost";
 // The schema's timestamp has no time zone; the run's start is UTC, as its property says.
 constexpr char UtcDesignator = 'Z';
 
-std::string Attribute(const char* name, const std::string& value) {
-  return std::string(" ") + name + "=\"" + EscapeMarkup(value) + "\"";
+std::string Attribute(const std::string& name, const std::string& value) {
+  return " " + name + "=\"" + EscapeMarkup(value) + "\"";
 }
 
 std::string Seconds(double seconds) {
@@ -73,25 +73,10 @@ std::string JunitXml(const RunResult& run) {
       << Attribute("time", Seconds(seconds)) << Attribute("timestamp", Timestamp(id.startUtc))
       << Attribute("hostname", id.station.empty() ? UnnamedHost : id.station) << ">\n"
       << "    <properties>\n";
-  const auto property = [&](const char* name, const std::string& value) {
+  const auto property = [&](const std::string& name, const std::string& value) {
     xml << "      <property" << Attribute("name", name) << Attribute("value", value) << "/>\n";
   };
-  property("serial", id.serial);
-  property("operator", id.operatorName);
-  property("station", id.station);
-  property("start_utc", id.startUtc);
-  property("end_utc", id.endUtc);
-  property("plan_file", id.planFile);
-  property("plan_sha256", id.planSha256);
-  property("software_version", id.softwareVersion);
-  property("device_library_version", id.deviceLibraryVersion);
-  if (id.calibrations.empty()) property("calibration", NoCheckText);
-  for (const CalibrationRecord& check : id.calibrations)
-    property(("calibration_microphone_" + std::to_string(check.microphone)).c_str(),
-             CheckText(check));
-  for (const CorrectionUse& correction : id.corrections)
-    property(("correction_microphone_" + std::to_string(correction.microphone)).c_str(),
-             CorrectionText(correction));
+  for (const IdentityLine& line : IdentityLines(id)) property(line.key, line.value);
   property("verdict", run.verdict ? VerdictText(*run.verdict) : "");
   xml << "    </properties>\n";
   for (const StepResult& step : run.steps) {

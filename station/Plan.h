@@ -10,55 +10,22 @@
 #include <vector>
 
 #include "station/Results.h"
+#include "station/steps/BalanceStep.h"
+#include "station/steps/SweepStep.h"
+#include "station/steps/ToneStep.h"
 
 namespace station {
 
-enum class DistortionMode { Thd, Tdc };
-
-// The limits of one quantity: its lower and upper bounds on the mean of the readings, and the
-// largest standard deviation of the readings that still passes.
-struct QuantityLimits {
-  Limits limits;
-  std::optional<double> standardDeviation;
-};
-
-struct ToneStep {
-  std::int32_t channel = 1;
-  double frequencyHz = 0.0;
-  std::int32_t levelDb = 0;
-  std::int32_t microphone = 1;
-  DistortionMode distortion = DistortionMode::Thd;
-  std::int32_t settleMs = 0;
-  // Absent: the quantity is reported but not judged.
-  std::optional<QuantityLimits> level;
-  std::optional<QuantityLimits> maximumFrequency;
-  std::optional<QuantityLimits> distortionPercent;
-};
-
-// The limits of a sweep at each of its eleven frequencies, in the sweep's order.
-struct SweepStep {
-  std::int32_t channel = 1;
-  std::int32_t levelDb = 0;
-  std::int32_t microphone = 1;
-  std::int32_t settleMs = 0;
-  std::vector<Limits> levels;  // one per sweep frequency
-  std::optional<double> standardDeviation;
-};
-
-// The difference first - second of two earlier steps' levels at the frequencies both measured,
-// within plus or minus limitDb.
-struct BalanceStep {
-  std::int32_t first = 0;  // indexes into Plan::steps
-  std::int32_t second = 0;
-  double limitDb = 0.0;
-};
+// The kinds of step, one file each (station/steps/): the closed set every dispatch on a step
+// visits, so that a kind left out of one does not compile.
+using StepSettings = std::variant<ToneStep, SweepStep, BalanceStep>;
 
 struct PlanStep {
   std::string name;
   std::int32_t repeats = 1;
   // The step's object as the plan gives it, written compactly.
   std::string settingsJson;
-  std::variant<ToneStep, SweepStep, BalanceStep> settings;
+  StepSettings settings;
 };
 
 // How old a microphone's latest passing calibrator check may be, as the plan gives it.

@@ -1,16 +1,16 @@
 #include "station/PlanReader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <set>
 
-#include "analysis/Sweep.h"
 #include "station/Excerpt.h"
 #include "station/JsonFields.h"
 #include "station/JsonSource.h"
-#include "station/ReferenceCurve.h"
+#include "station/ResultNames.h"
+#include "station/StepKinds.h"
 #include "station/calibration/FileDigest.h"
+#include "station/steps/StepReading.h"
 
 namespace station {
 
@@ -18,24 +18,6 @@ namespace {
 
 using json = nlohmann::json;
 using Pointer = json::json_pointer;
-
-// The limits of a tone's spectral maximum and distortion: far beyond what the spectrum (up to
-// 12000 Hz) and a loudspeaker give, yet bounded.
-constexpr double MostFrequencyLimitHz = 100000.0;
-constexpr double MostDistortionPercent = 10000.0;
-constexpr Range FrequencyLimit{0.0, MostFrequencyLimitHz, " Hz"};
-constexpr Range DistortionLimit{0.0, MostDistortionPercent, " %"};
-constexpr std::int32_t Channel1 = 1;
-constexpr std::int32_t Channel2 = 2;
-constexpr Range OneOrTwo{Channel1, Channel2, ""};
-// A balance compares two steps.
-constexpr std::size_t BalancedSteps = 2;
-
-std::string PathFromPlanFolder(const std::string& planFile, const std::string& named) {
-  const std::filesystem::path path(named);
-  if (path.is_absolute()) return named;
-  return (std::filesystem::path(planFile).parent_path() / path).string();
-}
 
 class PlanParser {
  public:
@@ -73,7 +55,6 @@ class PlanParser {
   }
 
   Range RepeatRange() const { return {1, static_cast<double>(ranges_.mostRepeats), ""}; }
-  Range SettleRange() const { return {0, static_cast<double>(ranges_.longestSettleMs), " ms"}; }
 
   PlanStep ParseStep(const Plan& plan, const Pointer& where, std::int32_t planRepeats) {
     const JsonFields step(source_, where);
@@ -84,156 +65,11 @@ class PlanParser {
       step.Refuse("name", "\"" + Excerpt(parsed.name) + "\" names an earlier step too");
     parsed.repeats = step.OptionalWhole("repeats", RepeatRange()).value_or(planRepeats);
     parsed.settingsJson = source_.Root().at(where).dump();
-    const std::string type = step.Choice("type", {"tone", "sweep", "balance"});
-    if (type == "tone") {
-      step.OnlyKnown({"name", "type", "repeats", "channel", "frequency_hz", "level_db",
-                      "microphone", "distortion", "settle_ms", "limits"});
-      parsed.settings = ParseTone(step);
-    } else if (type == "sweep") {
-      step.OnlyKnown(
-          {"name", "type", "repeats", "channel", "level_db", "microphone", "settle_ms", "limits"});
-      parsed.settings = ParseSweep(step);
-    } else {
-      step.OnlyKnown({"name", "type", "steps", "limit_db"});
-      parsed.repeats = 1;
-      parsed.settings = ParseBalance(plan, step);
-    }
+    const std::string type = step.Choice("type", StepTypeNames());
+    parsed.settings = SettingsOfKind(*StepKindFromName(type));
+    const StepReading reading{source_, step, ranges_, plan, parsed, curveFiles_};
+    std::visit([&](auto& settings) { ReadStep(reading, settings); }, parsed.settings);
     return parsed;
-  }
-
-  // The channel, its microphone (the channel's own unless given) and the settle time.
-  template <typename Step>
-  void ParsePath(const JsonFields& step, Step& parsed) {
-    parsed.channel = step.Whole("channel", OneOrTwo);
-    parsed.microphone = step.OptionalWhole("microphone", OneOrTwo).value_or(parsed.channel);
-    parsed.settleMs = step.OptionalWhole("settle_ms", SettleRange()).value_or(DefaultPlanSettleMs);
-  }
-
-  // {"lower", "upper", "standard_deviation"}, at least one of them, lower not above upper, the
-  // bounds within `values` and the deviation within `spread`.
-  QuantityLimits ParseQuantityLimits(const Pointer& where, bool lowerAllowed, const Range& values,
-                                     const Range& spread) {
-    const JsonFields fields(source_, where);
-    if (lowerAllowed) {
-      fields.OnlyKnown({"lower", "upper", "standard_deviation"});
-    } else {
-      fields.OnlyKnown({"upper", "standard_deviation"});
-    }
-    QuantityLimits limits;
-    limits.limits.lower = fields.OptionalNumber("lower", values);
-    limits.limits.upper = fields.OptionalNumber("upper", values);
-    limits.standardDeviation = fields.OptionalNumber("standard_deviation", spread);
-    if (!limits.limits.lower && !limits.limits.upper && !limits.standardDeviation)
-      fields.Refuse(where, "no limit: lower, upper or standard_deviation is needed");
-    if (limits.limits.lower && limits.limits.upper && *limits.limits.lower > *limits.limits.upper)
-      fields.Refuse("lower", "the lower limit lies above the upper one");
-    return limits;
-  }
-
-  std::optional<QuantityLimits> OptionalQuantityLimits(const JsonFields& limits,
-                                                       const std::string& key, bool lowerAllowed,
-                                                       const Range& values) {
-    if (!limits.Has(key)) return std::nullopt;
-    const Range spread{0.0, values.highest - values.lowest, values.unit};
-    return ParseQuantityLimits(limits.Where(key), lowerAllowed, values, spread);
-  }
-
-  ToneStep ParseTone(const JsonFields& step) {
-    ToneStep tone;
-    ParsePath(step, tone);
-    tone.frequencyHz =
-        step.Number("frequency_hz", {ranges_.lowestFrequencyHz, ranges_.highestFrequencyHz, " Hz"});
-    tone.levelDb = step.Whole("level_db", {static_cast<double>(ranges_.lowestToneLevelDb),
-                                           static_cast<double>(ranges_.highestLevelDb), " dB"});
-    if (step.Has("distortion"))
-      tone.distortion = step.Choice("distortion", {"thd", "tdc"}) == "thd" ? DistortionMode::Thd
-                                                                           : DistortionMode::Tdc;
-    step.Required("limits");
-    const JsonFields limits(source_, step.Where("limits"));
-    limits.OnlyKnown({"level_db_spl", "max_frequency_hz", "distortion_percent"});
-    tone.level = OptionalQuantityLimits(limits, "level_db_spl", true, AnyLevel);
-    tone.maximumFrequency = OptionalQuantityLimits(limits, "max_frequency_hz", true, FrequencyLimit);
-    tone.distortionPercent =
-        OptionalQuantityLimits(limits, "distortion_percent", false, DistortionLimit);
-    return tone;
-  }
-
-  SweepStep ParseSweep(const JsonFields& step) {
-    SweepStep sweep;
-    ParsePath(step, sweep);
-    sweep.levelDb = step.Whole("level_db", {static_cast<double>(ranges_.lowestSweepLevelDb),
-                                            static_cast<double>(ranges_.highestLevelDb), " dB"});
-    step.Required("limits");
-    const JsonFields limits(source_, step.Where("limits"));
-    limits.OnlyKnown({"mask", "reference", "standard_deviation_db"});
-    sweep.standardDeviation = limits.OptionalNumber("standard_deviation_db", LevelSpan);
-    if (limits.Has("mask") == limits.Has("reference"))
-      limits.Refuse(limits.Where(), "either mask or reference is needed, and not both");
-    sweep.levels = limits.Has("mask") ? ParseMask(limits.Where("mask"))
-                                      : ParseReference(limits.Where("reference"));
-    return sweep;
-  }
-
-  std::vector<Limits> ParseMask(const Pointer& where) {
-    RequireArray(source_, where, analysis::SweepFrequencies.size());
-    std::vector<Limits> levels;
-    for (std::size_t i = 0; i < analysis::SweepFrequencies.size(); ++i) {
-      const JsonFields entry(source_, where / i);
-      entry.OnlyKnown({"frequency_hz", "lower", "upper"});
-      SweepFrequencyAt(entry, "frequency_hz", i);
-      Limits limits{entry.Number("lower", AnyLevel), entry.Number("upper", AnyLevel)};
-      if (*limits.lower > *limits.upper)
-        entry.Refuse("lower", "the lower limit lies above the upper one");
-      levels.push_back(limits);
-    }
-    return levels;
-  }
-
-  std::vector<Limits> ParseReference(const Pointer& where) {
-    const JsonFields reference(source_, where);
-    reference.OnlyKnown({"file", "tolerance_db"});
-    const std::string file = PathFromPlanFolder(source_.File(), reference.Text("file"));
-    const std::optional<double> tolerance = reference.OptionalNumber("tolerance_db", LevelSpan);
-    const JsonSource curveSource = ReadJsonFile(file, CurveLimits);
-    curveFiles_.push_back(file);
-    const ReferenceCurve curve = ReadReferenceCurve(curveSource);
-    std::vector<Limits> levels;
-    for (std::size_t i = 0; i < curve.points.size(); ++i) {
-      const CurvePoint& point = curve.points[i];
-      const std::optional<double> around = tolerance ? tolerance : point.toleranceDb;
-      if (!around)
-        reference.Refuse("tolerance_db", "missing, and the curve's point at " +
-                                             NumberText(point.frequencyHz) +
-                                             " Hz has no tolerance_db of its own");
-      levels.push_back({point.levelDbSpl - *around, point.levelDbSpl + *around});
-    }
-    return levels;
-  }
-
-  BalanceStep ParseBalance(const Plan& plan, const JsonFields& step) {
-    BalanceStep balance;
-    const Pointer stepsAt = step.Where("steps");
-    step.Required("steps");
-    const json& names = RequireArray(source_, stepsAt, BalancedSteps);
-    std::vector<std::int32_t> found;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (!names[i].is_string()) step.Refuse(stepsAt / i, "a step's name is needed");
-      const std::string name = names[i].get<std::string>();
-      const auto earlier = std::find_if(plan.steps.begin(), plan.steps.end(),
-                                        [&](const PlanStep& s) { return s.name == name; });
-      if (earlier == plan.steps.end())
-        step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" names no earlier step");
-      if (std::holds_alternative<BalanceStep>(earlier->settings))
-        step.Refuse(stepsAt / i, "\"" + Excerpt(name) + "\" is a balance, which has no levels");
-      found.push_back(static_cast<std::int32_t>(earlier - plan.steps.begin()));
-    }
-    balance.first = found[0];
-    balance.second = found[1];
-    if (balance.first == balance.second) step.Refuse(stepsAt, "the two steps are the same");
-    if (CommonFrequencies(plan.steps[found[0]], plan.steps[found[1]]).empty())
-      step.Refuse(stepsAt, "the two steps measure no frequency in common");
-    balance.limitDb = step.Number("limit_db", LevelSpan);
-    return balance;
   }
 
   // "max_age_hours" or "max_age_days", not both, a number above 0.
@@ -293,20 +129,15 @@ std::string CheckAgeLimit::Text() const {
 
 std::vector<std::int32_t> MeasuredMicrophones(const Plan& plan) {
   std::set<std::int32_t> microphones;
-  for (const PlanStep& step : plan.steps) {
-    if (const auto* tone = std::get_if<ToneStep>(&step.settings))
-      microphones.insert(tone->microphone);
-    if (const auto* sweep = std::get_if<SweepStep>(&step.settings))
-      microphones.insert(sweep->microphone);
-  }
+  for (const PlanStep& step : plan.steps)
+    if (const std::optional<std::int32_t> microphone =
+            std::visit([](const auto& kind) { return MicrophoneOf(kind); }, step.settings))
+      microphones.insert(*microphone);
   return {microphones.begin(), microphones.end()};
 }
 
 std::vector<double> StepFrequencies(const PlanStep& step) {
-  if (const auto* tone = std::get_if<ToneStep>(&step.settings)) return {tone->frequencyHz};
-  if (std::holds_alternative<SweepStep>(step.settings))
-    return {analysis::SweepFrequencies.begin(), analysis::SweepFrequencies.end()};
-  return {};
+  return std::visit([](const auto& kind) { return LevelFrequencies(kind); }, step.settings);
 }
 
 std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
@@ -318,14 +149,7 @@ std::vector<double> CommonFrequencies(const PlanStep& a, const PlanStep& b) {
 }
 
 std::size_t StepPoints(const Plan& plan, const PlanStep& step) {
-  // Level, spectral maximum, distortion.
-  constexpr std::size_t ToneQuantities = 3;
-  if (std::holds_alternative<ToneStep>(step.settings)) return ToneQuantities;
-  if (std::holds_alternative<SweepStep>(step.settings)) return analysis::SweepFrequencies.size();
-  const BalanceStep& balance = std::get<BalanceStep>(step.settings);
-  return CommonFrequencies(plan.steps.at(static_cast<std::size_t>(balance.first)),
-                           plan.steps.at(static_cast<std::size_t>(balance.second)))
-      .size();
+  return std::visit([&](const auto& kind) { return PointCount(kind, plan); }, step.settings);
 }
 
 namespace {

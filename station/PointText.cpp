@@ -12,20 +12,6 @@ constexpr int FigureDecimals = 2;
 
 }  // namespace
 
-const char* QuantityUnit(Quantity quantity) {
-  switch (quantity) {
-    case Quantity::LevelDbSpl:
-      return "dB SPL";
-    case Quantity::MaximumFrequencyHz:
-      return "Hz";
-    case Quantity::DistortionPercent:
-      return "%";
-    case Quantity::LevelDifferenceDb:
-      return "dB";
-  }
-  return "";
-}
-
 std::string FigureText(std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return "-";
   return FormatFixed(*value, FigureDecimals);

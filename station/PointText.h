@@ -1,5 +1,5 @@
 // The words and numbers every report uses for a point, a step and a verdict, so that the text,
-// JSON, JUnit and HTML reports say the same (the names themselves are in ResultNames.h).
+// JSON, JUnit and HTML reports say the same (the names and units themselves are in ResultNames.h).
 #pragma once
 
 #include <optional>
@@ -9,9 +9,6 @@
 #include "station/Results.h"
 
 namespace station {
-
-// Its unit as a person reads it: "dB SPL", "Hz", "%", "dB".
-const char* QuantityUnit(Quantity quantity);
 
 // A value with two decimals, "-" for none or one that is not finite.
 std::string FigureText(std::optional<double> value);

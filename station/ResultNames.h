@@ -1,5 +1,6 @@
-// The names of the result model's verdicts, step kinds and quantities, both ways: the one table
-// every report and the results store use, so that a name read in a report is the name stored.
+// The names of the result model's verdicts, step kinds and quantities, and the quantities' units,
+// both ways: the one table every report and the results store use, so that a name read in a
+// report is the name stored.
 // The store keeps these texts: a name changed here needs a migration of the stores.
 // Inline: the results store reads them without the station library.
 #pragma once
@@ -26,6 +27,11 @@ inline constexpr NameTable<Quantity, 4> QuantityNames = {
      {Quantity::MaximumFrequencyHz, "max_frequency_hz"},
      {Quantity::DistortionPercent, "distortion_percent"},
      {Quantity::LevelDifferenceDb, "level_difference_db"}}};
+// Its unit as a person reads it.
+inline constexpr NameTable<Quantity, 4> QuantityUnits = {{{Quantity::LevelDbSpl, "dB SPL"},
+                                                          {Quantity::MaximumFrequencyHz, "Hz"},
+                                                          {Quantity::DistortionPercent, "%"},
+                                                          {Quantity::LevelDifferenceDb, "dB"}}};
 
 template <typename Value, std::size_t N>
 constexpr const char* NameIn(const NameTable<Value, N>& names, Value value) {
@@ -56,5 +62,7 @@ constexpr const char* QuantityName(Quantity quantity) { return NameIn(QuantityNa
 constexpr std::optional<Quantity> QuantityFromName(std::string_view text) {
   return ValueIn(QuantityNames, text);
 }
+// "dB SPL", "Hz", "%", "dB".
+constexpr const char* QuantityUnit(Quantity quantity) { return NameIn(QuantityUnits, quantity); }
 
 }  // namespace station

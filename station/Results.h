@@ -56,7 +56,14 @@ struct PointResult {
   Verdict verdict = Verdict::Pass;
 };
 
+// Each kind is a file of station/steps/ and a name of ResultNames.h.
 enum class StepKind { Tone, Sweep, Balance };
+
+// What the reports show of a kind's step beside its points.
+struct StepKindReports {
+  bool spectrum = false;   // its last recording's spectrum (the JSON report's spectrum_db_spl)
+  bool levelPlot = false;  // its levels plotted on their limits over frequency (the HTML page)
+};
 
 // One step of a run: its settings as the plan gave them (the plan's JSON object of the step,
 // written compactly), its points and its verdict.

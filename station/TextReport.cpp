@@ -1,12 +1,13 @@
 #include "station/TextReport.h"
 
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "conversions/Conversions.h"
-#include "station/CalibrationText.h"
 #include "station/FailingPoints.h"
+#include "station/IdentityLines.h"
 #include "station/PointText.h"
 
 namespace station {
@@ -27,25 +28,10 @@ std::string RightAligned(const std::string& text) {
 }
 
 void WriteIdentity(std::ostream& out, const RunIdentity& id) {
-  const auto line = [&](const char* name, const std::string& value) {
-    out << "  " << LeftAligned(name, IdentityNameWidth) << (value.empty() ? "-" : value) << '\n';
-  };
   out << "Production test \"" << id.planName << "\"\n";
-  line("serial", id.serial);
-  line("operator", id.operatorName);
-  line("station", id.station);
-  line("start", id.startUtc);
-  line("end", id.endUtc);
-  line("plan", id.planFile);
-  line("sha256", id.planSha256);
-  line("software", "quorva-measure " + id.softwareVersion);
-  line("device", id.deviceLibraryVersion);
-  if (id.calibrations.empty()) line("calibration", NoCheckText);
-  for (const CalibrationRecord& check : id.calibrations)
-    line("calibration", "microphone " + IntToStr(check.microphone) + ": " + CheckText(check));
-  for (const CorrectionUse& correction : id.corrections)
-    line("correction",
-         "microphone " + IntToStr(correction.microphone) + ": " + CorrectionText(correction));
+  for (const IdentityLine& line : IdentityLines(id))
+    out << "  " << LeftAligned(line.label, IdentityNameWidth)
+        << (line.text.empty() ? "-" : line.text) << '\n';
 }
 
 void WritePoint(std::ostream& out, const PointResult& point) {
@@ -88,6 +74,12 @@ void WriteWhatFailed(std::ostream& out, const RunResult& run) {
 }
 
 }  // namespace
+
+std::string TextReport(const RunResult& run) {
+  std::ostringstream out;
+  WriteTextReport(out, run);
+  return out.str();
+}
 
 void WriteTextReport(std::ostream& out, const RunResult& run) {
   WriteWhatFailed(out, run);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "station/Results.h"
 
@@ -14,5 +15,6 @@ inline constexpr const char* FailMarkStart = ">>> ";
 inline constexpr const char* FailMarkEnd = " <<<";
 
 void WriteTextReport(std::ostream& out, const RunResult& run);
+std::string TextReport(const RunResult& run);
 
 }  // namespace station

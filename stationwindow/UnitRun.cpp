@@ -107,7 +107,7 @@ UnitEnding Run(const StationSetup& setup, const std::string& serial,
   identity.planFile = plan.file;
   identity.planSha256 = plan.sha256;
   identity.planText = plan.text;
-  identity.softwareVersion = QUORVA_MEASURE_VERSION;
+  identity.softwareVersion = QUORVA_STATION_VERSION;
   identity.calibrations = AppliedChecks(calibrations);
   identity.corrections = AppliedCorrections(calibrations);
   const auto arrays = std::make_unique<RecordingArrays>();

@@ -1,5 +1,6 @@
 #include "store/ResultsStore.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -8,7 +9,10 @@
 #include "station/ResultNames.h"
 #include "station/UtcTime.h"
 #include "store/DoubleBytes.h"
+#include "store/FilterCondition.h"
+#include "store/LineQueries.h"
 #include "store/PostgresConnection.h"
+#include "store/RowReader.h"
 #include "store/Schema.h"
 #include "store/SchemaObjects.h"
 #include "store/SqlConnection.h"
@@ -31,56 +35,6 @@ SqlValue OptionalReal(const std::optional<double>& value) {
 }
 
 SqlValue Integer(std::int64_t value) { return value; }
-
-// Reading back what the store wrote; a cell of another kind means a store written otherwise.
-class RowReader {
- public:
-  RowReader(const SqlRow& row, const std::string& name) : row_(row), name_(name) {}
-
-  std::string Text(std::size_t column) const {
-    if (const auto* text = std::get_if<std::string>(&row_.at(column))) return *text;
-    if (std::holds_alternative<std::monostate>(row_.at(column))) return {};
-    Corrupt();
-  }
-  std::int64_t Integer(std::size_t column) const {
-    if (const auto* integer = std::get_if<std::int64_t>(&row_.at(column))) return *integer;
-    Corrupt();
-  }
-  std::optional<double> OptionalReal(std::size_t column) const {
-    const SqlValue& value = row_.at(column);
-    if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
-    if (const auto* real = std::get_if<double>(&value)) return *real;
-    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-      return static_cast<double>(*integer);
-    }
-    Corrupt();
-  }
-  double Real(std::size_t column) const {
-    return OptionalReal(column).value_or(std::numeric_limits<double>::quiet_NaN());
-  }
-  std::vector<double> Doubles(std::size_t column) const {
-    if (const auto* blob = std::get_if<Blob>(&row_.at(column))) {
-      if (std::optional<std::vector<double>> values = DoublesFromBytes(*blob)) return *values;
-    }
-    Corrupt();
-  }
-  bool IsNull(std::size_t column) const {
-    return std::holds_alternative<std::monostate>(row_.at(column));
-  }
-  template <typename FromName>
-  auto Named(std::size_t column, FromName fromName) const {
-    if (const auto value = fromName(Text(column))) return *value;
-    Corrupt();
-  }
-  // A row whose cells read but do not belong together.
-  [[noreturn]] void Corrupt() const {
-    throw StoreFailure("the results store " + name_ + " holds a value this program did not write");
-  }
-
- private:
-  const SqlRow& row_;
-  const std::string& name_;
-};
 
 // The run's columns every query of runs reads, and where its identity's fields come from.
 constexpr const char* RunColumns =
@@ -167,31 +121,6 @@ std::int64_t InsertReturningId(SqlConnection& connection, const std::string& nam
   return RowReader(connection.Query(sql, values).at(0), name).Integer(0);
 }
 
-// The filter as conditions on the runs' columns; every value a parameter.
-struct Condition {
-  std::string sql;
-  std::vector<SqlValue> values;
-};
-
-Condition FilterCondition(const RunFilter& filter) {
-  Condition condition;
-  const auto add = [&](const char* sql, std::optional<SqlValue> value) {
-    condition.sql += condition.sql.empty() ? " WHERE " : " AND ";
-    condition.sql += sql;
-    if (value) condition.values.push_back(std::move(*value));
-  };
-  if (filter.serial) add("r.serial = ?", *filter.serial);
-  if (filter.station) add("r.station = ?", *filter.station);
-  if (filter.outcome == RunOutcome::Incomplete) add("e.verdict IS NULL", std::nullopt);
-  if (filter.outcome == RunOutcome::Pass)
-    add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Pass)));
-  if (filter.outcome == RunOutcome::Fail)
-    add("e.verdict = ?", std::string(station::VerdictText(station::Verdict::Fail)));
-  if (filter.startsAtOrAfter) add("r.start_utc >= ?", *filter.startsAtOrAfter);
-  if (filter.startsAtOrBefore) add("r.start_utc <= ?", *filter.startsAtOrBefore);
-  return condition;
-}
-
 }  // namespace
 
 std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, StoreAccess access,
@@ -199,7 +128,7 @@ std::unique_ptr<ResultsStore> ResultsStore::Open(const std::string& location, St
   StoreLocation parsed = ParseStoreLocation(location);
   const bool sqlite = parsed.engine == Engine::Sqlite;
   const bool create = access == StoreAccess::Init || (sqlite && access == StoreAccess::Write);
-  const ConnectionMode mode = create                           ? ConnectionMode::Create
+  const ConnectionMode mode = create                         ? ConnectionMode::Create
                               : access == StoreAccess::Write ? ConnectionMode::Write
                                                              : ConnectionMode::Read;
   std::unique_ptr<SqlConnection> connection =
@@ -380,6 +309,29 @@ std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter) {
   return runs;
 }
 
+std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter, const RunPage& page) {
+  Condition condition = FilterCondition(filter);
+  if (page.before) {
+    // The keyset of the order (start, id): the run named is found by its key, not counted to.
+    condition.sql += condition.sql.empty() ? " WHERE " : " AND ";
+    condition.sql +=
+        "(r.start_utc < (SELECT b.start_utc FROM run b WHERE b.id = ?) OR "
+        "(r.start_utc = (SELECT b.start_utc FROM run b WHERE b.id = ?) AND r.id < ?))";
+    condition.values.insert(condition.values.end(),
+                            {Integer(*page.before), Integer(*page.before), Integer(*page.before)});
+  }
+  condition.values.push_back(Integer(page.limit));
+  std::vector<RunSummary> runs;
+  for (const SqlRow& row :
+       connection_->Query(std::string("SELECT ") + RunColumns + RunsFrom + condition.sql +
+                              " ORDER BY r.start_utc DESC, r.id DESC LIMIT ?",
+                          condition.values)) {
+    runs.push_back(ReadRunSummary(RowReader(row, Name())));
+  }
+  std::reverse(runs.begin(), runs.end());
+  return runs;
+}
+
 std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
   const std::vector<SqlRow> rows = connection_->Query(
       std::string("SELECT ") + RunColumns + ", r.plan_text" + RunsFrom + " WHERE r.id = ?",
@@ -456,6 +408,10 @@ std::vector<PointRow> ResultsStore::ExportPoints(const RunFilter& filter) {
     points.push_back(std::move(point));
   }
   return points;
+}
+
+LineTallies ResultsStore::LineTalliesOf(const RunFilter& filter) {
+  return QueryLineTallies(*connection_, Name(), filter);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 namespace store {
 
 class SqlConnection;
+struct LineTallies;
 
 using RunId = std::int64_t;
 
@@ -34,10 +35,18 @@ enum class RunOutcome { Pass, Fail, Incomplete };
 // runs record them (see ParseFilterTime); a run's start is compared.
 struct RunFilter {
   std::optional<std::string> serial = std::nullopt;
+  std::optional<std::string> plan = std::nullopt;  // the plan's name
   std::optional<std::string> station = std::nullopt;
   std::optional<RunOutcome> outcome = std::nullopt;
   std::optional<std::string> startsAtOrAfter = std::nullopt;
   std::optional<std::string> startsAtOrBefore = std::nullopt;
+};
+
+// A page of a list of runs: the `limit` latest runs by start (then number) that stand before the
+// run `before` in that order, or the latest of all; a page ends where the next begins.
+struct RunPage {
+  std::optional<RunId> before = std::nullopt;
+  std::int64_t limit = 0;
 };
 
 // One run in a list, with its whole identity but its calibrations and corrections.
@@ -113,9 +122,14 @@ class ResultsStore {
 
   // The runs the filter admits, by start.
   std::vector<RunSummary> ListRuns(const RunFilter& filter);
+  // One page of them, by start: each page reads only its own runs, however many the store holds.
+  std::vector<RunSummary> ListRuns(const RunFilter& filter, const RunPage& page);
   std::optional<StoredRun> FindRun(RunId run);
   // Every point of the runs the filter admits, by run, step and point.
   std::vector<PointRow> ExportPoints(const RunFilter& filter);
+  // What the line's statistics of the runs the filter admits are computed from
+  // (store/LineTallies.h).
+  LineTallies LineTalliesOf(const RunFilter& filter);
 
  private:
   StoreLocation location_;

@@ -1,13 +1,29 @@
 #include "testmodule/Analysis.h"
 
 #include "analysis/Constants.h"
+#include "analysis/RecordingReading.h"
 #include "analysis/WindowedLevels.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 
+namespace {
+
+// Every conversion of a spectrum to dB SPL leaves the sensitivity it divided by.
+void NoteLevelConversion() { MicSensitivity = analysis::SpectrumMicSensitivity; }
+
+}  // namespace
+
 void ComputeLevelSpectrum() {
   analysis::ComputeLevelSpectrum(AnalysisData, Spectrum);
-  MicSensitivity = analysis::SpectrumMicSensitivity;
+  NoteLevelConversion();
+}
+
+void ReadRecordedWords(std::int16_t pairCount) {
+  const analysis::Microphone plotted =
+      ZidodORE->RadioButton1.Checked() ? analysis::Microphone::One : analysis::Microphone::Two;
+  analysis::ReadRecording(RxArray, pairCount, plotted,
+                          {Mic1Data, Mic2Data, AnalysisData, RecordedSamples, Spectrum, TimeAmp});
+  NoteLevelConversion();
 }
 
 std::string StimulusFrequencyText() {

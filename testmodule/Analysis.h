@@ -2,6 +2,7 @@
 // state to the analysis library and stores its results where the program keeps them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,11 @@ using analysis::SpectralMaximum;
 // The window, transform and level conversion of AnalysisData into Spectrum; sets
 // MicSensitivity, as every conversion of a spectrum to dB SPL does.
 void ComputeLevelSpectrum();
+
+// The reading of the pairCount pairs (1 or more) in RxArray: the two microphones into Mic1Data
+// and Mic2Data, the plotted one (RadioButton1's or RadioButton2's) into AnalysisData, kept in
+// RecordedSamples with its peak TimeAmp, and the level spectrum as ComputeLevelSpectrum makes it.
+void ReadRecordedWords(std::int16_t pairCount);
 
 // The frequency text of the channel whose output is checked (channel 2's when both are); empty
 // when neither is.

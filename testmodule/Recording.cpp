@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "analysis/RecordedWords.h"
-#include "analysis/TimeSignal.h"
+#include "analysis/RecordingReading.h"
 #include "device/ReadBack.h"
 #include "platform/Dialogs.h"
 #include "testmodule/Analysis.h"
@@ -37,15 +36,13 @@ void TZidodORE::Button3Click() {
 }
 
 void KeepRecordedSamples(const SignalArray& samples) {
-  RecordedSamples = samples;
-  TimeAmp = analysis::TimeSignalPeak(RecordedSamples);
+  analysis::KeepAsRecorded(samples, RecordedSamples, TimeAmp);
 }
 
+// The time plot draws RecordedSamples, which the transform leaves alone, so drawing it once the
+// whole reading is done shows what drawing it before the transform would.
 void AnalyseAndDrawRecording(std::int16_t pairCount) {
-  analysis::SplitRecording(RxArray, pairCount, Mic1Data, Mic2Data);
-  AnalysisData = ZidodORE->RadioButton1.Checked() ? Mic1Data : Mic2Data;
-  KeepRecordedSamples(AnalysisData);
+  ReadRecordedWords(pairCount);
   DrawTimePlot();
-  ComputeLevelSpectrum();
   PlotSpectrum();
 }

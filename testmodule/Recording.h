@@ -13,7 +13,6 @@ inline constexpr const char* ReadErrorMessage = "Error Reading Data...";
 // plot's full scale and the spectrum readout's time level.
 void KeepRecordedSamples(const analysis::SignalArray& samples);
 
-// The record handler's work once the words of pairCount pairs (1 or more) are in RxArray: splits
-// them into the two microphones, takes the plotted one into AnalysisData, keeps its samples,
-// draws the time plot, computes the level spectrum and plots it.
+// The record handler's work once the words of pairCount pairs (1 or more) are in RxArray: reads
+// them into the program's arrays (ReadRecordedWords), draws the time plot and plots the spectrum.
 void AnalyseAndDrawRecording(std::int16_t pairCount);

@@ -61,14 +61,17 @@ void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n) {
 }
 
 void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum) {
-  const int n = TransformLength;
+  LiteralLevelSpectrum(samples, spectrum, TransformLength);
+}
+
+void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n) {
   for (int k = 0; k < n; ++k) spectrum[k] = 0;
   LiteralHannWindow(n, samples);
   LiteralBitReverseOrder(samples, spectrum, n);
   LiteralButterflyStages(samples, spectrum, n);
   for (int k = 0; k < n; ++k)
     spectrum[k] = SquareRoot(samples[k] * samples[k] + spectrum[k] * spectrum[k]);
-  for (int k = 0; k <= HighestBin; ++k) {
+  for (int k = 0; k <= n / 2; ++k) {
     const double x =
         spectrum[k] * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands;
     const double r = x / SpectrumMicSensitivity / ReferencePressure;

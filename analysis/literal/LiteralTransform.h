@@ -13,3 +13,5 @@ void LiteralBitReverseOrder(SignalArray& re, SignalArray& im, int n);
 void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n);
 // Window, transform, magnitudes and levels of slots 0 to 8191.
 void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum);
+// The same for slots 0 to n - 1, with levels of bins 0 to n / 2.
+void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -16,9 +17,11 @@
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneKernels.h"
 #include "analysis/LaneLevels.h"
 #include "analysis/RecordedWords.h"
 #include "analysis/ReproducibleMath.h"
+#include "analysis/VectorWidth.h"
 #include "analysis/WindowedLevels.h"
 #include "analysis/literal/LiteralTransform.h"
 #include "quorvadll/WordScale.h"
@@ -28,29 +31,66 @@ using namespace analysis;
 
 namespace {
 
-// The lane functions on `x`, four at a time, built for the widest vectors as the level
-// spectrum's are. x.size() is a multiple of LaneCount.
-WITH_WIDE_VECTORS void Log10OfEach(const double* x, double* result, int count) {
-  for (int k = 0; k < count; k += LaneCount) {
-    DoubleLanes in, out;
+// The lane functions on `x`, on the lanes of each vector width's kernels (LaneKernels.h), each
+// built for its width. x.size() is a multiple of the widest lanes' count.
+template <typename Kernel>
+LANES_INLINE void Log10OfEachOn(const double* x, double* result, int count) {
+  using Lanes = typename Kernel::Lanes;
+  for (int k = 0; k < count; k += LanesOf<Lanes>) {
+    Lanes in, out;
     LoadLanes(in, x + k);
     Log10Lanes(out, in);
     StoreLanes(result + k, out);
   }
 }
-WITH_WIDE_VECTORS void LevelOfEach(const double* x, double* result, int count) {
-  for (int k = 0; k < count; k += LaneCount) {
-    DoubleLanes in, out;
+template <typename Kernel>
+LANES_INLINE void LevelOfEachOn(const double* x, double* result, int count) {
+  using Lanes = typename Kernel::Lanes;
+  for (int k = 0; k < count; k += LanesOf<Lanes>) {
+    Lanes in, out;
     LoadLanes(in, x + k);
     BinMagnitudesToDbSpl(out, in);
     StoreLanes(result + k, out);
   }
 }
 
+using LaneFunction = void (*)(const double*, double*, int);
+struct LaneFunctions {
+  VectorWidth width;
+  LaneFunction log10, level;
+};
+
+#if ANALYSIS_X86_KERNELS
+ANALYSIS_AVX512_TARGET void Log10OfEachAvx512(const double* x, double* result, int count) {
+  Log10OfEachOn<Avx512Kernel>(x, result, count);
+}
+ANALYSIS_AVX512_TARGET void LevelOfEachAvx512(const double* x, double* result, int count) {
+  LevelOfEachOn<Avx512Kernel>(x, result, count);
+}
+ANALYSIS_AVX2_TARGET void Log10OfEachAvx2(const double* x, double* result, int count) {
+  Log10OfEachOn<Avx2Kernel>(x, result, count);
+}
+ANALYSIS_AVX2_TARGET void LevelOfEachAvx2(const double* x, double* result, int count) {
+  LevelOfEachOn<Avx2Kernel>(x, result, count);
+}
+#endif
+
+std::vector<LaneFunctions> EveryWidth() {
+  return {
+#if ANALYSIS_X86_KERNELS
+      {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
+      {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
+#endif
+      {VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>}};
+}
+
+// The most lanes of any kernel: the sample comes in whole sets of them.
+constexpr int MostLanes = 8;
+
 // Counts the values whose lane result differs from the scalar one in any bit.
 void ExpectLanesMatch(const std::vector<double>& x, void (*lanes)(const double*, double*, int),
                       double (*scalar)(double)) {
-  ASSERT_EQ(x.size() % LaneCount, 0u);
+  ASSERT_EQ(x.size() % MostLanes, 0u);
   std::vector<double> got(x.size());
   lanes(x.data(), got.data(), static_cast<int>(x.size()));
   std::size_t differing = 0;
@@ -93,24 +133,41 @@ std::vector<double> DenseSample() {
   constexpr double inf = std::numeric_limits<double>::infinity();
   for (const double special :
        {0.0, -0.0, -1.0, -inf, inf, std::numeric_limits<double>::quiet_NaN(),
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min() / 2,
+        -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::min() / 2,
         std::nextafter(std::numeric_limits<double>::min(), 0.0)}) {
-    for (int lane = 0; lane < LaneCount; ++lane)
-      for (int k = 0; k < LaneCount; ++k) x.push_back(k == lane ? special : 1.5 + k);
+    for (int lane = 0; lane < MostLanes; ++lane)
+      for (int k = 0; k < MostLanes; ++k) x.push_back(k == lane ? special : 1.5 + k);
   }
-  while (x.size() % LaneCount != 0) x.push_back(1.0);
+  while (x.size() % MostLanes != 0) x.push_back(1.0);
   return x;
 }
 
+// Each width this processor runs; one it does not run is named as left out.
 TEST(LaneLevels, Log10OnLanesGivesTheScalarBitsOnADenseSample) {
-  ExpectLanesMatch(DenseSample(), Log10OfEach, Log10);
+  const std::vector<double> sample = DenseSample();
+  for (const LaneFunctions& f : EveryWidth()) {
+    SCOPED_TRACE(static_cast<int>(f.width));
+    if (!ProcessorRuns(f.width)) {
+      std::cout << "[  SKIPPED ] width " << static_cast<int>(f.width) << ": not run here\n";
+      continue;
+    }
+    ExpectLanesMatch(sample, f.log10, Log10);
+  }
 }
 
 TEST(LaneLevels, LevelsOnLanesGiveTheScalarBitsOnADenseSample) {
   // Magnitudes are the arguments here: the sample scaled onto the ratio's floor lies across it.
   std::vector<double> magnitudes = DenseSample();
   for (double& m : magnitudes) m *= 81.0;
-  ExpectLanesMatch(magnitudes, LevelOfEach, BinMagnitudeToDbSpl);
+  for (const LaneFunctions& f : EveryWidth()) {
+    SCOPED_TRACE(static_cast<int>(f.width));
+    if (!ProcessorRuns(f.width)) {
+      std::cout << "[  SKIPPED ] width " << static_cast<int>(f.width) << ": not run here\n";
+      continue;
+    }
+    ExpectLanesMatch(magnitudes, f.level, BinMagnitudeToDbSpl);
+  }
 }
 
 // Recordings of the simulated device's default model (responses, crosstalk, harmonics, offsets,

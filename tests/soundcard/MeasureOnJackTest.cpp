@@ -244,9 +244,11 @@ TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording
   ASSERT_TRUE(run.ended) << "still running 20 s after the server was killed";
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
   EXPECT_EQ(run.exitCode, 3) << run.err;
-  EXPECT_NE(run.err.find("QUORVADLL (sound card): 'system' (JACK Audio Connection Kit) delivered "
-                         "no audio for the recording"),
-            std::string::npos)
+  // The library finds the server gone in the middle of a recording's wait, or (on a slower
+  // build) already stopped when the next recording is asked for.
+  const std::string device = "QUORVADLL (sound card): 'system' (JACK Audio Connection Kit) ";
+  EXPECT_TRUE(run.err.find(device + "delivered no audio for the recording") != std::string::npos ||
+              run.err.find(device + "has stopped: no recording") != std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("the recording failed"), std::string::npos) << run.err;
 }
@@ -266,3 +268,82 @@ TEST_F(MeasureOnJack, AServerAtAnotherRateLoadsNoProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// jack_fault_client in the loop between the library's outputs and its inputs, with `fault`;
+// stopped at the end of the test.
+class FaultInTheLoop {
+ public:
+  FaultInTheLoop(const std::vector<std::string>& fault, const std::filesystem::path& scratch)
+      : scratch_(scratch) {
+    std::filesystem::create_directories(scratch);
+    std::vector<std::string> argv{(TestBinDir() / "jack_fault_client").string(), "fault"};
+    argv.insert(argv.end(), fault.begin(), fault.end());
+    pid_ = Start(argv, scratch, {}, scratch);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Slurp(scratch / "out").find("ready") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ready_ = Slurp(scratch / "out").find("ready") != std::string::npos;
+  }
+  ~FaultInTheLoop() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  FaultInTheLoop(const FaultInTheLoop&) = delete;
+  FaultInTheLoop& operator=(const FaultInTheLoop&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  std::filesystem::path scratch_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+}  // namespace
+
+// Every fault comes once in every 12 periods of 256 frames, so that each falls inside every
+// recording's 4095 pairs (16 periods; a jump at a recording's first pair would only delay it): a
+// stall before or after the client writes its output, which JACK flags, and a muted, stale or
+// skipped period, which nothing flags. None of the recordings may read as a level; through the
+// same client passing the signal on, every one does.
+TEST_F(MeasureOnJack, ThroughAFaultyClientInTheLoopNoRecordingReadsAsALevel) {
+  constexpr int RecordingsEach = 3;
+  std::ofstream(folder_.Root() / "loop.json") << R"({"host_api": "JACK Audio Connection Kit",
+    "output_dbfs_at_amplitude_10000": -20, "input_db_spl_at_full_scale": 110,
+    "jack_connections": [["out_0", "fault:in_0"], ["out_1", "fault:in_1"],
+                         ["fault:out_0", "in_0"], ["fault:out_1", "in_1"]]})";
+  struct Case {
+    std::vector<std::string> fault;
+    bool refused;
+  };
+  for (const Case& c : {Case{{"pass"}, false},
+                        Case{{"stall-before", "--ms", "15", "--every", "12"}, true},
+                        Case{{"stall-before", "--ms", "120", "--every", "12"}, true},
+                        Case{{"stall-after", "--ms", "30", "--every", "12"}, true},
+                        Case{{"mute", "--every", "12"}, true},
+                        Case{{"stale", "--every", "12"}, true},
+                        Case{{"jump", "--frames", "100", "--every", "12"}, true}}) {
+    const std::string what = c.fault.front() + (c.fault.size() > 2 ? " " + c.fault[2] : "");
+    FaultInTheLoop fault(c.fault, folder_.Root() / "fault");
+    ASSERT_TRUE(fault.Ready()) << what;
+    for (int recording = 0; recording < RecordingsEach; ++recording) {
+      const ChildRun run = Measure({"tone", "--channel", "1", "--frequency", "1000", "--level",
+                                    "90", "--settle-ms", "0", "--format", "csv"},
+                                   Server());
+      ASSERT_TRUE(run.ended) << what;
+      if (c.refused) {
+        EXPECT_EQ(run.exitCode, 3) << what << ": " << run.out;
+        EXPECT_NE(run.err.find("QUORVADLL (sound card): recording refused: "), std::string::npos)
+            << what << ": " << run.err;
+        EXPECT_LT(CsvRows(run.out).size(), 2u) << what << ": " << run.out;
+      } else {
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // 1000 Hz lies between bins: the analysis reads it 0.21 dB low.
+        EXPECT_NEAR(std::stod(CsvRows(run.out)[1][9]), LoopLevelDbSpl - 0.21, 0.05);
+      }
+    }
+  }
+}

@@ -34,16 +34,16 @@ class Loop {
       : path_(Scale, reportedLatency, Pairs),
         delayed_(static_cast<std::size_t>(latency) * 2, 0.0f) {}
 
-  // One buffer; returns the frame count before it.
-  std::int64_t Run(unsigned trouble = quorva_soundcard::NoTrouble) {
+  // One buffer; returns the frame count before it. A stale one repeats the last input, as a
+  // stalled source leaves it, and loses what the loop brought.
+  std::int64_t Run(unsigned trouble = quorva_soundcard::NoTrouble, bool stale = false) {
     const std::int64_t first = frames_;
-    std::vector<float> input(Buffer * 2);
     std::vector<float> output(Buffer * 2);
-    for (float& sample : input) {
-      sample = delayed_.front();
+    for (float& sample : input_) {
+      if (!stale) sample = delayed_.front();
       delayed_.pop_front();
     }
-    path_.Process(input.data(), output.data(), Buffer, trouble);
+    path_.Process(input_.data(), output.data(), Buffer, trouble);
     delayed_.insert(delayed_.end(), output.begin(), output.end());
     frames_ += static_cast<std::int64_t>(Buffer);
     return first;
@@ -60,6 +60,7 @@ class Loop {
  private:
   SignalPath path_;
   std::deque<float> delayed_;
+  std::vector<float> input_ = std::vector<float>(Buffer * 2);
   std::int64_t frames_ = 0;
 };
 
@@ -168,36 +169,74 @@ TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
   std::vector<float> input = {1.0f, -1.0f};
   std::vector<float> output(2);
   huge.RequestRecording();
-  huge.Process(input.data(), output.data(), 1, quorva_soundcard::NoTrouble);
+  // Complete after the buffer that follows its last pair's, whose flags could still be of it.
+  for (int buffer = 0; buffer < 2; ++buffer) {
+    huge.Process(input.data(), output.data(), 1, quorva_soundcard::NoTrouble);
+  }
   ASSERT_EQ(huge.State(), RecordingState::Done);
   EXPECT_EQ(huge.Words()[0], INT32_MIN);
   EXPECT_EQ(huge.Words()[1], INT32_MAX);
 }
 
-TEST(SignalPath, ADropOutWhileRecordingRefusesTheRecordingAndNamesItsCause) {
+TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesItsCause) {
   using namespace quorva_soundcard;
   struct Case {
     int troubledBuffer;  // counted from the one the request is taken in; -1 before it
     unsigned trouble;
     RecordingState state;
   };
-  const int buffersOfARecording = static_cast<int>((Pairs + 256) / Buffer) + 1;
+  // Latency 256 and 500 pairs: the recording's frames come in buffers 4 to 11; the host may flag
+  // buffer 11's trouble in buffer 12, so it completes after that one.
+  const int lastBuffer = static_cast<int>((256 + Pairs - 1) / Buffer) + 1;
   for (const Case& c : {Case{0, InputOverflow, RecordingState::DropOut},
                         Case{3, OutputUnderflow, RecordingState::DropOut},
-                        Case{5, InputUnderflow | OutputOverflow, RecordingState::DropOut},
+                        Case{11, InputUnderflow | OutputOverflow, RecordingState::DropOut},
+                        Case{lastBuffer, InputOverflow, RecordingState::DropOut},
                         Case{-1, InputOverflow, RecordingState::Done},
-                        Case{buffersOfARecording + 1, InputOverflow, RecordingState::Done}}) {
+                        Case{lastBuffer + 1, InputOverflow, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, 1000));
     loop.Run(c.troubledBuffer == -1 ? c.trouble : NoTrouble);
     loop.Path().RequestRecording();
-    for (int buffer = 0; buffer <= buffersOfARecording + 1; ++buffer) {
+    for (int buffer = 0; buffer <= lastBuffer + 1; ++buffer) {
       loop.Run(buffer == c.troubledBuffer ? c.trouble : NoTrouble);
     }
     EXPECT_EQ(loop.Path().State(), c.state) << c.troubledBuffer;
     if (c.state == RecordingState::DropOut) {
       EXPECT_EQ(loop.Path().DropOutTrouble(), c.trouble);
       EXPECT_TRUE(loop.Path().Words().empty());
+    }
+  }
+}
+
+TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
+  using namespace quorva_soundcard;
+  // The source stalls for `stale` buffers, flagged in the first only: its input repeats. A
+  // recording asked for while it is stale is refused, though the flag lies far behind; one asked
+  // for once fresh data flows again is not. A 750 Hz tone repeats every 64-frame buffer by itself, so a
+  // repeated input is no sign of a stall there.
+  struct Case {
+    std::int32_t frequency;
+    int stale, requestAfter;
+    RecordingState state;
+  };
+  for (const Case& c : {Case{1000, 10, 6, RecordingState::DropOut},
+                        Case{1000, 10, 10, RecordingState::Done},
+                        Case{750, 10, 6, RecordingState::Done}}) {
+    Loop loop(256, 256);
+    loop.Path().SetTones(Tone(10000, c.frequency));
+    for (int buffer = 0; buffer < 10; ++buffer) loop.Run();
+    const auto ended = [&] {
+      const RecordingState state = loop.Path().State();
+      return state == RecordingState::Done || state == RecordingState::DropOut;
+    };
+    for (int buffer = 0; buffer <= c.requestAfter || !ended(); ++buffer) {
+      if (buffer == c.requestAfter) loop.Path().RequestRecording();
+      loop.Run(buffer == 0 ? InputOverflow : NoTrouble, buffer < c.stale);
+    }
+    EXPECT_EQ(loop.Path().State(), c.state) << c.frequency << " Hz, after " << c.requestAfter;
+    if (c.state == RecordingState::DropOut) {
+      EXPECT_EQ(loop.Path().DropOutTrouble(), InputOverflow | StaleInput);
     }
   }
 }
@@ -212,3 +251,20 @@ TEST(SignalPath, AMissingInputBufferIsADropOut) {
 }
 
 }  // namespace
+
+TEST(SignalPath, ARecordingRightAfterATonesChangeIsJudgedOnlyOnceTheToneHasSettled) {
+  using namespace quorva_soundcard;
+  // 64-frame buffers: 20 of them are 1280 frames, more than SettleFrames.
+  struct Case {
+    int buffersBetween;  // from the change of the tones to the request
+    std::size_t settling;
+  };
+  for (const Case& c : {Case{0, Pairs}, Case{20, 0}}) {
+    Loop loop(64, 64);
+    loop.Path().SetTones(Tone(10000, 1000));
+    for (int buffer = 0; buffer < c.buffersBetween; ++buffer) loop.Run();
+    loop.Record();
+    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
+    EXPECT_EQ(loop.Path().Signal().settlingFrames, c.settling) << c.buffersBetween;
+  }
+}

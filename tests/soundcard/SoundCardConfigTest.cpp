@@ -47,8 +47,40 @@ TEST(SoundCardConfig, RefusesWhatIsNotAConfiguration) {
         "{\"output_dbfs_at_amplitude_10000\": 3}", "{\"output_dbfs_at_amplitude_10000\": \"-6\"}",
         "{\"extra_latency_frames\": 1.5}", "{\"extra_latency_frames\": 24001}",
         "{\"jack_client_name\": \"\"}", "{\"jack_connections\": [[\"a\"]]}",
-        "{\"jack_connections\": \"a b\"}"}) {
+        "{\"jack_connections\": \"a b\"}", "{\"input_db_spl_at_full_scale\": 1e308}",
+        "{\"input_db_spl_at_full_scale\": 59.9}", "{\"input_db_spl_at_full_scale\": 200.1}",
+        "{\"output_dbfs_at_amplitude_10000\": -120.5}",
+        "{\"jack_connections\": [[[[[[[[[[\"a\"]]]]]]]]]]}"}) {
     EXPECT_THROW(ParseConfig(text), ConfigError) << text;
+  }
+}
+
+TEST(SoundCardConfig, ARefusalNamesTheKeyAndWhyAndTheEndsOfARangeAreTaken) {
+  try {
+    ParseConfig(R"({"input_db_spl_at_full_scale": 1e308})");
+    ADD_FAILURE() << "a full scale of 1e308 dB SPL is taken";
+  } catch (const ConfigError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "input_db_spl_at_full_scale must be from 60 to 200 dB SPL, not 1e+308");
+  }
+  const auto ends = ParseConfig(
+      R"({"input_db_spl_at_full_scale": 200, "output_dbfs_at_amplitude_10000": -120})");
+  EXPECT_EQ(ends.inputDbSplAtFullScale, 200.0);
+  EXPECT_EQ(ends.outputDbfsAtFullAmplitude, -120.0);
+  EXPECT_EQ(ParseConfig(R"({"input_db_spl_at_full_scale": 60})").inputDbSplAtFullScale, 60.0);
+}
+
+TEST(SoundCardConfig, AFileOverItsSizeLimitIsRefusedUnreadAndNamed) {
+  TempFolder folder("soundcard_config");
+  const std::string file = (folder.Root() / "huge.json").string();
+  // Valid JSON past 64 KiB: a configuration padded with spaces.
+  std::ofstream(file) << "{" << std::string(64 * 1024, ' ') << "}";
+  try {
+    quorva_soundcard::LoadConfig(file);
+    ADD_FAILURE() << "a file of more than 64 KiB is read";
+  } catch (const ConfigError& error) {
+    EXPECT_NE(std::string(error.what()).find(file + ": 65538 bytes"), std::string::npos)
+        << error.what();
   }
 }
 

@@ -28,7 +28,13 @@ const std::string ToneStep =
     R"( "settle_ms": 300, "repeats": 3, "limits": {}})";
 const std::string SweepStep =
     R"({"name": "s", "type": "sweep", "channel": 1, "level_db": 80, "settle_ms": 20,)"
-    R"( "limits": {}})";
+    R"( "limits": {"mask": [)"
+    R"({"frequency_hz": 250, "lower": 70, "upper": 90}, {"frequency_hz": 500, "lower": 70, "upper": 90},)"
+    R"({"frequency_hz": 750, "lower": 70, "upper": 90}, {"frequency_hz": 1000, "lower": 70, "upper": 90},)"
+    R"({"frequency_hz": 1500, "lower": 70, "upper": 90}, {"frequency_hz": 2000, "lower": 70, "upper": 90},)"
+    R"({"frequency_hz": 3000, "lower": 70, "upper": 90}, {"frequency_hz": 4000, "lower": 70, "upper": 90},)"
+    R"({"frequency_hz": 6000, "lower": 70, "upper": 90}, {"frequency_hz": 8000, "lower": 70, "upper": 90},)"
+    R"({"frequency_hz": 10000, "lower": 70, "upper": 90}]}})";
 
 station::Plan PlanOf(const std::string& extra, const std::string& steps) {
   return station::ParsePlanText("plan.json", PlanHead + extra + R"("steps": [)" + steps + "]}",
@@ -55,7 +61,9 @@ TEST(SerialRule, RefusesWhatNamesNoUnitAndWhatThePatternRefuses) {
   for (const Case& c : cases) {
     const std::optional<std::string> why = rule.WhyRefused(c.serial);
     EXPECT_EQ(why.has_value(), c.refused) << c.serial;
-    if (why) EXPECT_NE(why->find(c.because), std::string::npos) << *why;
+    if (why) {
+      EXPECT_NE(why->find(c.because), std::string::npos) << *why;
+    }
   }
   // Without a pattern every typed text of a label's length is a serial.
   EXPECT_FALSE(SerialRule(std::nullopt).WhyRefused("anything 1").has_value());
@@ -186,8 +194,8 @@ TEST(VerdictView, WhatIsNoVerdictNeverReadsAsAFail) {
   EXPECT_FALSE(SweepToShow(unfinished));
 }
 
-store::RunSummary Run(const std::string& serial, store::RunOutcome outcome,
-                      const std::string& start = "2027-01-01T08:00:00Z") {
+store::RunSummary RunOf(const std::string& serial, store::RunOutcome outcome,
+                        const std::string& start = "2027-01-01T08:00:00Z") {
   store::RunSummary run;
   run.identity.serial = serial;
   run.identity.startUtc = start;
@@ -202,8 +210,8 @@ TEST(UnitCounters, CountUnitsByTheirLatestVerdictAndTheFirstPassYieldByTheirFirs
   EXPECT_FALSE(CountUnits({}).firstPassYield);
   // A passes; B fails then passes; C fails; D is aborted, then passes; E only aborted.
   const UnitCounters counters =
-      CountUnits({Run("A", Pass), Run("B", Fail), Run("C", Fail), Run("B", Pass),
-                  Run("D", Incomplete), Run("D", Pass), Run("E", Incomplete)});
+      CountUnits({RunOf("A", Pass), RunOf("B", Fail), RunOf("C", Fail), RunOf("B", Pass),
+                  RunOf("D", Incomplete), RunOf("D", Pass), RunOf("E", Incomplete)});
   EXPECT_EQ(counters.units, 4);
   EXPECT_EQ(counters.passed, 3);
   EXPECT_EQ(counters.failed, 1);
@@ -213,9 +221,9 @@ TEST(UnitCounters, CountUnitsByTheirLatestVerdictAndTheFirstPassYieldByTheirFirs
 
 TEST(UnitHistory, ListsAttemptsLatestFirstWithTheirNumbers) {
   const std::vector<Attempt> attempts =
-      AttemptsOf({Run("A", store::RunOutcome::Fail, "2027-01-01T08:00:00Z"),
-                  Run("A", store::RunOutcome::Incomplete, "2027-01-01T08:05:00Z"),
-                  Run("A", store::RunOutcome::Pass, "2027-01-01T08:09:00Z")});
+      AttemptsOf({RunOf("A", store::RunOutcome::Fail, "2027-01-01T08:00:00Z"),
+                  RunOf("A", store::RunOutcome::Incomplete, "2027-01-01T08:05:00Z"),
+                  RunOf("A", store::RunOutcome::Pass, "2027-01-01T08:09:00Z")});
   ASSERT_EQ(attempts.size(), 3U);
   EXPECT_EQ(attempts[0].number, 3);
   EXPECT_EQ(attempts[0].outcome, "PASS");

@@ -213,6 +213,46 @@ TEST_P(ResultsCommandsTest, StoreInitCreatesTheSchemaThatAStationThenWrites) {
   EXPECT_NE(Lines(listed.output)[1].find("\tSN-INIT\t"), std::string::npos);
 }
 
+TEST_P(ResultsCommandsTest, ListPagesBackFromTheLatestRuns) {
+  const store::RunId latest = WriteRuns();
+  const Outcome page = Measure({"results", "list", "--limit", "1", "--store", Fresh().Location()});
+  ASSERT_EQ(page.code, ExitDone) << page.output;
+  // The latest run, and the way to the page before it.
+  EXPECT_NE(page.output.find("\tSN-C3\t"), std::string::npos) << page.output;
+  EXPECT_NE(page.output.find("--before " + std::to_string(latest)), std::string::npos)
+      << page.output;
+  const Outcome before = Measure({"results", "list", "--limit", "5", "--before",
+                                  std::to_string(latest), "--store", Fresh().Location()});
+  ASSERT_EQ(before.code, ExitDone) << before.output;
+  EXPECT_EQ(Lines(before.output).size(), 3u) << before.output;  // the header, SN-C1, SN-C2
+  EXPECT_EQ(before.output.find("SN-C3"), std::string::npos);
+  EXPECT_EQ(before.output.find("--before"), std::string::npos) << before.output;
+}
+
+TEST_P(ResultsCommandsTest, StatsGiveTheLinesNumbersAsTextAndJson) {
+  WriteRuns();
+  const Outcome json = Measure({"results", "stats", "--format", "json", "--plan", "speaker-line",
+                                "--store", Fresh().Location()},
+                               ChildProcess::Errors::Test);
+  ASSERT_EQ(json.code, ExitDone) << json.output;
+  const nlohmann::json stats = nlohmann::json::parse(json.output);
+  ASSERT_FALSE(stats.at("yields").empty());
+  const nlohmann::json& all = stats.at("yields").front();
+  EXPECT_EQ(all.at("units"), 3);
+  EXPECT_EQ(all.at("incomplete_runs"), 1);
+  EXPECT_EQ(all.at("first_completed"), 2);
+  for (const char* table : {"failing_steps", "failing_points", "capability", "stations"}) {
+    EXPECT_TRUE(stats.at(table).is_array()) << table;
+  }
+  const Outcome text = Measure({"results", "stats", "--store", Fresh().Location()});
+  ASSERT_EQ(text.code, ExitDone) << text.output;
+  EXPECT_EQ(text.output.rfind("yields", 0), 0u) << text.output;
+  const Outcome none = Measure(
+      {"results", "stats", "--format", "json", "--plan", "other", "--store", Fresh().Location()},
+      ChildProcess::Errors::Test);
+  EXPECT_TRUE(nlohmann::json::parse(none.output).at("yields").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ResultsCommandsTest,
                          testing::Values(TestEngine::Sqlite, TestEngine::Postgres), EngineName);
 
@@ -231,6 +271,12 @@ TEST(ResultsCommandLineTest, WrongCommandLinesAreRefused) {
       {"results", "show", "1", "2"},
       {"results", "export"},
       {"results", "export", "--format", "xml"},
+      {"results", "list", "--limit", "0"},
+      {"results", "list", "--limit", "-3"},
+      {"results", "list", "--before", "last"},
+      {"results", "stats", "--format", "csv"},
+      {"results", "stats", "--serial", "a"},
+      {"results", "export", "--format", "csv", "--limit", "3"},
       {"calibrations", "list", "--serial", "a"},
       {"calibrations"},
       {"store"},

@@ -468,6 +468,38 @@ TEST_P(StoreEngineTest, ExportHasOneRowPerPointWithItsRunsIdentity) {
   EXPECT_EQ(store->ExportPoints({.serial = "SN-E2"}).size(), std::size_t{synthetic::TonePoints});
 }
 
+TEST_P(StoreEngineTest, PagesOfTheListGoBackThroughEveryRunOnce) {
+  const auto store = Fresh().Open();
+  // Five starts, each of several runs: the pages part runs of one start by their number.
+  constexpr std::uint32_t Runs = 23;
+  constexpr std::uint32_t Starts = 5;
+  for (std::uint32_t i = 0; i < Runs; ++i) {
+    WriteWhole(*store, synthetic::Run("SN-P" + std::to_string(i), "P", i % Starts));
+  }
+  const std::vector<store::RunSummary> all = store->ListRuns({});
+  for (const std::int64_t limit : {1, 4, 23, 50}) {
+    SCOPED_TRACE(limit);
+    std::vector<store::RunId> paged;
+    std::optional<store::RunId> before;
+    for (;;) {
+      const std::vector<store::RunSummary> page = store->ListRuns({}, {before, limit});
+      ASSERT_LE(static_cast<std::int64_t>(page.size()), limit);
+      std::vector<store::RunId> ids;
+      for (const store::RunSummary& run : page) ids.push_back(run.id);
+      paged.insert(paged.begin(), ids.begin(), ids.end());
+      if (static_cast<std::int64_t>(page.size()) < limit || page.empty()) break;
+      before = page.front().id;
+    }
+    std::vector<store::RunId> expected;
+    for (const store::RunSummary& run : all) expected.push_back(run.id);
+    EXPECT_EQ(paged, expected);
+  }
+  // A filter holds across the pages.
+  const auto station = store->ListRuns({.serial = "SN-P7"}, {std::nullopt, 5});
+  ASSERT_EQ(station.size(), 1u);
+  EXPECT_EQ(station.front().identity.serial, "SN-P7");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreEngineTest,
                          testing::Values(TestEngine::Sqlite, TestEngine::Postgres), EngineName);
 

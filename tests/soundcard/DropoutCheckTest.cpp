@@ -1,0 +1,103 @@
+// The check of a recording against the tones played, on recordings made here: a loop of some
+// gain, phase and offset, clean or with noise, and the breaks a stalled or muted source leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "soundcard/DropoutCheck.h"
+
+namespace {
+
+using quorva_soundcard::ChannelCount;
+using quorva_soundcard::FindSignalBreak;
+using quorva_soundcard::RecordingSignal;
+
+constexpr double Rate = 24000.0;
+constexpr std::size_t Pairs = 4095;
+
+// SilentHead: the tone arrives 300 pairs late, as over a distance the loop latency leaves out.
+enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead };
+
+struct Case {
+  const char* what;
+  double frequency1, frequency2;  // 0: that channel plays nothing
+  double noiseRms;                // of the input, against a tone of peak 0.1
+  Damage damage;
+  bool broken;
+  std::size_t settling = 0;  // frames the tone may still settle in
+};
+
+// Channel 1's tone at peak 0.1 comes back on input 1 at half its level, 30 degrees late, on an
+// offset of 0.01; input 2 hears channel 2's tone alike. Damage falls at pair 2000.
+struct Recording {
+  std::vector<float> played, recorded;
+  std::size_t settling;
+  explicit Recording(const Case& c)
+      : played(Pairs * ChannelCount * 2), recorded(Pairs * 2), settling(c.settling) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, c.noiseRms);
+    const double frequency[ChannelCount] = {c.frequency1, c.frequency2};
+    const auto phase = [&](int channel, double n) {
+      return 2.0 * std::numbers::pi * frequency[channel] * n / Rate;
+    };
+    for (std::size_t n = 0; n < Pairs; ++n) {
+      double source = static_cast<double>(n);
+      if (c.damage == Damage::Gap && n >= 2000) source += 37;
+      if (c.damage == Damage::RepeatBlock && n >= 2000 && n < 2256) source -= 256 - 37;
+      for (int channel = 0; channel < ChannelCount; ++channel) {
+        const double peak = frequency[channel] == 0 ? 0.0 : 0.1;
+        played[(n * ChannelCount + channel) * 2] =
+            static_cast<float>(peak * std::sin(phase(channel, static_cast<double>(n))));
+        played[(n * ChannelCount + channel) * 2 + 1] =
+            static_cast<float>(peak * std::cos(phase(channel, static_cast<double>(n))));
+        double input = 0.05 * (peak > 0 ? std::sin(phase(channel, source) - 0.52) : 0.0) + 0.01 +
+                       noise(random);
+        if (c.damage == Damage::MuteBlock && n >= 2000 && n < 2256) input = 0.0;
+        if (c.damage == Damage::SilentHead && n < 300) input = 0.0;
+        recorded[n * ChannelCount + channel] = static_cast<float>(input);
+      }
+    }
+  }
+  RecordingSignal Signal() const { return {played, recorded, settling}; }
+};
+
+TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
+  // Input noise of 1e-4 against a 0.05 tone is -51 dB; 5e-3 is -17 dB, too much to tell a break.
+  for (const Case& c : {
+           Case{"clean", 1000, 0, 0, Damage::None, false},
+           Case{"noisy", 1000, 0, 1e-4, Damage::None, false},
+           Case{"both channels, one frequency", 1000, 1000, 1e-4, Damage::None, false},
+           Case{"two frequencies", 250, 6000, 1e-4, Damage::None, false},
+           Case{"low tone", 100, 0, 1e-4, Damage::None, false},
+           Case{"nothing played", 0, 0, 1e-4, Damage::MuteBlock, false},
+           Case{"too noisy to tell", 1000, 0, 5e-3, Damage::MuteBlock, false},
+           Case{"muted block", 1000, 0, 1e-4, Damage::MuteBlock, true},
+           Case{"muted block, other input silent", 1000, 0, 0, Damage::MuteBlock, true},
+           Case{"gap", 1000, 0, 1e-4, Damage::Gap, true},
+           Case{"gap at a low tone", 250, 0, 1e-4, Damage::Gap, true},
+           Case{"repeated block", 1000, 0, 1e-4, Damage::RepeatBlock, true},
+           Case{"muted block at two frequencies", 250, 6000, 1e-4, Damage::MuteBlock, true},
+           Case{"tone late at its switch, judged at once", 1000, 0, 1e-4, Damage::SilentHead, true},
+           Case{"tone late at its switch, settled", 1000, 0, 1e-4, Damage::SilentHead, false,
+                quorva_soundcard::SettleFrames},
+           Case{"muted block after settling", 1000, 0, 1e-4, Damage::MuteBlock, true,
+                quorva_soundcard::SettleFrames},
+           Case{"settling to the end", 1000, 0, 1e-4, Damage::MuteBlock, false, Pairs},
+       }) {
+    const Recording recording(c);
+    const auto found = FindSignalBreak(recording.Signal());
+    EXPECT_EQ(found.has_value(), c.broken) << c.what;
+    // A gap shifts all after it, so that the whole fit departs everywhere, and a late tone departs
+    // at the head; a muted or repeated block is found where it is.
+    if (found && (c.damage == Damage::MuteBlock || c.damage == Damage::RepeatBlock)) {
+      EXPECT_LE(found->firstFrame, 2000u + quorva_soundcard::CheckBlockFrames) << c.what;
+      EXPECT_GE(found->firstFrame + found->frames, 2000u) << c.what;
+    }
+  }
+}
+
+}  // namespace
