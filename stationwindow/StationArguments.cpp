@@ -4,16 +4,18 @@
 
 #include "measure/OptionReader.h"
 #include "measure/RunArguments.h"
+#include "store/ResultsStore.h"
 #include "store/StoreLocation.h"
 
 namespace stationwindow {
 
 namespace {
 
-constexpr std::array<OptionSpec, 5> Options = {{
+constexpr std::array<OptionSpec, 6> Options = {{
     {"--station"},
     {"--store"},
     {"--operator"},
+    {"--shift-start"},
     {"--junit-folder"},
     {"--report-folder"},
 }};
@@ -38,6 +40,12 @@ StationArguments ReadStationArguments(const std::vector<std::string>& arguments,
       if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
       read.store = value;
     }
+    if (name == "--shift-start") {
+      read.shiftStartUtc = store::ParseFilterTime(value, store::FilterBound::Lower);
+      if (!read.shiftStartUtc)
+        throw ArgumentError("--shift-start: " + Quoted(value) +
+                            " is no date (YYYY-MM-DD) or UTC time (YYYY-MM-DDTHH:MM:SSZ)");
+    }
     if (name == "--junit-folder") read.junitFolder = ReadFileName(name, value);
     if (name == "--report-folder") read.reportFolder = ReadFileName(name, value);
   }
@@ -46,7 +54,8 @@ StationArguments ReadStationArguments(const std::vector<std::string>& arguments,
 
 std::string StationUsage() {
   return "usage: QuorvaStation [PLAN] [--station NAME] [--store LOCATION] [--operator NAME]\n"
-         "                     [--junit-folder FOLDER] [--report-folder FOLDER]\n";
+         "                     [--shift-start TIME] [--junit-folder FOLDER]\n"
+         "                     [--report-folder FOLDER]\n";
 }
 
 }  // namespace stationwindow

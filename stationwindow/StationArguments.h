@@ -1,5 +1,6 @@
 // QuorvaStation's command line: QuorvaStation [PLAN] [--station NAME] [--store LOCATION]
-// [--operator NAME] [--junit-folder FOLDER] [--report-folder FOLDER], read by quorva-measure's
+// [--operator NAME] [--shift-start TIME] [--junit-folder FOLDER] [--report-folder FOLDER], read
+// by quorva-measure's
 // grammar (measure/OptionReader.h).
 #pragma once
 
@@ -14,6 +15,8 @@ struct StationArguments {
   std::optional<std::string> station;       // none: the host's name
   std::string store;                        // default: quorva-results.sqlite in the working folder
   std::optional<std::string> operatorName;  // none: asked at start
+  // Where the counters start, as the runs record times; none: when the window starts.
+  std::optional<std::string> shiftStartUtc;
   std::optional<std::string> junitFolder;
   std::optional<std::string> reportFolder;
 };

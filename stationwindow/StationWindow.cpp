@@ -9,11 +9,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -62,8 +63,11 @@ const QColor PassedText(0x1B, 0x7F, 0x2A);
 const QColor FailedText(0xC6, 0x28, 0x28);
 
 const char* const BannerStyle =
-    "QLabel { background: #B71C1C; color: white; padding: 8px; font-weight: bold; }";
-const char* const RefusalStyle = "QLabel { color: #B71C1C; font-weight: bold; }";
+    "QLabel { background: #B71C1C; color: white; padding: 8px; font-weight: bold; "
+    "font-size: 15pt; }";
+const char* const RefusalStyle = "QLabel { color: #B71C1C; font-weight: bold; font-size: 15pt; }";
+const char* const PassedCheckStyle =
+    "QLabel { color: #1B5E20; font-weight: bold; font-size: 15pt; }";
 
 // What the run's thread tells, handed to the window's thread; each event carries its own copy of
 // what it calls, as it may be handled after the run's thread is gone.
@@ -78,7 +82,7 @@ class PostedEvents final : public UnitRunEvents {
         finished_(std::move(finished)) {}
   void StepStarted(std::int32_t index) override {
     QMetaObject::invokeMethod(
-        window_, [this, index] { started_(index); }, Qt::QueuedConnection);
+        window_, [tell = started_, index] { tell(index); }, Qt::QueuedConnection);
   }
   void Reading(const std::string& text) override {
     QMetaObject::invokeMethod(
@@ -87,7 +91,7 @@ class PostedEvents final : public UnitRunEvents {
   }
   void StepFinished(const station::StepResult& step) override {
     QMetaObject::invokeMethod(
-        window_, [this, step] { finished_(step); }, Qt::QueuedConnection);
+        window_, [tell = finished_, step] { tell(step); }, Qt::QueuedConnection);
   }
 
  private:
@@ -128,18 +132,18 @@ std::string CountersText(const UnitCounters& counters, const std::string& sinceU
 
 }  // namespace
 
-StationWindow::StationWindow(StationSetup setup, std::string operatorName)
+StationWindow::StationWindow(StationSetup setup, std::string operatorName,
+                             std::optional<std::string> shiftStartUtc)
     : setup_(std::move(setup)),
       operator_(std::move(operatorName)),
       serialRule_(setup_.plan.serialPattern),
       progress_(setup_.plan),
-      shiftStartUtc_(NowUtc()) {
+      shiftStartUtc_(shiftStartUtc.value_or(NowUtc())) {
   setWindowTitle(StationWindowTitle);
   QFont body = font();
   body.setPointSize(BodyPoints);
   setFont(body);
   BuildLayout();
-  BindKeys();
   ShowSteps();
   RefreshFromStore();
   progressTimer_.setInterval(ProgressPeriod);
@@ -232,6 +236,8 @@ void StationWindow::BuildLayout() {
   auto* attempts = new QGroupBox("This unit's attempts", this);
   auto* attemptsLayout = new QVBoxLayout(attempts);
   history_ = Table({"#", "Started (UTC)", "Station", "Operator", "Verdict"}, attempts);
+  // Every text whole: two attempts a minute apart must read apart.
+  history_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   attemptsLayout->addWidget(history_);
   middle->addWidget(attempts, 1);
   auto* shift = new QGroupBox(QString("This shift (%1: new shift)").arg(NewShiftKey), this);
@@ -249,26 +255,34 @@ void StationWindow::BuildLayout() {
   auto* bottom = new QHBoxLayout;
   failing_ = Table({"Step", "Point", "Value", "Limit", "Margin"}, this);
   failing_->setAccessibleName("failing points");
-  bottom->addWidget(failing_, 1);
+  failing_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  bottom->addWidget(failing_, 3);
   curve_ = new SweepCurve(this);
   curve_->setMinimumWidth(fontMetrics().height() * 20);
-  bottom->addWidget(curve_, 1);
+  bottom->addWidget(curve_, 2);
   top->addLayout(bottom, 2);
 
   operatorLabel_->setText(Text("Operator: " + operator_) +
                           QString(" (%1 to change)").arg(ChangeOperatorKey));
 }
 
-void StationWindow::BindKeys() {
-  const auto bind = [this](const char* key, std::function<void()> action) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, std::move(action));
+void StationWindow::keyPressEvent(QKeyEvent* event) {
+  // Here rather than as shortcuts: the keys come to the window whether or not it is the active
+  // one (a station's screen may have no window manager), and whatever has the focus, the
+  // serial field passing on the keys it does not use.
+  const QKeySequence pressed(event->keyCombination());
+  const std::pair<const char*, void (StationWindow::*)()> actions[] = {
+      {AbortKey, &StationWindow::Abort},
+      {ChangeOperatorKey, &StationWindow::ChangeOperator},
+      {CalibratorCheckKey, &StationWindow::GuideCalibratorCheck},
+      {NewShiftKey, &StationWindow::NewShift},
   };
-  bind(AbortKey, [this] { Abort(); });
-  bind(ChangeOperatorKey, [this] { ChangeOperator(); });
-  bind(CalibratorCheckKey, [this] { GuideCalibratorCheck(); });
-  bind(NewShiftKey, [this] { NewShift(); });
+  for (const auto& [key, action] : actions) {
+    if (pressed.matches(QKeySequence(key)) != QKeySequence::ExactMatch) continue;
+    (this->*action)();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void StationWindow::resizeEvent(QResizeEvent* event) {
@@ -488,8 +502,7 @@ void StationWindow::GuideCalibratorCheck() {
 void StationWindow::CheckEnded(const QString& message, bool passed) {
   WorkerDone();
   runningLabel_->clear();
-  serialMessage_->setStyleSheet(passed ? "QLabel { color: #1B5E20; font-weight: bold; }"
-                                       : RefusalStyle);
+  serialMessage_->setStyleSheet(passed ? PassedCheckStyle : RefusalStyle);
   serialMessage_->setText(message);
   serialField_->setEnabled(true);
   checkButton_->setEnabled(true);

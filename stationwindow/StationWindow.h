@@ -30,7 +30,9 @@ class VerdictPanel;
 
 class StationWindow : public QWidget {
  public:
-  StationWindow(StationSetup setup, std::string operatorName);
+  // The counters count from `shiftStartUtc`, or from now.
+  StationWindow(StationSetup setup, std::string operatorName,
+                std::optional<std::string> shiftStartUtc);
   ~StationWindow() override;
 
   // Whether a run or a check goes on.
@@ -39,10 +41,10 @@ class StationWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildLayout();
-  void BindKeys();
 
   void SerialEntered();
   void StartRun(const std::string& serial);

@@ -14,7 +14,7 @@ std::string WithUnit(std::optional<double> value, station::Quantity quantity) {
 FailingRow RowOf(const station::FailingPoint& failing) {
   const station::PointResult& point = *failing.point;
   FailingRow row;
-  row.step = std::to_string(failing.step->index) + " " + failing.step->name;
+  row.step = failing.step->name;
   row.quantity = std::string(station::QuantityName(point.quantity)) + " at " +
                  station::FigureText(point.frequencyHz) + " Hz";
   row.value = WithUnit(point.statistics.mean, point.quantity);

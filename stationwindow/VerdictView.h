@@ -21,7 +21,7 @@ enum class PanelKind {
 
 // A failing point as a row of the panel's table.
 struct FailingRow {
-  std::string step;      // "2 tone_1k"
+  std::string step;      // the step's name
   std::string quantity;  // "level_db_spl at 1000.00 Hz"
   std::string value;     // "92.10 dB SPL"
   std::string limit;  // The sweep step whose curve the window draws: the first that failed, or else

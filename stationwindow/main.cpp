@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
       given.operatorName ? given.operatorName : AskOperator();
   if (!operatorName) return ExitBadArguments;
 
-  stationwindow::StationWindow window(std::move(setup), *operatorName);
+  stationwindow::StationWindow window(std::move(setup), *operatorName, given.shiftStartUtc);
   const QSize screen = window.screen()->availableSize();
   window.resize(std::min(PreferredWidth, screen.width()),
                 std::min(PreferredHeight, screen.height()));

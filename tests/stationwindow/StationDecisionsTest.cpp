@@ -165,7 +165,7 @@ TEST(VerdictView, AFailingUnitListsItsFailingPointsWorstFirst) {
   EXPECT_EQ(view.failing[0].quantity, "distortion_percent at 1000.00 Hz");
   EXPECT_EQ(view.failing[0].value, "- %");
   EXPECT_EQ(view.failing[0].limit, "at most 3.00 %");
-  EXPECT_EQ(view.failing[1].step, "2 sweep");
+  EXPECT_EQ(view.failing[1].step, "sweep");
   EXPECT_EQ(view.failing[1].margin, "-4.00");
   EXPECT_EQ(view.failing[1].limit, "at least 84.00 dB SPL");
   EXPECT_EQ(view.failing[2].value, "95.50 dB SPL");

@@ -1,0 +1,200 @@
+// Units tested in QuorvaStation's window as a scanner starts them: a passing and a failing unit
+// of the simulator read from the window's pixels and the store, a serial the plan's pattern
+// refuses, a unit's attempts, and the shift's counters.
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+#include <QThread>
+#include <algorithm>
+
+#include "stationwindow/PanelColours.h"
+#include "stationwindow/UnitCounters.h"
+#include "tests/stationwindow/StationWindowFixture.h"
+
+namespace {
+
+using namespace stationtests;
+using stationwindow::PanelKind;
+
+// A notch at 3 kHz: the sweep fails its mask from 1.5 to 6 kHz.
+QProcessEnvironment NotchedUnit() {
+  QProcessEnvironment environment;
+  environment.insert("QUORVA_SIM_RESONANCE", "1:3000:-12:1");
+  return environment;
+}
+
+// The sweep's plot: the bottom right of the window, below the panel.
+Box PlotBox(const programs::Picture& picture, const Box& panel) {
+  return {panel.left + panel.width / 2, panel.Bottom(), panel.width / 2,
+          picture.height - panel.Bottom()};
+}
+
+// The failing points' table: the bottom left, below the panel, without its frame.
+Box FailingTableBox(const programs::Picture& picture, const Box& panel) {
+  constexpr int Frame = 4;
+  return {panel.left + Frame, panel.Bottom() + Frame, panel.width / 2 - 2 * Frame,
+          picture.height - panel.Bottom() - 2 * Frame};
+}
+
+int CountColour(const programs::Picture& picture, const Box& box, std::uint32_t colour) {
+  int count = 0;
+  for (int y = box.top; y < box.Bottom(); ++y)
+    for (int x = box.left; x < box.left + box.width; ++x) count += picture.At(x, y) == colour;
+  return count;
+}
+
+constexpr std::uint32_t MaskBandColour = 0x90CAF9;
+constexpr std::uint32_t FailingPointColour = 0xC62828;
+
+TEST_F(StationWindowTest, APassingUnitShowsPassInGreenAndIsKept) {
+  StartStation();
+  Scan("QV2-0001");
+  const std::optional<programs::Picture> shown = WaitForPanel(stationwindow::PassColour, VerdictMs);
+  ASSERT_TRUE(shown) << "no green panel";
+  const Box panel = *PanelBox(*shown, stationwindow::PassColour);
+  EXPECT_LT(PanelDifference(*shown, panel, {PanelKind::Pass, "PASS", "QV2-0001", "", {}}),
+            SamePanel);
+  // The panel drawn for a FAIL of the same unit is not the one shown.
+  EXPECT_GT(PanelDifference(*shown, panel, {PanelKind::Pass, "FAIL", "QV2-0001", "", {}}),
+            SamePanel);
+  // No failing point: the table holds its header alone.
+  EXPECT_EQ(TextLines(*shown, FailingTableBox(*shown, panel)), 1);
+  EXPECT_GT(CountColour(*shown, PlotBox(*shown, panel), MaskBandColour), 0);
+
+  const std::vector<store::RunSummary> runs = StoredRuns();
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].outcome, store::RunOutcome::Pass);
+  EXPECT_EQ(runs[0].identity.serial, "QV2-0001");
+  EXPECT_EQ(runs[0].identity.operatorName, "Tester");
+  EXPECT_EQ(runs[0].identity.station, "line-1");
+  EXPECT_EQ(runs[0].stepCount, 2);
+  EXPECT_TRUE(ToneOffThenClosed(TraceLines()));
+}
+
+TEST_F(StationWindowTest, AFailingUnitShowsFailInRedWithItsFailingPointsAndCurve) {
+  StartStation({}, NotchedUnit());
+  Scan("QV2-0002");
+  const std::optional<programs::Picture> shown = WaitForPanel(stationwindow::FailColour, VerdictMs);
+  ASSERT_TRUE(shown) << "no red panel";
+  const Box panel = *PanelBox(*shown, stationwindow::FailColour);
+  EXPECT_LT(PanelDifference(*shown, panel, {PanelKind::Fail, "FAIL", "QV2-0002", "", {}}),
+            SamePanel);
+
+  const std::vector<store::RunSummary> runs = StoredRuns();
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].outcome, store::RunOutcome::Fail);
+  const std::optional<store::StoredRun> stored = OpenStore()->FindRun(runs[0].id);
+  ASSERT_TRUE(stored);
+  int failing = 0;
+  for (const station::StepResult& step : stored->result.steps)
+    for (const station::PointResult& point : step.points)
+      failing += point.verdict == station::Verdict::Fail;
+  ASSERT_GE(failing, 3);
+  // The header and at least the first three failing points, as many as the table shows.
+  EXPECT_GE(TextLines(*shown, FailingTableBox(*shown, panel)), 1 + 3);
+  // The curve on its band, its failing points in red.
+  const Box plot = PlotBox(*shown, panel);
+  EXPECT_GT(CountColour(*shown, plot, MaskBandColour), 0);
+  EXPECT_GT(CountColour(*shown, plot, FailingPointColour), 0);
+}
+
+TEST_F(StationWindowTest, ASerialThePatternRefusesStartsNoRunAndTheFieldKeepsTheFocus) {
+  StartStation();
+  Scan("BOX-0003");
+  // Time for a run to start, had one been started.
+  QThread::msleep(1000);
+  EXPECT_FALSE(DeviceOpened(TraceLines()));
+  EXPECT_TRUE(StoredRuns().empty());
+  ASSERT_TRUE(WaitForPanel(stationwindow::WaitingColour, VerdictMs)) << "the panel changed";
+  // The next scan reaches the field without a click.
+  Scan("QV2-0003");
+  ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
+  ASSERT_EQ(StoredRuns().size(), 1U);
+}
+
+// The attempts' table's columns, above the panel: the second white area from the left of a line
+// through the middle band.
+std::optional<Box> AttemptsColumns(const programs::Picture& picture, const Box& panel) {
+  constexpr int Above = 40;
+  constexpr int LeastWidth = 100;
+  constexpr std::uint32_t White = 0xFFFFFF;
+  const int y = panel.top - Above;
+  std::vector<Box> areas;
+  for (int x = 0; x < picture.width;) {
+    const int left = x;
+    while (x < picture.width && picture.At(x, y) == White) ++x;
+    if (x - left >= LeastWidth) areas.push_back({left, 0, x - left, panel.top});
+    x = std::max(x, left + 1);
+  }
+  if (areas.size() < 2) return std::nullopt;
+  return areas[1];
+}
+
+TEST_F(StationWindowTest, AUnitTestedTwiceShowsBothAttempts) {
+  StartStation();
+  const std::optional<programs::Picture> before = driver_->Capture(main_);
+  ASSERT_TRUE(before);
+  const std::optional<Box> columns =
+      AttemptsColumns(*before, *PanelBox(*before, stationwindow::WaitingColour));
+  ASSERT_TRUE(columns);
+  // Each attempt adds a line of text to the band above the panel, in the attempts' columns.
+  std::vector<int> lines = {TextLines(*before, *columns)};
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    Scan("QV2-0004");
+    for (int waited = 0; OpenStore()->ListRuns({.serial = "QV2-0004"}).size() < attempt ||
+                         OpenStore()->ListRuns({.serial = "QV2-0004"}).back().outcome ==
+                             store::RunOutcome::Incomplete;
+         waited += programs::PollMs) {
+      ASSERT_LT(waited, VerdictMs);
+      QThread::msleep(programs::PollMs);
+    }
+    ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
+    // The panel is drawn with the attempts in the same event.
+    const std::optional<programs::Picture> shown = driver_->Capture(main_);
+    ASSERT_TRUE(shown);
+    lines.push_back(TextLines(*shown, *columns));
+  }
+  EXPECT_EQ(lines[1], lines[0] + 1);
+  EXPECT_EQ(lines[2], lines[0] + 2);
+  EXPECT_EQ(OpenStore()->ListRuns({.serial = "QV2-0004"}).size(), 2U);
+}
+
+TEST_F(StationWindowTest, TheCountersOfFiveUnitsCountEachUnitOnceByItsLatestVerdict) {
+  const std::string shiftStart = "2000-01-01T00:00:00Z";
+  // Two failing units, one of them tested again on a unit that passes.
+  StartStation({"--shift-start", shiftStart.c_str()}, NotchedUnit());
+  for (const char* serial : {"QV2-0101", "QV2-0102"}) {
+    Scan(serial);
+    for (int waited = 0;
+         OpenStore()->ListRuns({.serial = serial}).empty() ||
+         OpenStore()->ListRuns({.serial = serial}).back().outcome == store::RunOutcome::Incomplete;
+         waited += programs::PollMs) {
+      ASSERT_LT(waited, VerdictMs);
+      QThread::msleep(programs::PollMs);
+    }
+    ASSERT_TRUE(WaitForPanel(stationwindow::FailColour, VerdictMs));
+  }
+  driver_->RequestClose(main_);
+  ASSERT_TRUE(program_->EndsWithin(programs::StartUpMs));
+  StartStation({"--shift-start", shiftStart.c_str()});
+  for (const char* serial : {"QV2-0102", "QV2-0103", "QV2-0104", "QV2-0105"}) {
+    Scan(serial);
+    for (int waited = 0;
+         OpenStore()->ListRuns({.serial = serial}).empty() ||
+         OpenStore()->ListRuns({.serial = serial}).back().outcome == store::RunOutcome::Incomplete;
+         waited += programs::PollMs) {
+      ASSERT_LT(waited, VerdictMs);
+      QThread::msleep(programs::PollMs);
+    }
+    ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
+  }
+  const stationwindow::UnitCounters counters = stationwindow::CountUnits(
+      OpenStore()->ListRuns({.station = "line-1", .startsAtOrAfter = shiftStart}));
+  EXPECT_EQ(counters.units, 5);
+  EXPECT_EQ(counters.passed, 4);
+  EXPECT_EQ(counters.failed, 1);
+  ASSERT_TRUE(counters.firstPassYield);
+  EXPECT_DOUBLE_EQ(*counters.firstPassYield, 3.0 / 5.0);
+}
+
+}  // namespace
