@@ -4,11 +4,14 @@
 // calibrator, and a store that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <fstream>
 
 #include "station/UtcTime.h"
 #include "stationwindow/PanelColours.h"
+#include "stationwindow/StationKeys.h"
 #include "tests/stationwindow/StationWindowFixture.h"
 
 namespace {
@@ -137,6 +140,54 @@ TEST_F(StationWindowTest, AnExpiredCheckBlocksStartUntilAGuidedCheckOnTheCalibra
   }
   EXPECT_EQ(StoredRuns().size(), 1U);
   EXPECT_EQ(OpenStore()->FindRun(StoredRuns()[0].id)->result.identity.calibrations.size(), 1U);
+}
+
+TEST_F(StationWindowTest, ARecordingThatFailsIsAStationErrorNeverAFail) {
+  QProcessEnvironment noSamples;
+  noSamples.insert("QUORVA_SIM_RX_BYTES", "0");
+  StartStation({}, noSamples);
+  Scan("QV2-0601");
+  const std::optional<programs::Picture> shown =
+      WaitForPanel(stationwindow::StationErrorColour, VerdictMs);
+  ASSERT_TRUE(shown) << "no station error";
+  const Box panel = *PanelBox(*shown, stationwindow::StationErrorColour);
+  EXPECT_EQ(CountColour(*shown, stationwindow::FailColour), 0);
+  EXPECT_EQ(CountColour(*shown, stationwindow::PassColour), 0);
+  EXPECT_GT(panel.height, 0);
+  const std::vector<store::RunSummary> runs = StoredRuns();
+  ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].outcome, store::RunOutcome::Incomplete);
+  EXPECT_TRUE(ToneOffThenClosed(TraceLines()));
+}
+
+TEST_F(StationWindowTest, AWrongPlanIsRefusedAtStartWithItsPosition) {
+  {
+    std::ofstream plan(Folder() / "plan.json");
+    plan << "{\"name\": \"p\",\n \"program\": \"Calib102.OUT\",\n \"serial_pattern\": \"QV2-[\",\n"
+            " \"steps\": []}\n";
+  }
+  // Its own process, to read the message it writes.
+  QProcess station;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("QT_QPA_PLATFORM");
+  environment.insert("DISPLAY", display_->Name());
+  environment.insert("QUORVA_SIM_TRACE", QString::fromStdString(Trace().string()));
+  station.setProcessEnvironment(environment);
+  station.setWorkingDirectory(QString::fromStdString(Folder().string()));
+  station.start(QString::fromStdString((programs::BinDir() / "QuorvaStation").string()),
+                {"plan.json", "--operator", "Tester"});
+  ASSERT_TRUE(station.waitForStarted());
+  // The refusal, in a box an operator reads and closes.
+  ASSERT_TRUE(driver_->WaitForWindow(stationwindow::StationWindowTitle, programs::StartUpMs));
+  QThread::msleep(300);
+  ASSERT_TRUE(driver_->Key("Return"));
+  ASSERT_TRUE(station.waitForFinished(programs::StartUpMs));
+  EXPECT_EQ(station.exitCode(), 2);
+  const std::string error = station.readAllStandardError().toStdString();
+  EXPECT_NE(error.find("plan.json:3:2: serial_pattern: is no regular expression"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(DeviceOpened(TraceLines()));
 }
 
 TEST_F(StationWindowTest, AStoreThatCannotBeOpenedBlocksStart) {
