@@ -46,7 +46,7 @@ constexpr int BannerPoints = 15;
 // The verdict panel's least share of the window's height.
 constexpr int VerdictShareDivisor = 4;
 // How often the running step's bar and time left are drawn, and the calibration's ages read.
-constexpr std::chrono::milliseconds ProgressPeriod{100};
+constexpr std::chrono::milliseconds ProgressPeriod{200};
 constexpr std::chrono::minutes RefreshPeriod{1};
 constexpr double MillisecondsPerSecond = 1000.0;
 constexpr int PercentScale = 100;
@@ -223,7 +223,9 @@ void StationWindow::BuildLayout() {
   auto* run = new QVBoxLayout;
   steps_ = Table({"#", "Step", "State"}, this);
   run->addWidget(steps_, 1);
+  // Of fixed heights: a new text repaints the label alone, never the window's layout.
   runningLabel_ = new QLabel(this);
+  runningLabel_->setFixedHeight(fontMetrics().height());
   run->addWidget(runningLabel_);
   stepBar_ = new QProgressBar(this);
   stepBar_->setRange(0, BarScale);
@@ -231,6 +233,8 @@ void StationWindow::BuildLayout() {
   run->addWidget(stepBar_);
   readingLabel_ = new QLabel(this);
   readingLabel_->setWordWrap(true);
+  readingLabel_->setFixedHeight(2 * fontMetrics().height());
+  readingLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   run->addWidget(readingLabel_);
   middle->addLayout(run, 1);
   auto* attempts = new QGroupBox("This unit's attempts", this);
@@ -513,10 +517,9 @@ void StationWindow::CheckEnded(const QString& message, bool passed) {
 void StationWindow::RefreshFromStore() {
   const std::string now = NowUtc();
   try {
-    const std::unique_ptr<store::ResultsStore> results =
-        store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write, StopRequested);
+    store::ResultsStore& results = Queries();
     const CalibrationState state = CalibrationStateOf(
-        *results, setup_.plan, station::ParseUtcText(now).value_or(std::chrono::sys_seconds{}));
+        results, setup_.plan, station::ParseUtcText(now).value_or(std::chrono::sys_seconds{}));
     QStringList lines;
     for (const MicrophoneCheck& check : state.required) lines << Text(CheckLine(check));
     if (lines.isEmpty()) lines << "Calibration: the plan requires no calibrator check";
@@ -524,13 +527,26 @@ void StationWindow::RefreshFromStore() {
     calibrationBlock_ = state.blocked;
     microphoneToCheck_ = state.microphoneToCheck;
     const UnitCounters counters = CountUnits(
-        results->ListRuns({.station = setup_.station, .startsAtOrAfter = shiftStartUtc_}));
+        results.ListRuns({.station = setup_.station, .startsAtOrAfter = shiftStartUtc_}));
     countersLabel_->setText(Text(CountersText(counters, shiftStartUtc_)));
     storeBlock_.reset();
   } catch (const store::StoreFailure& failure) {
-    storeBlock_ = failure.what();
+    QueriesFailed(failure);
   }
   UpdateStartBlock();
+}
+
+store::ResultsStore& StationWindow::Queries() {
+  if (!queries_)
+    queries_ =
+        store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write, StopRequested);
+  return *queries_;
+}
+
+void StationWindow::QueriesFailed(const store::StoreFailure& failure) {
+  // Opened again at the next query: a server back up unblocks Start.
+  queries_.reset();
+  storeBlock_ = failure.what();
 }
 
 void StationWindow::UpdateStartBlock() {
@@ -548,9 +564,7 @@ void StationWindow::ShowHistory(const std::string& serial) {
   history_->setRowCount(0);
   if (serial.empty()) return;
   try {
-    const std::unique_ptr<store::ResultsStore> results =
-        store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write, StopRequested);
-    const std::vector<Attempt> attempts = AttemptsOf(results->ListRuns({.serial = serial}));
+    const std::vector<Attempt> attempts = AttemptsOf(Queries().ListRuns({.serial = serial}));
     history_->setRowCount(static_cast<int>(attempts.size()));
     for (std::size_t i = 0; i < attempts.size(); ++i) {
       const Attempt& attempt = attempts[i];
@@ -559,7 +573,7 @@ void StationWindow::ShowHistory(const std::string& serial) {
               Text(attempt.operatorName), Text(attempt.outcome)});
     }
   } catch (const store::StoreFailure& failure) {
-    storeBlock_ = failure.what();
+    QueriesFailed(failure);
     UpdateStartBlock();
   }
 }

@@ -16,6 +16,8 @@
 #include "stationwindow/StepProgress.h"
 #include "stationwindow/UnitRun.h"
 #include "stationwindow/VerdictView.h"
+#include "store/ResultsStore.h"
+#include "store/StoreFailure.h"
 
 class QLabel;
 class QLineEdit;
@@ -62,6 +64,10 @@ class StationWindow : public QWidget {
 
   // From the store: the calibration, the counters; a store that fails blocks Start.
   void RefreshFromStore();
+  // The window's own connection to the store, for its queries: opened when first needed, and
+  // again after a failure. The runs and checks open their own, on their thread.
+  store::ResultsStore& Queries();
+  void QueriesFailed(const store::StoreFailure& failure);
   void ShowHistory(const std::string& serial);
   void ShowSteps();
   void ShowProgress();
@@ -78,6 +84,7 @@ class StationWindow : public QWidget {
   std::optional<std::string> calibrationBlock_;
   std::optional<std::int32_t> microphoneToCheck_;
   std::optional<std::string> storeBlock_;
+  std::unique_ptr<store::ResultsStore> queries_;
   std::thread worker_;
 
   QLabel* operatorLabel_ = nullptr;
