@@ -123,7 +123,7 @@ void SetRow(QTableWidget* table, int row, const QStringList& cells) {
 std::string NowUtc() { return station::UtcNow(); }
 
 std::string CountersText(const UnitCounters& counters, const std::string& sinceUtc) {
-  return "Since " + sinceUtc + "\nUnits: " + std::to_string(counters.units) +
+  return "Since\n" + sinceUtc + "\nUnits: " + std::to_string(counters.units) +
          "\nPassed: " + std::to_string(counters.passed) +
          "\nFailed: " + std::to_string(counters.failed) + "\nFirst-pass yield: " +
          (counters.firstPassYield ? FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
@@ -242,8 +242,9 @@ void StationWindow::BuildLayout() {
   history_ = Table({"#", "Started (UTC)", "Station", "Operator", "Verdict"}, attempts);
   // Every text whole: two attempts a minute apart must read apart.
   history_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  history_->horizontalHeader()->setStretchLastSection(true);
   attemptsLayout->addWidget(history_);
-  middle->addWidget(attempts, 1);
+  middle->addWidget(attempts, 2);
   auto* shift = new QGroupBox(QString("This shift (%1: new shift)").arg(NewShiftKey), this);
   auto* shiftLayout = new QVBoxLayout(shift);
   countersLabel_ = new QLabel(shift);
@@ -260,6 +261,7 @@ void StationWindow::BuildLayout() {
   failing_ = Table({"Step", "Point", "Value", "Limit", "Margin"}, this);
   failing_->setAccessibleName("failing points");
   failing_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  failing_->horizontalHeader()->setStretchLastSection(true);
   bottom->addWidget(failing_, 3);
   curve_ = new SweepCurve(this);
   curve_->setMinimumWidth(fontMetrics().height() * 20);
