@@ -5,7 +5,6 @@
 
 #include <QProcessEnvironment>
 #include <QThread>
-#include <algorithm>
 
 #include "stationwindow/PanelColours.h"
 #include "stationwindow/UnitCounters.h"
@@ -112,22 +111,17 @@ TEST_F(StationWindowTest, ASerialThePatternRefusesStartsNoRunAndTheFieldKeepsThe
   ASSERT_EQ(StoredRuns().size(), 1U);
 }
 
-// The attempts' table's columns, above the panel: the second white area from the left of a line
-// through the middle band.
+// The attempts' table's columns, above the panel: the white area across the window's middle on
+// a line through the middle band.
 std::optional<Box> AttemptsColumns(const programs::Picture& picture, const Box& panel) {
   constexpr int Above = 40;
-  constexpr int LeastWidth = 100;
   constexpr std::uint32_t White = 0xFFFFFF;
   const int y = panel.top - Above;
-  std::vector<Box> areas;
-  for (int x = 0; x < picture.width;) {
-    const int left = x;
-    while (x < picture.width && picture.At(x, y) == White) ++x;
-    if (x - left >= LeastWidth) areas.push_back({left, 0, x - left, panel.top});
-    x = std::max(x, left + 1);
-  }
-  if (areas.size() < 2) return std::nullopt;
-  return areas[1];
+  int left = picture.width / 2, right = picture.width / 2;
+  if (picture.At(left, y) != White) return std::nullopt;
+  while (left > 0 && picture.At(left - 1, y) == White) --left;
+  while (right + 1 < picture.width && picture.At(right + 1, y) == White) ++right;
+  return Box{left, 0, right - left + 1, panel.top};
 }
 
 TEST_F(StationWindowTest, AUnitTestedTwiceShowsBothAttempts) {
