@@ -50,17 +50,8 @@ int RunPlanCommand(const RunRequest& request) {
   // Before the device too: a plan whose check is missing or stale is refused unmeasured.
   const MicrophoneCalibrations calibrations =
       PlanCalibrations(*results, plan, request.corrections, station::UtcNow());
-  station::RunIdentity identity;
-  identity.serial = request.serial;
-  identity.operatorName = request.operatorName;
-  identity.station = request.station;
-  identity.planName = plan.name;
-  identity.planFile = plan.file;
-  identity.planSha256 = plan.sha256;
-  identity.planText = plan.text;
-  identity.softwareVersion = QUORVA_MEASURE_VERSION;
-  identity.calibrations = AppliedChecks(calibrations);
-  identity.corrections = AppliedCorrections(calibrations);
+  station::RunIdentity identity = PlanRunIdentity(plan, calibrations, request.serial,
+                                                  request.operatorName, request.station);
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
   DeviceSession device(plan.programFile);

@@ -99,17 +99,8 @@ UnitEnding Run(const StationSetup& setup, const std::string& serial,
   TellingObserver observer(storing, events);
   const MicrophoneCalibrations calibrations =
       PlanCalibrations(*results, plan, {}, station::UtcNow());
-  station::RunIdentity identity;
-  identity.serial = serial;
-  identity.operatorName = operatorName;
-  identity.station = setup.station;
-  identity.planName = plan.name;
-  identity.planFile = plan.file;
-  identity.planSha256 = plan.sha256;
-  identity.planText = plan.text;
-  identity.softwareVersion = QUORVA_STATION_VERSION;
-  identity.calibrations = AppliedChecks(calibrations);
-  identity.corrections = AppliedCorrections(calibrations);
+  station::RunIdentity identity =
+      PlanRunIdentity(plan, calibrations, serial, operatorName, setup.station);
   const auto arrays = std::make_unique<RecordingArrays>();
   station::RunResult run;
   {

@@ -5,6 +5,8 @@
 
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
+#include <utility>
 
 #include "stationwindow/PanelColours.h"
 #include "stationwindow/UnitCounters.h"
@@ -89,8 +91,11 @@ TEST_F(StationWindowTest, AFailingUnitShowsFailInRedWithItsFailingPointsAndCurve
     for (const station::PointResult& point : step.points)
       failing += point.verdict == station::Verdict::Fail;
   ASSERT_GE(failing, 3);
-  // The header and at least the first three failing points, as many as the table shows.
-  EXPECT_GE(TextLines(*shown, FailingTableBox(*shown, panel)), 1 + 3);
+  // The header and the failing points, as many as the table shows: five rows of them.
+  constexpr int ShownRows = 5;
+  EXPECT_EQ(
+      WaitForTextLines(FailingTableBox(*shown, panel), 1 + std::min(failing, ShownRows), VerdictMs),
+      1 + std::min(failing, ShownRows));
   // The curve on its band, its failing points in red.
   const Box plot = PlotBox(*shown, panel);
   EXPECT_GT(CountColour(*shown, plot, MaskBandColour), 0);
@@ -135,18 +140,10 @@ TEST_F(StationWindowTest, AUnitTestedTwiceShowsBothAttempts) {
   std::vector<int> lines = {TextLines(*before, *columns)};
   for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
     Scan("QV2-0004");
-    for (int waited = 0; OpenStore()->ListRuns({.serial = "QV2-0004"}).size() < attempt ||
-                         OpenStore()->ListRuns({.serial = "QV2-0004"}).back().outcome ==
-                             store::RunOutcome::Incomplete;
-         waited += programs::PollMs) {
-      ASSERT_LT(waited, VerdictMs);
-      QThread::msleep(programs::PollMs);
-    }
+    ASSERT_TRUE(WaitForVerdicts("QV2-0004", attempt));
     ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
-    // The panel is drawn with the attempts in the same event.
-    const std::optional<programs::Picture> shown = driver_->Capture(main_);
-    ASSERT_TRUE(shown);
-    lines.push_back(TextLines(*shown, *columns));
+    lines.push_back(
+        WaitForTextLines(*columns, lines.front() + static_cast<int>(attempt), VerdictMs));
   }
   EXPECT_EQ(lines[1], lines[0] + 1);
   EXPECT_EQ(lines[2], lines[0] + 2);
@@ -159,27 +156,17 @@ TEST_F(StationWindowTest, TheCountersOfFiveUnitsCountEachUnitOnceByItsLatestVerd
   StartStation({"--shift-start", shiftStart.c_str()}, NotchedUnit());
   for (const char* serial : {"QV2-0101", "QV2-0102"}) {
     Scan(serial);
-    for (int waited = 0;
-         OpenStore()->ListRuns({.serial = serial}).empty() ||
-         OpenStore()->ListRuns({.serial = serial}).back().outcome == store::RunOutcome::Incomplete;
-         waited += programs::PollMs) {
-      ASSERT_LT(waited, VerdictMs);
-      QThread::msleep(programs::PollMs);
-    }
+    ASSERT_TRUE(WaitForVerdicts(serial, 1));
     ASSERT_TRUE(WaitForPanel(stationwindow::FailColour, VerdictMs));
   }
   driver_->RequestClose(main_);
   ASSERT_TRUE(program_->EndsWithin(programs::StartUpMs));
   StartStation({"--shift-start", shiftStart.c_str()});
-  for (const char* serial : {"QV2-0102", "QV2-0103", "QV2-0104", "QV2-0105"}) {
+  // QV2-0102 for the second time.
+  for (const auto& [serial, runs] : {std::pair{"QV2-0102", 2U}, std::pair{"QV2-0103", 1U},
+                                     std::pair{"QV2-0104", 1U}, std::pair{"QV2-0105", 1U}}) {
     Scan(serial);
-    for (int waited = 0;
-         OpenStore()->ListRuns({.serial = serial}).empty() ||
-         OpenStore()->ListRuns({.serial = serial}).back().outcome == store::RunOutcome::Incomplete;
-         waited += programs::PollMs) {
-      ASSERT_LT(waited, VerdictMs);
-      QThread::msleep(programs::PollMs);
-    }
+    ASSERT_TRUE(WaitForVerdicts(serial, runs));
     ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
   }
   const stationwindow::UnitCounters counters = stationwindow::CountUnits(

@@ -140,6 +140,28 @@ int StationWindowTest::TextLines(const Picture& picture, const Box& box) {
   return lines;
 }
 
+bool StationWindowTest::WaitForVerdicts(const std::string& serial, std::size_t runs) {
+  for (int waited = 0; waited < VerdictMs; waited += programs::PollMs) {
+    const std::vector<store::RunSummary> kept = OpenStore()->ListRuns({.serial = serial});
+    if (kept.size() >= runs && kept.back().outcome != store::RunOutcome::Incomplete)
+      return kept.size() == runs;
+    QThread::msleep(programs::PollMs);
+  }
+  return false;
+}
+
+int StationWindowTest::WaitForTextLines(const Box& box, int lines, int ms) {
+  int seen = -1;
+  for (int waited = 0; waited < ms; waited += programs::PollMs) {
+    if (const std::optional<Picture> picture = driver_->Capture(main_)) {
+      seen = TextLines(*picture, box);
+      if (seen == lines) return seen;
+    }
+    QThread::msleep(programs::PollMs);
+  }
+  return seen;
+}
+
 std::unique_ptr<store::ResultsStore> StationWindowTest::OpenStore() {
   return store::ResultsStore::Open((Folder() / "quorva-results.sqlite").string(),
                                    store::StoreAccess::Write);

@@ -49,7 +49,13 @@ class StationWindowTest : public programs::ProgramWindowTest {
                                 const stationwindow::VerdictView& view);
   // The lines of text in the picture's box: bands of rows that hold dark pixels.
   static int TextLines(const programs::Picture& picture, const Box& box);
+  // The lines of text in the window's box once there are `lines` of them, or after `ms` (a
+  // table lays out its new rows after the event that gave them).
+  int WaitForTextLines(const Box& box, int lines, int ms);
 
+  // Whether the store holds `runs` runs of the serial, the latest with its verdict, within
+  // VerdictMs.
+  bool WaitForVerdicts(const std::string& serial, std::size_t runs);
   // The runs the store in the working folder holds, by start.
   std::vector<store::RunSummary> StoredRuns();
   std::unique_ptr<store::ResultsStore> OpenStore();
