@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "stationwindow/PanelColours.h"
+#include "stationwindow/StationKeys.h"
 #include "stationwindow/UnitCounters.h"
 #include "tests/stationwindow/StationWindowFixture.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace stationtests;
 using stationwindow::PanelKind;
+using XWindow = programs::XDisplayDriver::Window;
 
 // A notch at 3 kHz: the sweep fails its mask from 1.5 to 6 kHz.
 QProcessEnvironment NotchedUnit() {
@@ -148,6 +150,50 @@ TEST_F(StationWindowTest, AUnitTestedTwiceShowsBothAttempts) {
   EXPECT_EQ(lines[1], lines[0] + 1);
   EXPECT_EQ(lines[2], lines[0] + 2);
   EXPECT_EQ(OpenStore()->ListRuns({.serial = "QV2-0004"}).size(), 2U);
+}
+
+TEST_F(StationWindowTest, TheOperatorIsAskedAtStartAndChangedWithF2) {
+  // Started without --operator: the window asks first.
+  program_ = std::make_unique<programs::RunningProgram>(
+      programs::ProgramRun{programs::BinDir() / "QuorvaStation",
+                           {"plan.json", "--station", "line-1"},
+                           Folder(),
+                           Trace(),
+                           [this] {
+                             QProcessEnvironment display;
+                             display.insert("DISPLAY", display_->Name());
+                             return display;
+                           }()},
+      [] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        return environment;
+      }());
+  ASSERT_TRUE(driver_->WaitForWindow("Operator", programs::StartUpMs));
+  QThread::msleep(300);
+  ASSERT_TRUE(driver_->Type("Ann Lee"));
+  ASSERT_TRUE(driver_->Key("Return"));
+  const std::optional<XWindow> shown =
+      driver_->WaitForWindow(stationwindow::StationWindowTitle, programs::StartUpMs);
+  ASSERT_TRUE(shown);
+  main_ = *shown;
+  ASSERT_TRUE(WaitForPanel(stationwindow::WaitingColour, programs::StartUpMs));
+  Scan("QV2-0701");
+  ASSERT_TRUE(WaitForVerdicts("QV2-0701", 1));
+  ASSERT_TRUE(driver_->Key("F2"));
+  ASSERT_TRUE(driver_->WaitForWindow("Operator", programs::StartUpMs));
+  QThread::msleep(300);
+  ASSERT_TRUE(driver_->Key("ctrl+a"));
+  ASSERT_TRUE(driver_->Type("Bo Kim"));
+  ASSERT_TRUE(driver_->Key("Return"));
+  ASSERT_TRUE(driver_->WaitUntilGone("Operator", programs::StartUpMs));
+  Scan("QV2-0702");
+  ASSERT_TRUE(WaitForVerdicts("QV2-0702", 1));
+  const std::vector<store::RunSummary> runs = StoredRuns();
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_EQ(runs[0].identity.operatorName, "Ann Lee");
+  EXPECT_EQ(runs[1].identity.operatorName, "Bo Kim");
+  EXPECT_EQ(runs[1].identity.station, "line-1");
 }
 
 TEST_F(StationWindowTest, TheCountersOfFiveUnitsCountEachUnitOnceByItsLatestVerdict) {
