@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "stationwindow/PanelColours.h"
@@ -150,6 +153,40 @@ TEST_F(StationWindowTest, AUnitTestedTwiceShowsBothAttempts) {
   EXPECT_EQ(lines[1], lines[0] + 1);
   EXPECT_EQ(lines[2], lines[0] + 2);
   EXPECT_EQ(OpenStore()->ListRuns({.serial = "QV2-0004"}).size(), 2U);
+}
+
+TEST_F(StationWindowTest, EachRunWritesItsReportsUnderItsSerialAndStart) {
+  const std::filesystem::path junit = Folder() / "junit", html = Folder() / "html";
+  std::filesystem::create_directories(junit);
+  std::filesystem::create_directories(html);
+  StartStation({"--junit-folder", QString::fromStdString(junit.string()), "--report-folder",
+                QString::fromStdString(html.string())});
+  // Twice within a second or two: the second never takes the first's names.
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    Scan("QV2-0801");
+    ASSERT_TRUE(WaitForVerdicts("QV2-0801", attempt));
+    // Shown: the field takes the next serial.
+    ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
+  }
+  for (const auto& [folder, extension] : {std::pair{junit, ".xml"}, std::pair{html, ".html"}}) {
+    std::vector<std::filesystem::path> written;
+    // The files are written after the store ends the run.
+    for (int waited = 0; written.size() < 2 && waited < VerdictMs; waited += programs::PollMs) {
+      written.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        written.push_back(entry.path());
+      QThread::msleep(programs::PollMs);
+    }
+    ASSERT_EQ(written.size(), 2U) << folder;
+    for (const std::filesystem::path& file : written) {
+      EXPECT_TRUE(file.filename().string().starts_with("QV2-0801_")) << file;
+      EXPECT_EQ(file.extension(), extension) << file;
+      std::ifstream in(file);
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("QV2-0801"), std::string::npos) << file;
+    }
+  }
 }
 
 TEST_F(StationWindowTest, TheOperatorIsAskedAtStartAndChangedWithF2) {
