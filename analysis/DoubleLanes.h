@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__GNUC__)
@@ -33,14 +34,20 @@ using MaskOf = decltype(V{} < V{});
 #endif
 // Helpers of a WITH_WIDE_VECTORS function must be inlined into it to be built for its target.
 #define LANES_INLINE [[gnu::always_inline]] inline
+// The same for a lambda, placed after its parameters: a lambda is not built for the target of the
+// function it is written in unless it is inlined into it.
+#define LAMBDA_INLINE __attribute__((always_inline))
 
 // Lanes are passed by reference: a vector passed by value would depend on whether the caller
-// was built for AVX.
+// was built for AVX. A splat is a shuffle of lane 0 into every lane, which the compiler makes one
+// broadcast instruction of (from a list of eight equal lanes GCC 12 makes eight masked moves).
 LANES_INLINE void SplatLanes(DoubleLanes& x, double value) {
-  x = DoubleLanes{value, value, value, value};
+  const DoubleLanes first{value};
+  x = __builtin_shufflevector(first, first, 0, 0, 0, 0);
 }
 LANES_INLINE void SplatLanes(EightLanes& x, double value) {
-  x = EightLanes{value, value, value, value, value, value, value, value};
+  const EightLanes first{value};
+  x = __builtin_shufflevector(first, first, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // Whether any lane of integer lanes is negative. The halves are ORed onto each other on the
@@ -62,17 +69,35 @@ LANES_INLINE bool AnyLaneNegative(const Longs& x) {
   return any[0] < 0;
 }
 
-// Four rows of four lanes become four columns: row r, lane c moves to row c, lane r.
-LANES_INLINE void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2,
-                                 DoubleLanes& r3) {
-  const DoubleLanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
-  const DoubleLanes t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
-  const DoubleLanes t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
-  const DoubleLanes t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
-  r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  r1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  r2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+// Rows of as many lanes become columns: row r, lane c moves to row c, lane r.
+LANES_INLINE void TransposeLanes(DoubleLanes (&r)[4]) {
+  const DoubleLanes t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const DoubleLanes t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const DoubleLanes t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const DoubleLanes t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+// Pairs of rows interleaved lane by lane, then pairs of pairs, then halves.
+LANES_INLINE void TransposeLanes(EightLanes (&r)[8]) {
+  EightLanes t[8];
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+  }
+  EightLanes u[8];
+  for (int k = 0; k < 8; k += 4) {
+    for (int c = 0; c < 2; ++c) {
+      u[k + c] = __builtin_shufflevector(t[k + c], t[k + c + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[k + c + 2] = __builtin_shufflevector(t[k + c], t[k + c + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    r[c] = __builtin_shufflevector(u[c], u[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[c + 4] = __builtin_shufflevector(u[c], u[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
 }
 
 // The correctly rounded square root of each lane, by the baseline's instruction.
@@ -107,6 +132,7 @@ inline DoubleLanes operator*(const DoubleLanes& a, const DoubleLanes& b) {
 }
 #define WITH_WIDE_VECTORS
 #define LANES_INLINE inline
+#define LAMBDA_INLINE
 
 inline void SplatLanes(DoubleLanes& x, double value) { x = {{value, value, value, value}}; }
 
@@ -114,13 +140,22 @@ inline void SquareRootLanes(DoubleLanes& x) {
   for (double& lane : x.lane) lane = std::sqrt(lane);
 }
 
-inline void TransposeLanes(DoubleLanes& r0, DoubleLanes& r1, DoubleLanes& r2, DoubleLanes& r3) {
-  DoubleLanes* rows[4] = {&r0, &r1, &r2, &r3};
-  for (int r = 0; r < 4; ++r)
-    for (int c = r + 1; c < 4; ++c) std::swap(rows[r]->lane[c], rows[c]->lane[r]);
+inline void TransposeLanes(DoubleLanes (&r)[4]) {
+  for (int row = 0; row < 4; ++row)
+    for (int c = row + 1; c < 4; ++c) std::swap(r[row].lane[c], r[c].lane[row]);
 }
 
 #endif
+
+// f(0), f(1), ..., f(N - 1), each index a constant, so that arrays of lanes indexed by it stay in
+// the registers.
+template <int N, typename F>
+LANES_INLINE void Unrolled(const F& f) {
+  const auto each = [&]<int... I>(std::integer_sequence<int, I...>) LAMBDA_INLINE {
+    (f(std::integral_constant<int, I>{}), ...);
+  };
+  each(std::make_integer_sequence<int, N>{});
+}
 
 inline constexpr int LaneCount = sizeof(DoubleLanes) / sizeof(double);
 // The lanes of V, a double being one.

@@ -10,6 +10,7 @@
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneBatch.h"
 #include "analysis/LogarithmSteps.h"
 #include "analysis/ReproducibleMath.h"
 
@@ -37,50 +38,85 @@ inline constexpr double IntegerMagic = 0x1.8p52;
 
 }  // namespace logsteps
 
-// Log10 of each lane. Lanes of positive normal numbers take their exponent and mantissa from
-// their bits, as frexp splits them; a set with any other lane (0, below 0, subnormal, infinite,
-// NaN) goes through the scalar function lane by lane.
-template <typename V>
-LANES_INLINE void Log10Lanes(V& result, const V& x) {
+// The low word of each lane's bits cleared, as ClearLowWord does on one register.
+template <typename V, int K>
+LANES_INLINE void ClearLowWord(LaneBatch<V, K>& x) {
+  Unrolled<K>([&](auto k) LAMBDA_INLINE { logsteps::ClearLowWord(x.part[k]); });
+}
+
+// Log10 of each lane of a batch of registers. Lanes of positive normal numbers take their
+// exponent and mantissa from their bits, as frexp splits them; a batch with any other lane (0,
+// below 0, subnormal, infinite, NaN) goes through the scalar function lane by lane.
+template <typename V, int K>
+LANES_INLINE void Log10Lanes(LaneBatch<V, K>& result, const LaneBatch<V, K>& x) {
   using namespace logsteps;
   using Longs = MaskOf<V>;
-  const Longs bits = reinterpret_cast<Longs>(x);
-  // Positive normal numbers are the doubles whose bits, read as integers, have the sign clear
-  // and lie between those of the least and of the greatest; any other lane makes one of the
-  // three terms negative (on the vectors: comparisons of lanes the compiler takes lane by lane).
-  const Longs magnitudeBits = bits & std::numeric_limits<std::int64_t>::max();
-  if (AnyLaneNegative(bits | (magnitudeBits - LeastNormalBits) |
-                      (GreatestFiniteBits - magnitudeBits))) {
-    for (int lane = 0; lane < LanesOf<V>; ++lane) result[lane] = Log10(x[lane]);
+  Longs outside{};
+  LaneBatch<V, K> e, m;
+  Unrolled<K>([&](auto k) LAMBDA_INLINE {
+    const Longs bits = reinterpret_cast<Longs>(x.part[k]);
+    // Positive normal numbers are the doubles whose bits, read as integers, have the sign clear
+    // and lie between those of the least and of the greatest; any other lane makes one of the
+    // three terms negative (on the vectors: comparisons of lanes the compiler takes lane by
+    // lane).
+    const Longs magnitudeBits = bits & std::numeric_limits<std::int64_t>::max();
+    outside |= bits | (magnitudeBits - LeastNormalBits) | (GreatestFiniteBits - magnitudeBits);
+    const Longs mantissa = bits & MantissaMask;
+    // -1 where the mantissa is doubled into [SqrtHalf, 1) and its exponent lowered by one.
+    const Longs doubled = mantissa < SqrtHalfMantissa;
+    const Longs reducedBits = mantissa | ((HalfBiasedExponent - doubled) << MantissaBits);
+    const Longs exponent = (bits >> MantissaBits) - HalfBiasedExponent + doubled;
+    e.part[k] =
+        reinterpret_cast<V>(exponent + std::bit_cast<std::int64_t>(IntegerMagic)) - IntegerMagic;
+    m.part[k] = reinterpret_cast<V>(reducedBits);
+  });
+  if (AnyLaneNegative(outside)) {
+    for (int k = 0; k < K; ++k)
+      for (int lane = 0; lane < LanesOf<V>; ++lane) result.part[k][lane] = Log10(x.part[k][lane]);
     return;
   }
-  const Longs mantissa = bits & MantissaMask;
-  // -1 where the mantissa is doubled into [SqrtHalf, 1) and its exponent lowered by one.
-  const Longs doubled = mantissa < SqrtHalfMantissa;
-  const Longs reducedBits = mantissa | ((HalfBiasedExponent - doubled) << MantissaBits);
-  const Longs exponent = (bits >> MantissaBits) - HalfBiasedExponent + doubled;
-  const V e =
-      reinterpret_cast<V>(exponent + std::bit_cast<std::int64_t>(IntegerMagic)) - IntegerMagic;
-  const V m = reinterpret_cast<V>(reducedBits);
-  LogOfReduced<V> log;
+  LogOfReduced<LaneBatch<V, K>> log;
   LogOnePlus(log, m - 1.0);
   Log10OfParts(result, e, log);
 }
 
-// BinMagnitudeToDbSpl of each lane.
+// Log10 of each lane of one register.
 template <typename V>
-LANES_INLINE void BinMagnitudesToDbSpl(V& levels, const V& magnitudes) {
-  const V r = magnitudes * RootTwoToFourFigures * HannNoiseBandwidthBins / WordRangeInThousands /
-              SpectrumMicSensitivity / ReferencePressure;
-  const MaskOf<V> floor = r < FloorRatio;
+LANES_INLINE void Log10Lanes(V& result, const V& x) {
+  LaneBatch<V, 1> out;
+  Log10Lanes(out, LaneBatch<V, 1>{{x}});
+  result = out.part[0];
+}
+
+// BinMagnitudeToDbSpl of each lane of a batch of registers.
+template <typename V, int K>
+LANES_INLINE void BinMagnitudesToDbSpl(LaneBatch<V, K>& levels, const LaneBatch<V, K>& magnitudes) {
   V one, floorLevel;
   SplatLanes(one, 1.0);
   SplatLanes(floorLevel, FloorLevel);
-  // Floor lanes take the logarithm of 1 instead, and then the floor.
-  V log;
-  Log10Lanes(log, floor ? one : r);
-  const V level = 20.0 * log;
-  levels = (floor ? floorLevel : level) + LevelOffset;
+  MaskOf<V> floor[K];
+  LaneBatch<V, K> argument;
+  Unrolled<K>([&](auto k) LAMBDA_INLINE {
+    const V r = magnitudes.part[k] * RootTwoToFourFigures * HannNoiseBandwidthBins /
+                WordRangeInThousands / SpectrumMicSensitivity / ReferencePressure;
+    floor[k] = r < FloorRatio;
+    // Floor lanes take the logarithm of 1 instead, and then the floor.
+    argument.part[k] = floor[k] ? one : r;
+  });
+  LaneBatch<V, K> log;
+  Log10Lanes(log, argument);
+  Unrolled<K>([&](auto k) LAMBDA_INLINE {
+    const V level = 20.0 * log.part[k];
+    levels.part[k] = (floor[k] ? floorLevel : level) + LevelOffset;
+  });
+}
+
+// BinMagnitudeToDbSpl of each lane of one register.
+template <typename V>
+LANES_INLINE void BinMagnitudesToDbSpl(V& levels, const V& magnitudes) {
+  LaneBatch<V, 1> out;
+  BinMagnitudesToDbSpl(out, LaneBatch<V, 1>{{magnitudes}});
+  levels = out.part[0];
 }
 
 #else

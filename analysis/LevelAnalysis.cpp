@@ -33,8 +33,8 @@ constexpr double ExcludedLevel = -999.0;
 const std::string DistortionLinePrefix = "         Freq:";
 
 std::string PercentText(const char* name, double percent, std::int16_t bins) {
-  return std::string("dB SPL (") + name + ": " + RealToText(percent) + "% Bins:" + IntToStr(bins) +
-         ")";
+  return std::string("dB SPL (") + name + ": " + RealToText(percent) +
+         "% Bins:" + conversions::IntToStr(bins) + ")";
 }
 
 // "         Freq:<frequency>Hz SpecAmp:<level>", the start of every line of a fundamental in the
@@ -188,8 +188,8 @@ SpectralMaximum FindSpectralMaximum(const SignalArray& spectrum, double timeAmp,
 
 std::optional<std::int32_t> FundamentalBinOf(std::string_view stimulusFrequencyText,
                                              double binWidth) {
-  const double frequency = ReadDecimalNumber(stimulusFrequencyText).value;
-  const std::optional<std::int32_t> bin = RoundToInt32(frequency / binWidth);
+  const double frequency = conversions::ReadDecimalNumber(stimulusFrequencyText).value;
+  const std::optional<std::int32_t> bin = conversions::RoundToInt32(frequency / binWidth);
   if (!bin || *bin < 0 || *bin > HighestBin) return std::nullopt;
   return bin;
 }

@@ -17,7 +17,8 @@ template <typename V, int N>
 LANES_INLINE void Polynomial(V& sum, const double (&c)[N], const V& z) {
   static_assert(N >= 2);
   sum = c[N - 2] + z * c[N - 1];
-  for (int i = N - 3; i >= 0; --i) sum = c[i] + z * sum;
+  // Unrolled, so that each coefficient is a constant of its own.
+  Unrolled<N - 2>([&](auto k) LAMBDA_INLINE { sum = c[N - 3 - k] + z * sum; });
 }
 
 // The Taylor coefficients of (ln(1 + f) - 2 s) / s^3 in z = s^2, s = f / (2 + f), beyond 2 s:

@@ -6,6 +6,10 @@
 
 #include "conversions/RecordedWordLayout.h"
 
+using conversions::Microphone1Word;
+using conversions::Microphone2Word;
+using conversions::WordsPerPair;
+
 namespace analysis {
 
 void SplitRecording(std::span<const std::int32_t> words, std::int16_t pairCount, SignalArray& mic1,

@@ -4,6 +4,10 @@
 
 #include "conversions/Conversions.h"
 
+using conversions::FormatFixed;
+using conversions::RoundHalfEven;
+using conversions::RoundToInt;
+
 namespace analysis {
 namespace {
 

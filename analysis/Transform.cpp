@@ -96,119 +96,86 @@ LANES_INLINE void FinishAll(const Finish& finish, V&... x) {
   (finish(x), ...);
 }
 
-// The stage with `half` on elements [0, length) of re and im, Width<V> butterflies at a time.
-template <typename V, typename Finish>
-LANES_INLINE void RadixTwoStage(double* re, double* im, int length, int half,
-                                const Finish& finish) {
-  const double* wr = Twiddles().re.data() + half;
-  const double* wi = Twiddles().im.data() + half;
-  for (int block = 0; block < length; block += 2 * half) {
+// Stages visited together: `Count` stages from the one with `half` on, in one visit of each group
+// of the 2^Count elements a + t half (t from 0 to 2^Count - 1, a = block + J), Width<V> groups at
+// a time. Stage c of the visit pairs t with t + 2^c where bit c of t is clear, with the factor U
+// of its place in the stage's block: U_((t mod 2^c) half + J) of the stage with 2^c half.
+template <typename V, int Count, typename Finish>
+LANES_INLINE void StagesInOneVisit(double* re, double* im, int length, int half,
+                                   const Finish& finish) {
+  constexpr int Elements = 1 << Count;
+  const TwiddleTable& twiddles = Twiddles();
+  for (int block = 0; block < length; block += Elements * half) {
     for (int j = 0; j < half; j += Width<V>) {
-      const int a = block + j;
-      const int b = a + half;
-      V ar, ai, br, bi, ur, ui;
-      Load(ar, re + a);
-      Load(ai, im + a);
-      Load(br, re + b);
-      Load(bi, im + b);
-      Load(ur, wr + j);
-      Load(ui, wi + j);
-      Butterfly(ar, ai, br, bi, ur, ui);
-      FinishAll(finish, ar, ai, br, bi);
-      Store(re + a, ar);
-      Store(im + a, ai);
-      Store(re + b, br);
-      Store(im + b, bi);
+      double* const pr = re + block + j;
+      double* const pi = im + block + j;
+      V xr[Elements], xi[Elements];
+      Unrolled<Elements>([&](auto t) LAMBDA_INLINE {
+        Load(xr[t], pr + t * half);
+        Load(xi[t], pi + t * half);
+      });
+      Unrolled<Count>([&](auto c) LAMBDA_INLINE {
+        constexpr int span = 1 << c;
+        const int stageHalf = span * half;
+        Unrolled<Elements / 2>([&](auto k) LAMBDA_INLINE {
+          constexpr int offset = k % span;
+          constexpr int a = k / span * 2 * span + offset;
+          constexpr int b = a + span;
+          const int u = stageHalf + offset * half + j;
+          V ur, ui;
+          Load(ur, twiddles.re.data() + u);
+          Load(ui, twiddles.im.data() + u);
+          Butterfly(xr[a], xi[a], xr[b], xi[b], ur, ui);
+        });
+      });
+      Unrolled<Elements>([&](auto t) LAMBDA_INLINE {
+        finish(xr[t]);
+        finish(xi[t]);
+        Store(pr + t * half, xr[t]);
+        Store(pi + t * half, xi[t]);
+      });
     }
   }
 }
 
-// The stage with `half` and the next one, in one visit of each group of the four elements
-// a, b = a + half, c = a + 2 half, d = c + half: the first stage's butterflies (a, b) and (c, d)
-// with its U_J, then the next stage's (a, c) with its U_J and (b, d) with its U_(J + half).
-template <typename V, typename Finish>
-LANES_INLINE void PairOfStages(double* re, double* im, int length, int half, const Finish& finish) {
-  const double* w1r = Twiddles().re.data() + half;
-  const double* w1i = Twiddles().im.data() + half;
-  const double* w2r = Twiddles().re.data() + 2 * half;
-  const double* w2i = Twiddles().im.data() + 2 * half;
-  for (int block = 0; block < length; block += 4 * half) {
-    for (int j = 0; j < half; j += Width<V>) {
-      const int a = block + j;
-      const int b = a + half;
-      const int c = b + half;
-      const int d = c + half;
-      V ar, ai, br, bi, cr, ci, dr, di, ur, ui;
-      Load(ar, re + a);
-      Load(ai, im + a);
-      Load(br, re + b);
-      Load(bi, im + b);
-      Load(cr, re + c);
-      Load(ci, im + c);
-      Load(dr, re + d);
-      Load(di, im + d);
-      Load(ur, w1r + j);
-      Load(ui, w1i + j);
-      Butterfly(ar, ai, br, bi, ur, ui);
-      Butterfly(cr, ci, dr, di, ur, ui);
-      Load(ur, w2r + j);
-      Load(ui, w2i + j);
-      Butterfly(ar, ai, cr, ci, ur, ui);
-      Load(ur, w2r + half + j);
-      Load(ui, w2i + half + j);
-      Butterfly(br, bi, dr, di, ur, ui);
-      FinishAll(finish, ar, ai, br, bi, cr, ci, dr, di);
-      Store(re + a, ar);
-      Store(im + a, ai);
-      Store(re + b, br);
-      Store(im + b, bi);
-      Store(re + c, cr);
-      Store(im + c, ci);
-      Store(re + d, dr);
-      Store(im + d, di);
-    }
-  }
-}
-
-// A stage's visit on the kernel's widest lanes where its half spans them, on DoubleLanes (the
-// half of stage 3 and up) elsewhere.
-template <typename Kernel, typename Finish>
-LANES_INLINE void OneStage(double* re, double* im, int length, int half, const Finish& finish) {
+// One visit on the kernel's widest lanes where the first stage's half spans them, on DoubleLanes
+// (the half of stage 3 and up) elsewhere.
+template <typename Kernel, int Count, typename Finish>
+LANES_INLINE void VisitOn(double* re, double* im, int length, int half, const Finish& finish) {
   using Wide = typename Kernel::Lanes;
   if (half >= Width<Wide>)
-    RadixTwoStage<Wide>(re, im, length, half, finish);
+    StagesInOneVisit<Wide, Count>(re, im, length, half, finish);
   else
-    RadixTwoStage<DoubleLanes>(re, im, length, half, finish);
-}
-template <typename Kernel, typename Finish>
-LANES_INLINE void TwoStages(double* re, double* im, int length, int half, const Finish& finish) {
-  using Wide = typename Kernel::Lanes;
-  if (half >= Width<Wide>)
-    PairOfStages<Wide>(re, im, length, half, finish);
-  else
-    PairOfStages<DoubleLanes>(re, im, length, half, finish);
+    StagesInOneVisit<DoubleLanes, Count>(re, im, length, half, finish);
 }
 
-// Stages `first` to `last` on elements [0, length), two at a time in one visit of the data; with
-// an odd number of stages the first goes alone, so that the last two share a visit. `finish`
-// applies to the last visit alone.
 template <typename Kernel, typename Finish>
-LANES_INLINE void StagesInPairs(double* re, double* im, int length, int first, int last,
-                                const Finish& finish) {
-  int s = first;
-  const auto half = [&s] { return 1 << (s - 1); };
-  if ((last - first + 1) % 2 == 1) {
-    if (s == last)
-      OneStage<Kernel>(re, im, length, half(), finish);
+LANES_INLINE void VisitsOf(double* re, double* im, int length, int count, int half,
+                           const Finish& finish) {
+  if (count == 3)
+    VisitOn<Kernel, 3>(re, im, length, half, finish);
+  else if (count == 2)
+    VisitOn<Kernel, 2>(re, im, length, half, finish);
+  else
+    VisitOn<Kernel, 1>(re, im, length, half, finish);
+}
+
+// Stages `first` to `last` on elements [0, length), as many at a time in one visit of the data as
+// the kernel keeps in its registers (Kernel::StagesPerVisit, two or three); a stage goes alone
+// only when it is the only one asked for. `finish` applies to the last visit alone.
+template <typename Kernel, typename Finish>
+LANES_INLINE void StagesInVisits(double* re, double* im, int length, int first, int last,
+                                 const Finish& finish) {
+  for (int s = first; s <= last;) {
+    const int left = last - s + 1;
+    // Three unless that leaves a single stage (four go as two and two).
+    const int count = Kernel::StagesPerVisit >= 3 && left >= 3 && left != 4 ? 3 : std::min(left, 2);
+    const int half = 1 << (s - 1);
+    if (s + count - 1 == last)
+      VisitsOf<Kernel>(re, im, length, count, half, finish);
     else
-      OneStage<Kernel>(re, im, length, half(), Unscaled{});
-    ++s;
-  }
-  for (; s < last; s += 2) {
-    if (s + 1 == last)
-      TwoStages<Kernel>(re, im, length, half(), finish);
-    else
-      TwoStages<Kernel>(re, im, length, half(), Unscaled{});
+      VisitsOf<Kernel>(re, im, length, count, half, Unscaled{});
+    s += count;
   }
 }
 
@@ -219,92 +186,121 @@ constexpr int BlockLength = 2048;
 constexpr int BlockStages = std::countr_zero(static_cast<unsigned>(BlockLength));
 
 // The bit-reversal permutation swaps element p with element rev(p), its index with the bits in
-// reverse order. With p written as the top two bits h, middle bits m and bottom two bits l, rev(p)
-// is (rev l, rev m, rev h): the tile of the 16 elements with middle bits m (four rows of four
-// neighbours, n / 4 apart) trades places with the tile of rev m, each turned on its side with
-// rows and lanes 1 and 2 exchanged. Tiles move four neighbours at a time instead of one element
-// at a time to a far place.
+// reverse order. A tile is R rows of R neighbours, n / R apart, R being the lanes of V: with p
+// written as its top bits h (the row), middle bits m (the tile) and bottom bits l (the lane), each
+// of log2 R bits but m, rev(p) is (rev l, rev m, rev h). So the tile with middle bits m trades
+// places with the tile of rev m, each turned on its side with its rows and lanes put in reversed
+// order. Tiles move R neighbours at a time instead of one element at a time to a far place.
 //
-// The first two stages combine elements whose places after the permutation differ in their
-// bottom two bits alone: the four rows of one lane of a tile before it moves. The transform does
-// them on each tile while it is in the registers, each lane a group of four.
-constexpr int TileRows = 4;
-static_assert(LaneCount == TileRows, "a tile's lanes and rows are one set of lanes");
+// The first log2 R stages combine elements whose places after the permutation differ in their
+// bottom bits alone: the R rows of one lane of a tile before it moves. The transform does them on
+// each tile while it is in the registers, each lane a group of R elements.
+template <typename V>
+constexpr int TileRows = Width<V>;
 
-// A tile's four rows of one array, named for the bottom two bits of their places after the
-// permutation: row 0 takes place 0, row 2 place 1, row 1 place 2, row 3 place 3 (rev h).
+template <typename V>
+constexpr int TileStages = std::countr_zero(static_cast<unsigned>(TileRows<V>));
+// The smallest length that tiles of V take: one tile.
+template <typename V>
+constexpr int TiledLength = TileRows<V>* Width<V>;
+
+// rev of a row's TileStages<V> bits.
+template <typename V>
+constexpr int ReversedRow(int row) {
+  int reversed = 0;
+  for (int bit = 0; bit < TileStages<V>; ++bit)
+    reversed |= ((row >> bit) & 1) << (TileStages<V> - 1 - bit);
+  return reversed;
+}
+
+// A tile's rows of one array, held in the order of the bottom bits of their places after the
+// permutation: place q holds row rev q.
+template <typename V>
 struct Tile {
-  DoubleLanes place0, place1, place2, place3;
+  V place[TileRows<V>];
 };
 
-LANES_INLINE void LoadTile(const double* a, int rowStride, int tile, Tile& rows) {
-  const double* p = a + tile * LaneCount;
-  LoadLanes(rows.place0, p);
-  LoadLanes(rows.place2, p + rowStride);
-  LoadLanes(rows.place1, p + 2 * rowStride);
-  LoadLanes(rows.place3, p + 3 * rowStride);
+template <typename V>
+LANES_INLINE void LoadTile(const double* a, int rowStride, int tile, Tile<V>& rows) {
+  const double* p = a + tile * Width<V>;
+  Unrolled<TileRows<V>>([&](auto row) LAMBDA_INLINE {
+    LoadLanes(rows.place[ReversedRow<V>(row)], p + row * rowStride);
+  });
 }
 
 // Stores a tile's rows, read from another tile, in the place they take after the permutation:
 // turned on their side, the variable of place q holds lane q, which goes to row rev q.
-LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile, Tile& rows) {
-  TransposeLanes(rows.place0, rows.place1, rows.place2, rows.place3);
-  double* p = a + tile * LaneCount;
-  StoreLanes(p, rows.place0);
-  StoreLanes(p + rowStride, rows.place2);
-  StoreLanes(p + 2 * rowStride, rows.place1);
-  StoreLanes(p + 3 * rowStride, rows.place3);
+template <typename V>
+LANES_INLINE void StoreTurnedTile(double* a, int rowStride, int tile, Tile<V>& rows) {
+  TransposeLanes(rows.place);
+  double* p = a + tile * Width<V>;
+  Unrolled<TileRows<V>>(
+      [&](auto q) LAMBDA_INLINE { StoreLanes(p + ReversedRow<V>(q) * rowStride, rows.place[q]); });
 }
 
-// Stages 1 and 2 on four groups of four elements, lane g of the four places holding group g.
-class FirstPairOfStages {
+// The first TileStages<V> stages on groups of TileRows<V> elements, lane g of the places
+// holding group g.
+template <typename V>
+class FirstStages {
  public:
-  FirstPairOfStages() {
+  FirstStages() {
     const TwiddleTable& t = Twiddles();
-    SplatLanes(w1r_, t.re[1]);
-    SplatLanes(w1i_, t.im[1]);
-    SplatLanes(w2r_, t.re[2]);
-    SplatLanes(w2i_, t.im[2]);
-    SplatLanes(w3r_, t.re[3]);
-    SplatLanes(w3i_, t.im[3]);
+    for (int k = 1; k < TileRows<V>; ++k) {
+      SplatLanes(wr_[k], t.re[k]);
+      SplatLanes(wi_[k], t.im[k]);
+    }
   }
 
-  LANES_INLINE void operator()(Tile& re, Tile& im) const {
-    Butterfly(re.place0, im.place0, re.place1, im.place1, w1r_, w1i_);
-    Butterfly(re.place2, im.place2, re.place3, im.place3, w1r_, w1i_);
-    Butterfly(re.place0, im.place0, re.place2, im.place2, w2r_, w2i_);
-    Butterfly(re.place1, im.place1, re.place3, im.place3, w3r_, w3i_);
+  LANES_INLINE void operator()(Tile<V>& re, Tile<V>& im) const {
+    Unrolled<TileStages<V>>([&](auto stage) LAMBDA_INLINE {
+      constexpr int half = 1 << stage;
+      Unrolled<TileRows<V> / 2>([&](auto k) LAMBDA_INLINE {
+        constexpr int j = k % half;
+        constexpr int a = k / half * 2 * half + j;
+        constexpr int b = a + half;
+        Butterfly(re.place[a], im.place[a], re.place[b], im.place[b], wr_[half + j], wi_[half + j]);
+      });
+    });
   }
 
  private:
-  DoubleLanes w1r_, w1i_, w2r_, w2i_, w3r_, w3i_;
+  // U_J of the stage with `half` at half + J, as in the table; entry 0 unused.
+  V wr_[TileRows<V>], wi_[TileRows<V>];
 };
 
+template <typename V>
 struct NoTileWork {
-  LANES_INLINE void operator()(Tile&, Tile&) const {}
+  LANES_INLINE void operator()(Tile<V>&, Tile<V>&) const {}
 };
 
-// The permutation for n of 16 or more, with `work` done on each tile while it is loaded.
-template <typename TileWork>
+// The permutation for n of TiledLength<V> or more, with `work` done on each tile while it is
+// loaded. A tile is worked on and turned before its partner is loaded, so that at most two
+// tiles' worth of registers are live.
+template <typename V, typename TileWork>
 LANES_INLINE void BitReverseTiles(double* re, double* im, int n, const TileWork& work) {
-  const int rowStride = n / TileRows;
-  const int tiles = rowStride / LaneCount;
+  const int rowStride = n / TileRows<V>;
+  const int tiles = rowStride / Width<V>;
   int partner = 0;
   for (int tile = 0; tile < tiles; ++tile) {
-    if (tile <= partner) {
-      Tile tileRe, tileIm, partnerRe, partnerIm;
+    if (tile < partner) {
+      Tile<V> tileRe, tileIm, partnerRe, partnerIm;
       LoadTile(re, rowStride, tile, tileRe);
       LoadTile(im, rowStride, tile, tileIm);
+      work(tileRe, tileIm);
       LoadTile(re, rowStride, partner, partnerRe);
       LoadTile(im, rowStride, partner, partnerIm);
+      StoreTurnedTile(re, rowStride, partner, tileRe);
+      StoreTurnedTile(im, rowStride, partner, tileIm);
       work(partnerRe, partnerIm);
       StoreTurnedTile(re, rowStride, tile, partnerRe);
       StoreTurnedTile(im, rowStride, tile, partnerIm);
-      if (partner != tile) {
-        work(tileRe, tileIm);
-        StoreTurnedTile(re, rowStride, partner, tileRe);
-        StoreTurnedTile(im, rowStride, partner, tileIm);
-      }
+    } else if (tile == partner) {
+      Tile<V> tileRe, tileIm;
+      LoadTile(re, rowStride, tile, tileRe);
+      LoadTile(im, rowStride, tile, tileIm);
+      work(tileRe, tileIm);
+      StoreTurnedTile(re, rowStride, tile, tileRe);
+      StoreTurnedTile(im, rowStride, tile, tileIm);
     }
     // The middle bits of tile + 1, reversed: the low bits that the increment flips are the
     // high bits of the reversal.
@@ -312,63 +308,61 @@ LANES_INLINE void BitReverseTiles(double* re, double* im, int n, const TileWork&
   }
 }
 
-// Sixteen neighbours as four groups of four, turned on their side so that lane g of the four
-// places holds group g; and back.
-LANES_INLINE void LoadGroups(const double* p, Tile& rows) {
-  LoadLanes(rows.place0, p);
-  LoadLanes(rows.place1, p + LaneCount);
-  LoadLanes(rows.place2, p + 2 * LaneCount);
-  LoadLanes(rows.place3, p + 3 * LaneCount);
-  TransposeLanes(rows.place0, rows.place1, rows.place2, rows.place3);
+// Groups of TileRows<DoubleLanes> neighbours, turned on their side so that lane g of the places
+// holds group g; and back.
+using Quad = Tile<DoubleLanes>;
+constexpr int QuadElements = TiledLength<DoubleLanes>;
+
+LANES_INLINE void LoadGroups(const double* p, Quad& rows) {
+  for (int q = 0; q < TileRows<DoubleLanes>; ++q) LoadLanes(rows.place[q], p + q * LaneCount);
+  TransposeLanes(rows.place);
 }
-LANES_INLINE void StoreGroups(double* p, Tile& rows) {
-  TransposeLanes(rows.place0, rows.place1, rows.place2, rows.place3);
-  StoreLanes(p, rows.place0);
-  StoreLanes(p + LaneCount, rows.place1);
-  StoreLanes(p + 2 * LaneCount, rows.place2);
-  StoreLanes(p + 3 * LaneCount, rows.place3);
+LANES_INLINE void StoreGroups(double* p, Quad& rows) {
+  TransposeLanes(rows.place);
+  for (int q = 0; q < TileRows<DoubleLanes>; ++q) StoreLanes(p + q * LaneCount, rows.place[q]);
 }
 
 // Stages 1 and 2 on elements [0, length) already in their places, four groups at a time.
-LANES_INLINE void FirstPairOfStagesAcrossGroups(double* re, double* im, int length,
-                                                const FirstPairOfStages& firstPair) {
-  for (int base = 0; base < length; base += TileRows * LaneCount) {
-    Tile rowsRe, rowsIm;
+LANES_INLINE void FirstStagesAcrossGroups(double* re, double* im, int length,
+                                          const FirstStages<DoubleLanes>& firstStages) {
+  for (int base = 0; base < length; base += QuadElements) {
+    Quad rowsRe, rowsIm;
     LoadGroups(re + base, rowsRe);
     LoadGroups(im + base, rowsIm);
-    firstPair(rowsRe, rowsIm);
+    firstStages(rowsRe, rowsIm);
     StoreGroups(re + base, rowsRe);
     StoreGroups(im + base, rowsIm);
   }
 }
 
-// The smallest length done on lanes: one tile.
-constexpr int LanesLength = TileRows * LaneCount;
+// The smallest length done on lanes: one tile of four lanes.
+constexpr int LanesLength = QuadElements;
 
-// Stages 3 to the last, for n of LanesLength or more whose first two stages are done: those
-// within a block block by block, the rest over the whole array; the division by n in the last.
-// With `firstPair` the first two stages are done too, block by block.
+// Stages `first` to the last, for n of LanesLength or more whose stages before `first` are done:
+// those within a block block by block, the rest over the whole array; the division by n in the
+// last. With `firstStages` stages 1 and 2 are done too, block by block.
 template <typename Kernel>
-LANES_INLINE void LaterStages(double* re, double* im, int n, const FirstPairOfStages* firstPair) {
+LANES_INLINE void LaterStages(double* re, double* im, int n, int first,
+                              const FirstStages<DoubleLanes>* firstStages) {
   const int stages = std::countr_zero(static_cast<unsigned>(n));
   const int blockLength = std::min(n, BlockLength);
   const int blockStages = std::min(stages, BlockStages);
   const Scaled scaled{1.0 / n};
   for (int block = 0; block < n; block += blockLength) {
-    if (firstPair) FirstPairOfStagesAcrossGroups(re + block, im + block, blockLength, *firstPair);
+    if (firstStages) FirstStagesAcrossGroups(re + block, im + block, blockLength, *firstStages);
     if (blockStages == stages)
-      StagesInPairs<Kernel>(re + block, im + block, blockLength, 3, blockStages, scaled);
+      StagesInVisits<Kernel>(re + block, im + block, blockLength, first, blockStages, scaled);
     else
-      StagesInPairs<Kernel>(re + block, im + block, blockLength, 3, blockStages, Unscaled{});
+      StagesInVisits<Kernel>(re + block, im + block, blockLength, first, blockStages, Unscaled{});
   }
-  if (blockStages < stages) StagesInPairs<Kernel>(re, im, n, blockStages + 1, stages, scaled);
+  if (blockStages < stages) StagesInVisits<Kernel>(re, im, n, blockStages + 1, stages, scaled);
 }
 
 // Fewer elements than a tile: every stage one butterfly at a time, then the division by n.
 void ShortStages(double* re, double* im, int n) {
   const int stages = std::countr_zero(static_cast<unsigned>(n));
   for (int s = 1; s <= stages; ++s)
-    RadixTwoStage<double>(re, im, n, 1 << (s - 1), Unscaled{});
+    StagesInOneVisit<double, 1>(re, im, n, 1 << (s - 1), Unscaled{});
   const double reciprocal = 1.0 / n;
   for (int k = 0; k < n; ++k) {
     re[k] = re[k] * reciprocal;
@@ -394,20 +388,27 @@ void ShortBitReverse(double* re, double* im, int n) {
   }
 }
 
-// The steps for n of LanesLength or more, on one kernel's lanes.
+// The steps for n of LanesLength or more, on one kernel's lanes. The transform takes tiles of
+// the kernel's widest lanes where n holds one, and its first stages with them.
 template <typename Kernel>
 LANES_INLINE void BitReverseOn(double* re, double* im, int n) {
-  BitReverseTiles(re, im, n, NoTileWork{});
+  BitReverseTiles<DoubleLanes>(re, im, n, NoTileWork<DoubleLanes>{});
 }
 template <typename Kernel>
 LANES_INLINE void ButterflyStagesOn(double* re, double* im, int n) {
-  const FirstPairOfStages firstPair;
-  LaterStages<Kernel>(re, im, n, &firstPair);
+  const FirstStages<DoubleLanes> firstStages;
+  LaterStages<Kernel>(re, im, n, TileStages<DoubleLanes> + 1, &firstStages);
 }
 template <typename Kernel>
 LANES_INLINE void TransformOn(double* re, double* im, int n) {
-  BitReverseTiles(re, im, n, FirstPairOfStages{});
-  LaterStages<Kernel>(re, im, n, nullptr);
+  using Wide = typename Kernel::Lanes;
+  if (n >= TiledLength<Wide>) {
+    BitReverseTiles<Wide>(re, im, n, FirstStages<Wide>{});
+    LaterStages<Kernel>(re, im, n, TileStages<Wide> + 1, nullptr);
+  } else {
+    BitReverseTiles<DoubleLanes>(re, im, n, FirstStages<DoubleLanes>{});
+    LaterStages<Kernel>(re, im, n, TileStages<DoubleLanes> + 1, nullptr);
+  }
 }
 
 // Each step built for each width; a step runs on the one asked for.
@@ -499,6 +500,8 @@ void ButterflyStages(SignalArray& re, SignalArray& im, int n) {
   ButterflyStages(re, im, n, WidestVectorWidth());
 }
 
-void Transform(SignalArray& re, SignalArray& im, int n) { Transform(re, im, n, WidestVectorWidth()); }
+void Transform(SignalArray& re, SignalArray& im, int n) {
+  Transform(re, im, n, WidestVectorWidth());
+}
 
 }  // namespace analysis

@@ -11,6 +11,7 @@
 
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneBatch.h"
 #include "analysis/LaneKernels.h"
 #include "analysis/LaneLevels.h"
 #include "analysis/ReproducibleMath.h"
@@ -57,7 +58,21 @@ LANES_INLINE void TakeLevelsOn(const double* re, double* im, int n) {
   const int highestBin = n / 2;
   const int laneLevelBins = (highestBin + 1) / Count * Count;
   const int laneSlots = n / Count * Count;
-  for (int k = 0; k < laneSlots; k += Count) {
+  // Bins in whole batches first, their logarithms' chains overlapping.
+  using Batch = LaneBatch<Lanes, Kernel::BatchParts>;
+  constexpr int BatchCount = LanesOf<Batch>;
+  const int batchLevelBins = (highestBin + 1) / BatchCount * BatchCount;
+  for (int k = 0; k < batchLevelBins; k += BatchCount) {
+    Batch r, i;
+    LoadLanes(r, re + k);
+    LoadLanes(i, im + k);
+    Batch magnitude = r * r + i * i;
+    Unrolled<Kernel::BatchParts>([&](auto part)
+                                     LAMBDA_INLINE { Kernel::SquareRoot(magnitude.part[part]); });
+    BinMagnitudesToDbSpl(magnitude, magnitude);
+    StoreLanes(im + k, magnitude);
+  }
+  for (int k = batchLevelBins; k < laneSlots; k += Count) {
     Lanes r, i;
     LoadLanes(r, re + k);
     LoadLanes(i, im + k);

@@ -7,6 +7,14 @@
 #include "device/DspFunctions.h"
 #include "device/Payload.h"
 
+using conversions::Low32;
+using device::BandGainSlots;
+using device::BandGainsBytes;
+using device::BandGainsFunction;
+using device::PayloadWordBytes;
+using device::SendPayload;
+using device::StagePayloadWord;
+
 std::int32_t GainInTransmissionUnits(std::string_view text) {
   return Low32(std::int64_t{StrToInt(text)} * tranmissionGain);
 }

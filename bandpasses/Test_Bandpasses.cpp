@@ -74,9 +74,11 @@ TForm1::TForm1()
   filterApply.OnClick = [this] { filterApplyClick(); };
 }
 
-void TForm1::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
+void TForm1::FormCreate() { hdll = device::LoadDeviceLibrary(ShowMessage); }
 
-void TForm1::FormShow() { InitializeDeviceInDirectory(ReadCurrentDir(), BandPassProgramFile); }
+void TForm1::FormShow() {
+  device::InitializeDeviceInDirectory(ReadCurrentDir(), BandPassProgramFile);
+}
 
 void TForm1::filterApplyClick() {
   // edit1dB to edit9dB, all converted before anything is written: the first field that is not

@@ -6,6 +6,8 @@
 #include "analysis/Sweep.h"
 #include "device/ReadBack.h"
 
+using device::RecordPauseMs;
+
 namespace {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

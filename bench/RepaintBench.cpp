@@ -128,7 +128,7 @@ struct RecordedWindow {
     DistortionMode = HarmonicDistortion;
     form->Button3.Click();
     // The handler keeps no count; a second read-back of the same length gives it.
-    pairs = RecordAndReadBack(RxArray).pairCount;
+    pairs = device::RecordAndReadBack(RxArray).pairCount;
     AnalyseAndDrawRecording(pairs);
     form->Refresh();
   }

@@ -73,19 +73,38 @@ void RecordOnJack(benchmark::State& state) {
 }
 BENCHMARK(RecordOnJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// A recording through a loop of one buffer's latency, as the stream reports it: each buffer's
+// input is the output of the one before. Whether it completed.
+bool RecordThroughLoop(quorva_soundcard::SignalPath& path, std::vector<float>& output) {
+  using quorva_soundcard::RecordingState;
+  path.RequestRecording();
+  std::vector<float> input(output.size());
+  RecordingState state = path.State();
+  while (state == RecordingState::Requested || state == RecordingState::Running) {
+    input = output;
+    path.Process(input.data(), output.data(), PeriodFrames, quorva_soundcard::NoTrouble);
+    state = path.State();
+  }
+  return state == RecordingState::Done;
+}
+
+// Both channels playing, as the library's signal path meets them.
+quorva_soundcard::Tones BothTones() {
+  quorva_soundcard::Tones tones;
+  tones.amplitude = {10000, 10000};
+  tones.frequencyHz = {1000, 1500};
+  return tones;
+}
+
 void SignalPathRecording(benchmark::State& state) {
   using namespace quorva_soundcard;
   SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, PeriodFrames, Pairs);
-  Tones tones;
-  tones.amplitude = {10000, 10000};
-  tones.frequencyHz = {1000, 1500};
-  path.SetTones(tones);
-  std::vector<float> input(PeriodFrames * ChannelCount, 0.25f);
+  path.SetTones(BothTones());
   std::vector<float> output(PeriodFrames * ChannelCount);
   for (auto _ : state) {
-    path.RequestRecording();
-    while (path.State() != RecordingState::Done) {
-      path.Process(input.data(), output.data(), PeriodFrames, NoTrouble);
+    if (!RecordThroughLoop(path, output)) {
+      state.SkipWithError("a recording was refused");
+      return;
     }
     const auto words = path.Words();
     std::vector<std::int32_t> copy(words.begin(), words.end());
@@ -98,17 +117,12 @@ BENCHMARK(SignalPathRecording)->Unit(benchmark::kMicrosecond);
 // a tone), as the library runs it before it hands the words back.
 void DropoutCheckOfARecording(benchmark::State& state) {
   using namespace quorva_soundcard;
-  SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, 0, Pairs);
-  Tones tones;
-  tones.amplitude = {10000, 10000};
-  tones.frequencyHz = {1000, 1500};
-  path.SetTones(tones);
+  SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, PeriodFrames, Pairs);
+  path.SetTones(BothTones());
   std::vector<float> output(PeriodFrames * ChannelCount);
-  path.RequestRecording();
-  // The loop at once: each buffer's input is its own output.
-  while (path.State() != RecordingState::Done) {
-    const std::vector<float> input = output;
-    path.Process(input.data(), output.data(), PeriodFrames, NoTrouble);
+  if (!RecordThroughLoop(path, output) || FindSignalBreak(path.Signal())) {
+    state.SkipWithError("the recording was refused");
+    return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(FindSignalBreak(path.Signal()));
 }

@@ -9,7 +9,9 @@
 //   - clean: through the client passing the signal on, quiet and with a busy loop on every core.
 // A recording passes when it returns its 4095 pairs. The refusals are counted by the cause the
 // library writes to standard error; the client's count of periods JACK ran on without it and of
-// xruns tells a refused clean recording a real stall of the graph. Run from any folder:
+// xruns tells a refused clean recording a real stall of the graph; for an affected recording that
+// passes, the bench prints its tone and when the client's faults fell from its request on. Run
+// from any folder:
 //   scripts/with-jack.sh build/bin/soundcard_dropout_bench [--affected-each N] [--clean N]
 //                        [--loaded N] [--case TEXT]
 // (--case: only the cases whose name holds TEXT, e.g. "stall"). It exits 1 if an affected
@@ -83,9 +85,16 @@ struct Case {
 struct Counts {
   int recordings = 0, passed = 0, flagged = 0, stale = 0, breaks = 0, noAudio = 0, other = 0;
   int withXrun = 0, refusedWithoutXrun = 0;
-  std::string client;          // the client's own count at its end
+  std::string client;  // the client's own count at its end
   std::vector<std::string> cleanRefusals;
+  std::vector<std::string> escapes;  // affected recordings that passed
 };
+
+std::int64_t MonotonicMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::string Slurp(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -134,6 +143,16 @@ class FaultClient {
       ++xruns;
     }
     return xruns;
+  }
+  // When the client made its faults, in microseconds on the monotonic clock.
+  std::vector<std::int64_t> FaultTimes() const {
+    std::istringstream lines(Slurp(out_));
+    std::vector<std::int64_t> times;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("fault ", 0) == 0)
+        times.push_back(std::strtoll(line.c_str() + 6, nullptr, 10));
+    }
+    return times;
   }
   // Stops the client; its last line, what it counted.
   std::string Stop() {
@@ -220,6 +239,24 @@ void Classify(const std::string& errors, Counts& counts) {
   }
 }
 
+// An affected recording that passed: its tone and the client's faults from a fault cycle before
+// its request to its return, in ms from the request (the recording's first pair comes back the
+// stream's loop latency after it).
+std::string Escape(const std::string& tone, std::int64_t asked, std::int64_t returned,
+                   const FaultClient& client) {
+  // The client prints a fault within its poll; the last ones may still be on their way.
+  std::this_thread::sleep_for(2 * ClientPoll);
+  constexpr std::int64_t before = FaultEveryPeriods * PeriodMs * 1000;
+  std::string text = tone + "; the request returned after " +
+                     std::to_string((returned - asked) / 1000) + " ms; faults at";
+  for (const std::int64_t fault : client.FaultTimes()) {
+    if (fault >= asked - before && fault <= returned) {
+      text += " " + std::to_string((fault - asked) / 1000) + " ms";
+    }
+  }
+  return text;
+}
+
 Counts Run(SoundCardLibrary& library, const Case& c, const std::filesystem::path& scratch) {
   Counts counts;
   std::mt19937 random(1);
@@ -240,8 +277,8 @@ Counts Run(SoundCardLibrary& library, const Case& c, const std::filesystem::path
     };
     for (int recording = 0; recording < c.recordings; ++recording) {
       const auto index = static_cast<std::size_t>(recording);
-      const std::int32_t hz = c.clean ? CleanHz[index % CleanHz.size()]
-                                      : AffectedHz[index % AffectedHz.size()];
+      const std::int32_t hz =
+          c.clean ? CleanHz[index % CleanHz.size()] : AffectedHz[index % AffectedHz.size()];
       const std::int32_t amplitude =
           c.clean ? CleanAmplitudes[index / CleanHz.size() % CleanAmplitudes.size()]
                   : AffectedAmplitudes[index / AffectedHz.size() % AffectedAmplitudes.size()];
@@ -251,15 +288,18 @@ Counts Run(SoundCardLibrary& library, const Case& c, const std::filesystem::path
       // Switched on just before the recording, on one channel, the other silent.
       library.Frequency(channel, hz);
       library.Amplitudes(channel == 1 ? amplitude : 0, channel == 2 ? amplitude : 0);
+      const std::int64_t asked = MonotonicMicros();
       const std::vector<std::int32_t> words = library.Record();
+      const std::int64_t returned = MonotonicMicros();
       ++counts.recordings;
       lastRefused = words.size() != static_cast<std::size_t>(WordsOfARecording);
+      const std::string tone = "channel " + std::to_string(channel) + ", " + std::to_string(hz) +
+                               " Hz, amplitude " + std::to_string(amplitude);
       if (!lastRefused) {
         ++counts.passed;
+        if (!c.clean) counts.escapes.push_back(Escape(tone, asked, returned, client));
       } else if (c.clean) {
-        counts.cleanRefusals.push_back("channel " + std::to_string(channel) + ", " +
-                                       std::to_string(hz) + " Hz, amplitude " +
-                                       std::to_string(amplitude));
+        counts.cleanRefusals.push_back(tone);
       }
     }
     std::this_thread::sleep_for(c.mostPause);
@@ -269,8 +309,8 @@ Counts Run(SoundCardLibrary& library, const Case& c, const std::filesystem::path
   counts.client = client.Stop();
   const std::string errors = Slurp(scratch / "errors");
   Classify(errors, counts);
-  counts.other = counts.recordings - counts.passed - counts.flagged - counts.stale -
-                 counts.breaks - counts.noAudio;
+  counts.other = counts.recordings - counts.passed - counts.flagged - counts.stale - counts.breaks -
+                 counts.noAudio;
   if (!counts.cleanRefusals.empty()) {
     std::istringstream lines(errors);
     for (std::string line; std::getline(lines, line);) {
@@ -297,12 +337,11 @@ int main(int argc, char** argv) {
   std::string only;
   for (int arg = 1; arg < argc; arg += 2) {
     const std::string_view option = argv[arg];
-    const bool read =
-        arg + 1 < argc &&
-        ((option == "--affected-each" && ReadCount(argv[arg + 1], affectedEach)) ||
-         (option == "--clean" && ReadCount(argv[arg + 1], clean)) ||
-         (option == "--loaded" && ReadCount(argv[arg + 1], loaded)) ||
-         (option == "--case" && !(only = argv[arg + 1]).empty()));
+    const bool read = arg + 1 < argc &&
+                      ((option == "--affected-each" && ReadCount(argv[arg + 1], affectedEach)) ||
+                       (option == "--clean" && ReadCount(argv[arg + 1], clean)) ||
+                       (option == "--loaded" && ReadCount(argv[arg + 1], loaded)) ||
+                       (option == "--case" && !(only = argv[arg + 1]).empty()));
     if (!read) {
       std::fprintf(stderr,
                    "usage: soundcard_dropout_bench [--affected-each N] [--clean N] [--loaded N] "
@@ -314,8 +353,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QUORVA_TEST_JACK_SERVER is not set: run under scripts/with-jack.sh\n");
     return FailedExit;
   }
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                        ("quorva_dropout_bench_" + std::to_string(getpid()));
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("quorva_dropout_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(scratch);
   WriteConfiguration(scratch / "loop.json");
   setenv("QUORVA_SOUNDCARD_CONFIG", (scratch / "loop.json").c_str(), 1);
@@ -358,6 +397,9 @@ int main(int argc, char** argv) {
                   counts.client.c_str());
       for (const std::string& refusal : counts.cleanRefusals) {
         std::printf("    refused: %s\n", refusal.c_str());
+      }
+      for (const std::string& escape : counts.escapes) {
+        std::printf("    passed: %s\n", escape.c_str());
       }
       std::fflush(stdout);
       if (c.clean) {

@@ -120,16 +120,16 @@ int main() {
                 "waits", "command", "sleeper", "beyond", "goal");
     const PairFigures help = MeasurePairs({measure, "--help"}, {sleeps, "0"});
     Report("--help", 0, help, HelpGoalMs, help.commandMs);
-    const std::vector<std::string> sleepsPause = {sleeps, std::to_string(RecordPauseMs)};
+    const std::vector<std::string> sleepsPause = {sleeps, std::to_string(device::RecordPauseMs)};
     const PairFigures bare = MeasurePairs(tone, sleepsPause);
-    Report("tone, no store", RecordPauseMs, bare, ToneBeyondWaitsGoalMs, bare.beyondMs);
+    Report("tone, no store", device::RecordPauseMs, bare, ToneBeyondWaitsGoalMs, bare.beyondMs);
     failed += help.commandMs > HelpGoalMs;
     failed += bare.beyondMs > ToneBeyondWaitsGoalMs;
     // The default store in the working directory, which tone reads for its calibration.
     if (RunProgram({measure, "store", "init", "--store", store::DefaultStoreFile}) != 0)
       throw std::runtime_error("the store cannot be made");
     const PairFigures stored = MeasurePairs(tone, sleepsPause);
-    Report("tone, SQLite store", RecordPauseMs, stored, std::nullopt, 0.0);
+    Report("tone, SQLite store", device::RecordPauseMs, stored, std::nullopt, 0.0);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "startup_bench: %s\n", error.what());
     failed = 1;

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "analysis/LaneBatch.h"
 #include "analysis/LaneLevels.h"
 #include "analysis/VectorWidth.h"
 
@@ -21,6 +22,10 @@ struct ReproducibleLog10 {
   }
 };
 
+// The registers the kernel's levels take the logarithm of together.
+template <typename Kernel>
+using Batch = analysis::LaneBatch<typename Kernel::Lanes, Kernel::BatchParts>;
+
 template <typename Lanes, typename Log10>
 LANES_INLINE void LogarithmsOnLanes(const double* x, double* results, int count) {
   for (int k = 0; k < count; k += LanesOf<Lanes>) {
@@ -33,10 +38,10 @@ LANES_INLINE void LogarithmsOnLanes(const double* x, double* results, int count)
 
 #if ANALYSIS_X86_KERNELS
 ANALYSIS_AVX512_TARGET void ReproducibleAvx512(const double* x, double* results, int count) {
-  LogarithmsOnLanes<EightLanes, ReproducibleLog10>(x, results, count);
+  LogarithmsOnLanes<Batch<analysis::Avx512Kernel>, ReproducibleLog10>(x, results, count);
 }
 ANALYSIS_AVX2_TARGET void ReproducibleAvx2(const double* x, double* results, int count) {
-  LogarithmsOnLanes<DoubleLanes, ReproducibleLog10>(x, results, count);
+  LogarithmsOnLanes<Batch<analysis::Avx2Kernel>, ReproducibleLog10>(x, results, count);
 }
 ANALYSIS_AVX512_TARGET void LibmvecAvx512(const double* x, double* results, int count) {
   LogarithmsOnLanes<EightLanes, VectorLog10Avx512>(x, results, count);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace conversions {
+
 double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 std::optional<std::int32_t> RoundToInt32(double x) {
@@ -139,8 +141,10 @@ DecimalReading ReadDecimalNumber(std::string_view text) {
   return reading;
 }
 
+}  // namespace conversions
+
 std::int32_t StrToInt(std::string_view text) {
-  const WholeNumberReading reading = ReadWholeNumber(text);
+  const conversions::WholeNumberReading reading = conversions::ReadWholeNumber(text);
   if (!reading.complete)
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   return reading.value;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace conversions {
+
 // Nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 double RoundHalfEven(double x);
 
@@ -57,12 +59,17 @@ struct DecimalReading {
 };
 DecimalReading ReadDecimalNumber(std::string_view text);
 
+}  // namespace conversions
+
+// The window framework's integer reading and its failure keep the framework's names, as the
+// design calls them: its message reaches the user through the application's default handler.
+
 // The platform's conversion failure.
 class EConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The text as a whole number (ReadWholeNumber); throws EConvertError with
+// The text as a whole number (conversions::ReadWholeNumber); throws EConvertError with
 // "'<text>' is not a valid integer value" unless it reads completely.
 std::int32_t StrToInt(std::string_view text);

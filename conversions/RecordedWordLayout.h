@@ -3,7 +3,11 @@
 // depends on the other, so the layout lies below both.
 #pragma once
 
+namespace conversions {
+
 inline constexpr int WordsPerPair = 2;
 // The place of each microphone's word within its pair.
 inline constexpr int Microphone2Word = 0;
 inline constexpr int Microphone1Word = 1;
+
+}  // namespace conversions

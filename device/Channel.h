@@ -6,6 +6,8 @@
 
 #include "device/DspFunctions.h"
 
+namespace device {
+
 enum class OutputChannel : std::int16_t {
   None = 0,  // no output chosen
   One = 1,
@@ -16,3 +18,5 @@ enum class OutputChannel : std::int16_t {
 constexpr std::int32_t FrequencyFunction(OutputChannel channel) {
   return channel == OutputChannel::One ? Channel1FrequencyFunction : Channel2FrequencyFunction;
 }
+
+}  // namespace device

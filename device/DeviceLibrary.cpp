@@ -5,6 +5,8 @@
 
 #include "device/QuorvaDll.h"
 
+namespace device {
+
 LengthPrefixedText ToLengthPrefixedText(std::string_view bytes) {
   LengthPrefixedText text{};
   const std::size_t count = std::min(bytes.size(), MaxPathTextBytes);
@@ -40,3 +42,5 @@ void InitializeDeviceInDirectory(const CurrentDirectory& dir, std::string_view n
   }
   InitializeDevice(ProgramFilePath(dir.path, name));
 }
+
+}  // namespace device

@@ -10,6 +10,8 @@
 
 #include "platform/System.h"
 
+namespace device {
+
 inline constexpr const char* DeviceLibraryName = "QUORVADLL";
 inline constexpr const char* DeviceLibraryLoadError = "Error Loading OrvikInterface DLL Library";
 // The calibration program the test module and quorva-measure run, from the working directory.
@@ -38,3 +40,5 @@ void InitializeDevice(std::string_view path);
 // directory could not be read, the device gets a zero-length path, so that no program of another
 // folder is loaded, and standard error names the cause.
 void InitializeDeviceInDirectory(const CurrentDirectory& dir, std::string_view name);
+
+}  // namespace device

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace device {
+
 // Calibration program.
 inline constexpr std::int32_t ToneFunction = 101;               // both channels' amplitudes
 inline constexpr std::int32_t Channel1FrequencyFunction = 111;  // channel 1 frequency in Hz
@@ -16,3 +18,5 @@ inline constexpr std::int32_t FrequencyCommandBytes = 4;
 inline constexpr std::int32_t BandGainsFunction = 11;
 inline constexpr std::int32_t BandGainSlots = 20;  // NUM_FILTERS_MAX
 inline constexpr std::int32_t BandGainsBytes = BandGainSlots * 4;
+
+}  // namespace device

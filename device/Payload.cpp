@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace device {
+
 void StagePayloadWord(ArrayType& bytes, std::size_t byteOffset, std::int32_t value) {
   if (byteOffset > sizeof(ArrayType) - PayloadWordBytes)
     throw std::out_of_range("A payload word at byte " + std::to_string(byteOffset) +
@@ -16,3 +18,5 @@ void SendPayload(const ArrayType& bytes, std::int32_t function, std::int32_t cou
   QV_PutByteArray(&bytes, count);
   QV_DSPFuncTx(function, count);
 }
+
+}  // namespace device

@@ -7,6 +7,8 @@
 
 #include "device/QuorvaDll.h"
 
+namespace device {
+
 inline constexpr std::size_t PayloadWordBytes = sizeof(std::int32_t);
 
 // Writes value at byteOffset of bytes, least significant byte first; throws std::out_of_range
@@ -15,3 +17,5 @@ void StagePayloadWord(ArrayType& bytes, std::size_t byteOffset, std::int32_t val
 
 // Stages the first count bytes and runs DSP function `function` on them.
 void SendPayload(const ArrayType& bytes, std::int32_t function, std::int32_t count);
+
+}  // namespace device

@@ -5,6 +5,8 @@
 #include "device/DspFunctions.h"
 #include "platform/System.h"
 
+namespace device {
+
 namespace {
 
 constexpr int BytesPerWord = sizeof(std::int32_t);
@@ -12,13 +14,16 @@ constexpr int BytesPerWord = sizeof(std::int32_t);
 }  // namespace
 
 std::int16_t WordCountOf(std::int32_t reportedBytes) {
-  const std::int16_t bytes = Low16(reportedBytes);
-  return static_cast<std::int16_t>(RoundToInt(static_cast<double>(bytes) / BytesPerWord));
+  const std::int16_t bytes = conversions::Low16(reportedBytes);
+  return static_cast<std::int16_t>(
+      conversions::RoundToInt(static_cast<double>(bytes) / BytesPerWord));
 }
 
 std::int16_t PairCountOf(std::int16_t wordCount) {
   // Only complete pairs: the microphone-1 word of a last, half pair was not fetched.
-  return wordCount >= WordsPerPair ? static_cast<std::int16_t>(wordCount / WordsPerPair) : 0;
+  return wordCount >= conversions::WordsPerPair
+             ? static_cast<std::int16_t>(wordCount / conversions::WordsPerPair)
+             : 0;
 }
 
 RecordReadBack RecordAndReadBack(ArrayIntType& words) {
@@ -31,3 +36,5 @@ RecordReadBack RecordAndReadBack(ArrayIntType& words) {
   if (readBack.pairCount > 0) QV_GetIntArray(&words, readBack.wordCount);
   return readBack;
 }
+
+}  // namespace device

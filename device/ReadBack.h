@@ -6,6 +6,8 @@
 
 #include "device/QuorvaDll.h"
 
+namespace device {
+
 // The pause between the record command and the question for its size.
 inline constexpr int RecordPauseMs = 50;
 
@@ -28,3 +30,5 @@ struct RecordReadBack {
 // it makes at least one complete pair, fetches the words into `words` from word 0. A pairCount of
 // 0 means no recording: nothing was fetched and `words` is as it was.
 RecordReadBack RecordAndReadBack(ArrayIntType& words);
+
+}  // namespace device

@@ -6,6 +6,16 @@
 #include "device/DspFunctions.h"
 #include "device/Payload.h"
 
+using conversions::RoundToInt;
+
+std::int32_t LevelToAmplitude(std::int16_t level) {
+  const int limited = std::min(level, device::FullLevel);
+  return RoundToInt(std::pow(10.0, (limited - device::FullLevel) / 20.0) *
+                    device::FullLevelAmplitude);
+}
+
+namespace device {
+
 namespace {
 
 // Where each channel's amplitude lies in the tone command.
@@ -15,11 +25,6 @@ constexpr int Channel2AmplitudeOffset = 4;
 constexpr int FrequencyOffset = 0;
 
 }  // namespace
-
-std::int32_t LevelToAmplitude(std::int16_t level) {
-  const int limited = std::min(level, FullLevel);
-  return RoundToInt(std::pow(10.0, (limited - FullLevel) / 20.0) * FullLevelAmplitude);
-}
 
 std::int32_t ChannelAmplitude(bool on, std::int16_t level) {
   return on ? LevelToAmplitude(level) : 0;
@@ -31,12 +36,14 @@ void SendToneAmplitudes(ArrayType& staging, std::int32_t amplitude1, std::int32_
   SendPayload(staging, ToneFunction, ToneCommandBytes);
 }
 
-std::optional<std::int32_t> FrequencyToSend(const DecimalReading& reading) {
+std::optional<std::int32_t> FrequencyToSend(const conversions::DecimalReading& reading) {
   if (!reading.complete || reading.value < LowestFrequency) return std::nullopt;
-  return RoundToInt32(reading.value);
+  return conversions::RoundToInt32(reading.value);
 }
 
 void SendFrequencyCommand(ArrayType& staging, std::int32_t function, std::int32_t hertz) {
   StagePayloadWord(staging, FrequencyOffset, hertz);
   SendPayload(staging, function, FrequencyCommandBytes);
 }
+
+}  // namespace device

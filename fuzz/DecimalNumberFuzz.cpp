@@ -10,6 +10,10 @@
 #include "conversions/Conversions.h"
 #include "fuzz/FuzzSupport.h"
 
+using conversions::DecimalReading;
+using conversions::FormatFixed;
+using conversions::ReadDecimalNumber;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(fuzz::Text(data, size));
   const DecimalReading reading = ReadDecimalNumber(text);

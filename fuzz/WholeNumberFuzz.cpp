@@ -10,6 +10,10 @@
 #include "conversions/Conversions.h"
 #include "fuzz/FuzzSupport.h"
 
+using conversions::IntToStr;
+using conversions::ReadWholeNumber;
+using conversions::WholeNumberReading;
+
 namespace {
 
 // The value of a decimal text in ReadWholeNumber's form (blanks, one optional sign, digits), if

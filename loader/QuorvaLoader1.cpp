@@ -52,7 +52,7 @@ TForm1::TForm1()
   Button2.OnClick = [this] { Button2Click(); };
 }
 
-void TForm1::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
+void TForm1::FormCreate() { hdll = device::LoadDeviceLibrary(ShowMessage); }
 
 void TForm1::FormShow() {
   std::vector<std::string> arguments;
@@ -62,7 +62,7 @@ void TForm1::FormShow() {
   // The field shows the path; the device gets it as the program received it.
   Edit1.SetText(FromSystemCodePage(load->path));
   StartUpPath = {load->path, Edit1.Text()};
-  InitializeDevice(load->path);
+  device::InitializeDevice(load->path);
   if (load->endAfterLoad) Application().Terminate(0);
 }
 
@@ -75,5 +75,5 @@ void TForm1::Button2Click() {
   QV_Close();
   const std::string text = Edit1.Text();
   const bool received = !StartUpPath.bytes.empty() && text == StartUpPath.shown;
-  InitializeDevice(received ? StartUpPath.bytes : ToSystemCodePage(text));
+  device::InitializeDevice(received ? StartUpPath.bytes : ToSystemCodePage(text));
 }

@@ -74,13 +74,14 @@ void RequireCheck(const std::optional<station::CalibrationRecord>& check,
   if (*checked > *now + store::CheckClockSkew)
     throw CalibrationFailure(ExitCalibrationRequired,
                              needs + ": its latest, " + station::CheckText(*check) + ", is dated " +
-                                 FormatFixed(-ageSeconds / SecondsPerHour, 1) +
+                                 conversions::FormatFixed(-ageSeconds / SecondsPerHour, 1) +
                                  " hours from now, in the future: a clock is wrong, and its age "
                                  "is not known");
   if (ageSeconds > limit.Seconds())
     throw CalibrationFailure(ExitCalibrationRequired,
                              needs + ": its latest, " + station::CheckText(*check) + ", is " +
-                                 FormatFixed(ageSeconds / SecondsPerHour, 1) + " hours old");
+                                 conversions::FormatFixed(ageSeconds / SecondsPerHour, 1) +
+                                 " hours old");
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   request.channel = ReadOneOrTwo("--channel", given.Required(commandName, "--channel"));
   if (tone) {
     request.frequencyText = given.Required(commandName, "--frequency");
-    request.frequency = ReadOptionNumber("--frequency", request.frequencyText, LowestFrequency,
-                                         HighestFrequency, " Hz");
+    request.frequency = ReadOptionNumber("--frequency", request.frequencyText,
+                                         device::LowestFrequency, HighestFrequency, " Hz");
   }
   request.level = static_cast<std::int16_t>(
       ReadOptionWhole("--level", given.Required(commandName, "--level"),
@@ -142,7 +142,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (name == "--correction") request.correction = ReadCorrectionOption(name, value);
   }
   if (request.correction && request.correction->microphone != request.microphone)
-    throw ArgumentError("--correction: microphone " + IntToStr(request.correction->microphone) +
+    throw ArgumentError("--correction: microphone " +
+                        conversions::IntToStr(request.correction->microphone) +
                         " is not the one analysed");
   return parsed;
 }
@@ -178,7 +179,7 @@ Options:
   --spectrum FILE          tone: writes the level spectrum, bins 0 to 4096, as CSV
                            (frequency_hz,level_db_spl)
   --program FILE           the DSP program file (default: )" +
-         CalibrationProgramName + R"( in the working directory)
+         device::CalibrationProgramName + R"( in the working directory)
   --store LOCATION         the results store whose latest passing calibrator check of the
                            microphone applies (default: quorva-results.sqlite in the working
                            directory, when it is there; without one the levels are uncalibrated)

@@ -118,7 +118,7 @@ CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& argumen
           ReadOptionNumber(name, value, LowestReferenceDb, HighestReferenceDb, " dB");
     if (name == "--frequency")
       settings.frequencyHz =
-          ReadOptionNumber(name, value, LowestFrequency, HighestCalibratorHz, " Hz");
+          ReadOptionNumber(name, value, device::LowestFrequency, HighestCalibratorHz, " Hz");
     if (name == "--calibrator-serial") settings.calibratorSerial = PersonText(name, value);
     if (name == "--operator") settings.operatorName = PersonText(name, value);
     if (name == "--station") settings.station = PersonText(name, value);
@@ -153,7 +153,7 @@ std::vector<std::vector<double>> RecordSpectra(std::int32_t microphone, int coun
   return spectra;
 }
 
-std::string Figure(double x) { return FormatFixed(x, FigureDecimals); }
+std::string Figure(double x) { return conversions::FormatFixed(x, FigureDecimals); }
 
 const char* RefusalName(station::CalibrationRefusal refusal) {
   switch (refusal) {

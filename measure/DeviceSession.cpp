@@ -8,6 +8,18 @@
 #include "measure/FileChecks.h"
 #include "platform/System.h"
 
+using conversions::ReadDecimalNumber;
+using device::CalibrationProgramName;
+using device::ChannelAmplitude;
+using device::FrequencyFunction;
+using device::FrequencyToSend;
+using device::InitializeDevice;
+using device::MaxPathTextBytes;
+using device::OutputChannel;
+using device::ProgramFilePath;
+using device::SendFrequencyCommand;
+using device::SendToneAmplitudes;
+
 std::string ProgramFileToLoad(const std::string& programFile) {
   if (!programFile.empty()) return programFile;
   const CurrentDirectory dir = ReadCurrentDir();

@@ -14,7 +14,7 @@ int Fail(int code, const std::string& message) {
 int Ending(int code, const std::string& failure, std::string_view released) {
   if (const int signal = CaughtSignal(); signal != 0) {
     return Fail(ExitSignalBase + signal,
-                "interrupted by signal " + IntToStr(signal) + std::string(released));
+                "interrupted by signal " + conversions::IntToStr(signal) + std::string(released));
   }
   return failure.empty() ? code : Fail(code, failure);
 }

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
+
+#include "platform/EndingSignalList.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
-
-#include <vector>
 #endif
 
 namespace {
@@ -34,8 +35,6 @@ void NoteFirst(int signal) {
 
 namespace {
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGBREAK};
-
 extern "C" void NoteInterruptSignal(int signal) {
   // Windows puts the default back before it calls a handler; a second Ctrl+C would end the
   // program with the tone on.
@@ -46,7 +45,7 @@ extern "C" void NoteInterruptSignal(int signal) {
 }  // namespace
 
 void CatchInterrupts() {
-  for (const int signal : EndingSignals) std::signal(signal, NoteInterruptSignal);
+  for (const int signal : EndingSignalList()) std::signal(signal, NoteInterruptSignal);
 }
 
 #else
@@ -57,29 +56,10 @@ namespace {
 // both.
 extern "C" void NoteInterruptSignal(int signal) { NoteFirst(signal); }
 
-// Those whose default action ends the process, without the program's own faults.
-std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
-                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-#if defined(SIGPOLL)
-  signals.push_back(SIGPOLL);
-#endif
-#if defined(SIGPWR)
-  signals.push_back(SIGPWR);
-#endif
-#if defined(SIGSTKFLT)
-  signals.push_back(SIGSTKFLT);
-#endif
-#if defined(SIGRTMIN)
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
-#endif
-  return signals;
-}
-
 }  // namespace
 
 void CatchInterrupts() {
-  const std::vector<int> signals = EndingSignals();
+  const std::vector<int> signals = EndingSignalList();
   struct sigaction action {};
   action.sa_handler = NoteInterruptSignal;
   // No SA_RESETHAND: a second signal is noted as the first was, never the default that ends the

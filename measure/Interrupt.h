@@ -5,10 +5,9 @@
 
 #include <stdexcept>
 
-// From now on every signal whose default is to end the program, and that a program may catch,
-// is noted instead; the faults of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGSYS, SIGTRAP) are left as they are. A blocking call that a signal interrupts returns with
-// EINTR rather than waiting on, so that no wait on a file or a pipe outlasts a signal.
+// From now on every signal of EndingSignalList (those that end a program, without its own
+// faults) is noted instead. A blocking call that a signal interrupts returns with EINTR rather
+// than waiting on, so that no wait on a file or a pipe outlasts a signal.
 void CatchInterrupts();
 
 // The first signal caught, or 0.

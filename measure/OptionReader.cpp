@@ -5,6 +5,10 @@
 
 #include "conversions/Conversions.h"
 
+using conversions::DecimalReading;
+using conversions::FormatFixed;
+using conversions::ReadDecimalNumber;
+
 namespace {
 
 // A number of the command line: a decimal real with nothing before or after it. The window's

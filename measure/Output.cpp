@@ -15,6 +15,9 @@
 #include "conversions/Conversions.h"
 #include "station/CalibrationText.h"
 
+using conversions::IntToStr;
+using conversions::RoundToInt;
+
 namespace {
 
 // The members in the order they are put in, as the CSV's columns.

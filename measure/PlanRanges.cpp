@@ -12,7 +12,7 @@ constexpr std::int32_t MostRepeats = 100;
 }  // namespace
 
 station::MeasurementRanges PlanRanges() {
-  return {LowestFrequency,
+  return {device::LowestFrequency,
           HighestFrequency,
           static_cast<std::int32_t>(LowestToneLevel),
           static_cast<std::int32_t>(LowestSweepLevel),

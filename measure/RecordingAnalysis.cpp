@@ -15,7 +15,7 @@ constexpr std::int16_t Microphone1 = 1;
 }  // namespace
 
 void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone) {
-  const RecordReadBack readBack = RecordAndReadBack(arrays.words);
+  const device::RecordReadBack readBack = device::RecordAndReadBack(arrays.words);
   if (readBack.pairCount == 0) throw RecordingFailure(readBack.reportedBytes);
   analysis::ReadRecording(
       arrays.words, readBack.pairCount,

@@ -28,7 +28,7 @@ std::vector<analysis::SweepEntry> SweepOnDevice(DeviceSession& device,
   for (std::int32_t s = 1; s <= analysis::SweepSteps; ++s) {
     const double f = analysis::SweepFrequency(s);
     stepStarted(s, f);
-    device.SetFrequency(request.channel, FormatFixed(f, 0));
+    device.SetFrequency(request.channel, conversions::FormatFixed(f, 0));
     Settle(request.settleMs);
     RecordAndAnalyse(arrays, request.microphone);
     const int bin = analysis::FrequencyBin(f, analysis::BinWidthHz);

@@ -53,8 +53,9 @@ int Measure(MeasureRequest request) {
     {
       ProgressLine progress;
       entries = MeasureSweep(request, *arrays, [&](std::int32_t step, double frequency) {
-        progress.Show("sweep step " + IntToStr(step) + " of " + IntToStr(analysis::SweepSteps) +
-                      ": " + FormatFixed(frequency, 0) + " Hz");
+        progress.Show("sweep step " + conversions::IntToStr(step) + " of " +
+                      conversions::IntToStr(analysis::SweepSteps) + ": " +
+                      conversions::FormatFixed(frequency, 0) + " Hz");
       });
     }
     StopIfInterrupted();

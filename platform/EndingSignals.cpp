@@ -5,6 +5,7 @@
 #include <csignal>
 #include <utility>
 
+#include "platform/EndingSignalList.h"
 #include "platform/System.h"
 
 #if defined(_WIN32)
@@ -101,25 +102,6 @@ extern "C" void NoteSignal(int signal) {
   errno = callersErrno;
 }
 
-// Those whose default action ends the process, without the program's own faults.
-std::vector<int> SignalsThatEndAProgram() {
-  std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
-                             SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-#if defined(SIGPOLL)
-  ending.push_back(SIGPOLL);
-#endif
-#if defined(SIGPWR)
-  ending.push_back(SIGPWR);
-#endif
-#if defined(SIGSTKFLT)
-  ending.push_back(SIGSTKFLT);
-#endif
-#if defined(SIGRTMIN)
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending.push_back(signal);
-#endif
-  return ending;
-}
-
 bool MakeNonBlockingAndPrivate(int fd) {
   const int status = fcntl(fd, F_GETFL);
   const int descriptor = fcntl(fd, F_GETFD);
@@ -155,7 +137,7 @@ void CatchEndingSignals(std::function<void(int signal)> onFirst) {
     HandFirstSignalOn();
   });
 
-  const std::vector<int> ending = SignalsThatEndAProgram();
+  const std::vector<int> ending = EndingSignalList();
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   // No SA_RESETHAND: a second signal is noted as the first was, never the default that would cut

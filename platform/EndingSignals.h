@@ -8,9 +8,8 @@
 // A program ended by signal N exits with this plus N, as a shell reports such an end.
 inline constexpr int SignalExitCodeBase = 128;
 
-// From this call to the program's end, every signal whose default is to end the program, and
-// that a program may catch, is caught; the program's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT, SIGSYS, SIGTRAP) are left as they are. The handler only notes the first signal, ends
+// From this call to the program's end, every signal of EndingSignalList (those that end a
+// program, without its own faults) is caught. The handler only notes the first signal, ends
 // the pauses of Sleep and wakes the event loop, which then calls `onFirst` once, with the first
 // signal's number; later signals change nothing. On Windows the console's Ctrl+C, Ctrl+Break and
 // close (or log-off, shut-down) stand for SIGINT, SIGBREAK and SIGTERM. Called once, after the

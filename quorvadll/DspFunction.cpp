@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+using device::BandGainsBytes;
+using device::BandGainsFunction;
+using device::Channel1FrequencyFunction;
+using device::Channel2FrequencyFunction;
+using device::FrequencyCommandBytes;
+using device::RecordFunction;
+using device::ToneCommandBytes;
+using device::ToneFunction;
+
 namespace quorva_dll {
 namespace {
 

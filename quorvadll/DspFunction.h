@@ -31,7 +31,7 @@ struct StartRecording {
 };
 // Band-pass program, function 11: the gains of every slot.
 struct SetBandGains {
-  std::array<std::int32_t, BandGainSlots> gains{};
+  std::array<std::int32_t, device::BandGainSlots> gains{};
   friend bool operator==(const SetBandGains&, const SetBandGains&) = default;
 };
 

@@ -26,7 +26,7 @@ std::array<std::int32_t, 2> ToneFrequencies() {
   return {device.tones[0].frequencyHz, device.tones[1].frequencyHz};
 }
 
-std::array<std::int32_t, BandGainSlots> BandGains() { return TheDevice().bandGains; }
+std::array<std::int32_t, device::BandGainSlots> BandGains() { return TheDevice().bandGains; }
 
 const std::vector<std::int32_t>& LastRecording() { return TheDevice().recording; }
 

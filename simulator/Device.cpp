@@ -89,7 +89,7 @@ void RunFunction(Device& device, std::int32_t code, std::int32_t count) {
 }
 
 std::int32_t ReadyBytes(const Device& device, std::int32_t code) {
-  if (code != RecordFunction) return 0;
+  if (code != device::RecordFunction) return 0;
   if (device.config.recordByteCount) return *device.config.recordByteCount;
   if (device.program != Program::Calibration) return 0;
   return quorva_dll::RecordingBytes(device.recording);

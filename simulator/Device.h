@@ -21,7 +21,7 @@ struct Device {
   Program program = Program::None;
   std::vector<std::uint8_t> staged;
   std::array<ChannelTone, ChannelCount> tones{};
-  std::array<std::int32_t, BandGainSlots> bandGains{};
+  std::array<std::int32_t, device::BandGainSlots> bandGains{};
   std::vector<std::int32_t> recording;
   std::optional<std::vector<std::int32_t>> injectedRecording;
   AcousticBench bench;

@@ -110,7 +110,7 @@ Program LoadedProgram();
 // Channel 1 first.
 std::array<std::int32_t, 2> ToneAmplitudes();
 std::array<std::int32_t, 2> ToneFrequencies();
-std::array<std::int32_t, BandGainSlots> BandGains();
+std::array<std::int32_t, device::BandGainSlots> BandGains();
 
 // The words of the last recording, interleaved microphone 2, microphone 1.
 const std::vector<std::int32_t>& LastRecording();

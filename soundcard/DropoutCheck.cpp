@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -21,85 +22,103 @@ double Dot(std::span<const double> a, std::span<const double> b) {
   return sum;
 }
 
-// The least-squares fit of `samples` to the tones played over the frames [first, first+count):
-// the whole fit and its part without the constant.
-struct Fit {
-  std::vector<double> whole, tone;
-};
+// A blend of what was played: the constant first, then each output channel's sine and
+// quadrature; the input as the loop makes it of them.
+using Relation = std::array<double, MostBasis>;
 
-Fit FitToTones(const RecordingSignal& signal, int input, std::size_t first, std::size_t count) {
+double Played(const RecordingSignal& signal, std::size_t component, std::size_t frame) {
+  return component == 0
+             ? 1.0
+             : signal
+                   .played[(frame * ChannelCount + (component - 1) / 2) * 2 + (component - 1) % 2];
+}
+
+double Recorded(const RecordingSignal& signal, int input, std::size_t frame) {
+  return signal.recorded[frame * ChannelCount + static_cast<std::size_t>(input)];
+}
+
+// The least-squares relation of the input to what was played over the frames
+// [first, first+count).
+Relation FitRelation(const RecordingSignal& signal, int input, std::size_t first,
+                     std::size_t count) {
+  // Modified Gram-Schmidt: each kept vector orthogonal to the ones before and of unit energy,
+  // with the blend of the components it is made of.
   std::array<std::vector<double>, MostBasis> basis;
+  std::array<Relation, MostBasis> blendOf{};
   std::size_t kept = 0;
   std::vector<double> vector(count);
   for (std::size_t component = 0; component < MostBasis; ++component) {
-    for (std::size_t n = 0; n < count; ++n) {
-      vector[n] = component == 0
-                      ? 1.0
-                      : signal.played[((first + n) * ChannelCount + (component - 1) / 2) * 2 +
-                                      (component - 1) % 2];
-    }
+    for (std::size_t n = 0; n < count; ++n) vector[n] = Played(signal, component, first + n);
     const double energy = Dot(vector, vector);
     if (energy == 0.0) continue;
-    // Modified Gram-Schmidt: orthogonal to the ones kept, then of unit energy.
+    Relation blend{};
+    blend[component] = 1.0;
     for (std::size_t k = 0; k < kept; ++k) {
       const double along = Dot(basis[k], vector);
       for (std::size_t n = 0; n < count; ++n) vector[n] -= along * basis[k][n];
+      for (std::size_t c = 0; c < MostBasis; ++c) blend[c] -= along * blendOf[k][c];
     }
     const double left = Dot(vector, vector);
     if (left <= DependentEnergy * energy) continue;
     const double scale = 1.0 / std::sqrt(left);
     basis[kept].resize(count);
     for (std::size_t n = 0; n < count; ++n) basis[kept][n] = vector[n] * scale;
+    for (std::size_t c = 0; c < MostBasis; ++c) blendOf[kept][c] = blend[c] * scale;
     ++kept;
   }
   std::vector<double> samples(count);
-  for (std::size_t n = 0; n < count; ++n) {
-    samples[n] = signal.recorded[(first + n) * ChannelCount + static_cast<std::size_t>(input)];
-  }
-  Fit fit{std::vector<double>(count, 0.0), std::vector<double>(count, 0.0)};
+  for (std::size_t n = 0; n < count; ++n) samples[n] = Recorded(signal, input, first + n);
+  Relation relation{};
   for (std::size_t k = 0; k < kept; ++k) {
     const double along = Dot(basis[k], samples);
-    // The constant is the first kept vector; the tones are orthogonal to it.
-    std::vector<double>& part = k == 0 ? fit.whole : fit.tone;
-    for (std::size_t n = 0; n < count; ++n) part[n] += along * basis[k][n];
+    for (std::size_t c = 0; c < MostBasis; ++c) relation[c] += along * blendOf[k][c];
   }
-  for (std::size_t n = 0; n < count; ++n) fit.whole[n] += fit.tone[n];
-  return fit;
+  return relation;
 }
 
-double ResidualEnergy(const RecordingSignal& signal, int input, std::size_t first,
-                      std::span<const double> fitted) {
-  double sum = 0.0;
-  for (std::size_t n = 0; n < fitted.size(); ++n) {
-    const double left =
-        signal.recorded[(first + n) * ChannelCount + static_cast<std::size_t>(input)] - fitted[n];
-    sum += left * left;
+// A block's energy left beside a relation, and the energy of the tones in the relation there.
+struct Departure {
+  double left = 0.0, tone = 0.0;
+  bool Broken() const { return left > BreakRatio * tone; }
+};
+
+Departure Depart(const RecordingSignal& signal, int input, const Relation& relation,
+                 std::size_t first, std::size_t count) {
+  Departure departure;
+  for (std::size_t n = first; n < first + count; ++n) {
+    double tone = 0.0;
+    for (std::size_t c = 1; c < MostBasis; ++c) tone += relation[c] * Played(signal, c, n);
+    const double left = Recorded(signal, input, n) - relation[0] - tone;
+    departure.left += left * left;
+    departure.tone += tone * tone;
   }
-  return sum;
+  return departure;
 }
 
-// The blocks' first frames and lengths from `from` on; the last block takes the frames left.
-std::vector<std::pair<std::size_t, std::size_t>> Blocks(std::size_t from, std::size_t frames) {
-  std::vector<std::pair<std::size_t, std::size_t>> blocks;
-  for (std::size_t first = from; first + CheckBlockFrames <= frames; first += CheckBlockFrames) {
-    blocks.emplace_back(first, CheckBlockFrames);
+// The blocks over the frames [begin, end): CheckBlockFrames each from `begin`, and where frames
+// are left over, one more that ends at `end` (overlapping the one before), so that the last
+// frames weigh as much as any.
+std::vector<std::size_t> Blocks(std::size_t begin, std::size_t end) {
+  std::vector<std::size_t> firsts;
+  for (std::size_t first = begin; first + CheckBlockFrames <= end; first += CheckBlockFrames) {
+    firsts.push_back(first);
   }
-  if (blocks.empty()) return blocks;
-  blocks.back().second = frames - blocks.back().first;
-  return blocks;
+  if (!firsts.empty() && firsts.back() + CheckBlockFrames < end) {
+    firsts.push_back(end - CheckBlockFrames);
+  }
+  return firsts;
 }
 
 // Whether the tones stand far enough above the input's noise to check it: each block fitted on
 // its own, the median of its noise over its tone.
-bool Checkable(const RecordingSignal& signal, int input,
-               const std::vector<std::pair<std::size_t, std::size_t>>& blocks) {
+bool Checkable(const RecordingSignal& signal, int input, const std::vector<std::size_t>& blocks) {
   std::vector<double> ratios;
-  for (const auto& [first, count] : blocks) {
-    const Fit own = FitToTones(signal, input, first, count);
-    const double tone = Dot(own.tone, own.tone);
+  for (const std::size_t first : blocks) {
+    const Relation own = FitRelation(signal, input, first, CheckBlockFrames);
+    const Departure noise = Depart(signal, input, own, first, CheckBlockFrames);
     // A block with no tone at all (muted, or nothing played) tells nothing of the noise.
-    if (tone == 0.0) continue;
-    ratios.push_back(ResidualEnergy(signal, input, first, own.whole) / tone);
+    if (noise.tone == 0.0) continue;
+    ratios.push_back(noise.left / noise.tone);
   }
   if (ratios.empty()) return false;
   const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
@@ -107,25 +126,33 @@ bool Checkable(const RecordingSignal& signal, int input,
   return *middle <= CheckableRatio;
 }
 
+SignalBreak BreakAt(int input, std::size_t first, const Departure& departure) {
+  return SignalBreak{input + 1, first, CheckBlockFrames,
+                     10.0 * std::log10(departure.left / std::max(departure.tone, 1e-300))};
+}
+
 }  // namespace
 
 std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal) {
   const std::size_t frames = signal.recorded.size() / ChannelCount;
-  // Judged once the tones have settled.
-  const std::size_t from = std::min(signal.settlingFrames, frames);
-  const auto blocks = Blocks(from, frames);
+  const std::size_t settled = std::min(signal.settlingFrames, frames);
+  const auto head = Blocks(0, settled);
+  const auto blocks = Blocks(settled, frames);
   for (int input = 0; input < ChannelCount; ++input) {
     if (!Checkable(signal, input, blocks)) continue;
-    const Fit whole = FitToTones(signal, input, from, frames - from);
-    for (const auto& [first, count] : blocks) {
-      const std::span<const double> fitted(whole.whole.data() + (first - from), count);
-      const std::span<const double> tone(whole.tone.data() + (first - from), count);
-      const double toneEnergy = Dot(tone, tone);
-      const double departure = ResidualEnergy(signal, input, first, fitted);
-      if (departure > BreakRatio * toneEnergy) {
-        return SignalBreak{input + 1, first, count,
-                           10.0 * std::log10(departure / std::max(toneEnergy, 1e-300))};
-      }
+    // The relation the loop settles on, fitted once it has settled.
+    const Relation relation = FitRelation(signal, input, settled, frames - settled);
+    // The head may still settle: it is judged from its first block that fits on, as a tone that
+    // has arrived does not fall out of it again unless the signal breaks.
+    bool arrived = false;
+    for (const std::size_t first : head) {
+      const Departure departure = Depart(signal, input, relation, first, CheckBlockFrames);
+      if (departure.Broken() && arrived) return BreakAt(input, first, departure);
+      arrived = arrived || !departure.Broken();
+    }
+    for (const std::size_t first : blocks) {
+      const Departure departure = Depart(signal, input, relation, first, CheckBlockFrames);
+      if (departure.Broken()) return BreakAt(input, first, departure);
     }
   }
   return std::nullopt;
@@ -134,10 +161,10 @@ std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal) {
 std::string BreakText(const SignalBreak& signalBreak) {
   char departure[32];
   std::snprintf(departure, sizeof departure, "%+.1f", signalBreak.departureDb);
-  return "the input breaks off from the tones played (input " +
-         std::to_string(signalBreak.input) + ", pairs " + std::to_string(signalBreak.firstFrame) +
-         " to " + std::to_string(signalBreak.firstFrame + signalBreak.frames - 1) + " depart " +
-         departure + " dB from the tone)";
+  return "the input breaks off from the tones played (input " + std::to_string(signalBreak.input) +
+         ", pairs " + std::to_string(signalBreak.firstFrame) + " to " +
+         std::to_string(signalBreak.firstFrame + signalBreak.frames - 1) + " depart " + departure +
+         " dB from the tone)";
 }
 
 std::string TroubleText(unsigned trouble) {

@@ -1,10 +1,12 @@
 // Whether a recording of the library's own tones is continuous. Through a linear loop (cable,
 // converters, loudspeaker and microphone) each input is, block by block, the same blend of the
 // tones played: the same gain and phase for each, and a constant. A gap, a repeated or a muted
-// block breaks that; so the recording is fitted to the tones played, once over the whole of it,
-// and each block's departure from that fit is weighed against the tone in the block. An input
-// that holds too little of the tones to tell (the other microphone, a calibrator's tone) is not
-// checked. soundcard/README.md gives the thresholds and why.
+// block breaks that; so the recording is fitted to the tones played, once over the whole of it
+// after the tones have settled, and each block's departure from that fit, the tail after the
+// last pair's included, is weighed against the tone in the block; the settling head is judged
+// from its first block that fits on. An input that holds too little of the tones to tell (the
+// other microphone, a calibrator's tone) is not checked. soundcard/README.md gives the thresholds
+// and why.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,8 @@ namespace quorva_soundcard {
 
 // Frames of a block the fit is checked on.
 inline constexpr std::size_t CheckBlockFrames = 128;
+// A break in the last pair still leaves a whole block after it.
+static_assert(TailFrames >= CheckBlockFrames);
 // A block's departure from the whole recording's fit, over its tone's energy, that breaks it:
 // -20 dB.
 inline constexpr double BreakRatio = 1e-2;
@@ -25,13 +29,14 @@ inline constexpr double BreakRatio = 1e-2;
 inline constexpr double CheckableRatio = 1e-3;
 
 struct SignalBreak {
-  int input = 0;                // 1 or 2
-  std::size_t firstFrame = 0;   // the broken block's first pair in the recording
+  int input = 0;               // 1 or 2
+  std::size_t firstFrame = 0;  // the broken block's first pair in the recording
   std::size_t frames = 0;
-  double departureDb = 0.0;     // its departure over its tone, in dB
+  double departureDb = 0.0;  // its departure over its tone, in dB
 };
 
-// The first broken block of the recording, if there is one.
+// The first broken block of the recording, if there is one: in the settled part, or in the head
+// after a block of it has fitted.
 std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal);
 
 // "the input breaks off from the tones played: input 1, pairs 1280 to 1407, -3.2 dB of the tone"

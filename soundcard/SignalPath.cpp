@@ -36,8 +36,8 @@ SignalPath::SignalPath(SampleScale scale, std::int64_t loopLatencyFrames,
       loopLatencyFrames_(loopLatencyFrames),
       sine_(SampleRateHz),
       words_(pairsPerRecording * ChannelCount),
-      played_(pairsPerRecording * ChannelCount * 2),
-      recorded_(pairsPerRecording * ChannelCount),
+      played_((pairsPerRecording + TailFrames) * ChannelCount * 2),
+      recorded_((pairsPerRecording + TailFrames) * ChannelCount),
       lastInput_(MostBufferFrames * ChannelCount),
       lastOutput_(MostBufferFrames * ChannelCount) {
   for (std::int32_t step = 0; step < SampleRateHz; ++step) {
@@ -81,15 +81,16 @@ void SignalPath::Process(const float* input, float* output, std::size_t frames, 
   Generate(output, frames);
   const unsigned trouble = BufferTrouble(input, output, frames, flagged);
   if (trouble != NoTrouble) Suspect(first, frames, trouble);
-  // Complete once a flag of its last pair's buffer can no longer come: this buffer's flags have
-  // been weighed above.
-  if (recording_ && lastPairBufferEnd_ >= 0 && first >= lastPairBufferEnd_) {
+  if (recording_ && input != nullptr) Capture(input, frames);
+  // Complete once a flag of its last pair's buffer can no longer come (this buffer's flags have
+  // been weighed above) and its tail has come back.
+  if (recording_ && lastPairBufferEnd_ >= 0 && first >= lastPairBufferEnd_ &&
+      framesFilled_ == recorded_.size() / ChannelCount) {
     Finish(RecordingState::Done);
   }
-  if (recording_ && input != nullptr) Capture(input, frames);
   const std::int64_t processed = first + static_cast<std::int64_t>(frames);
   framesProcessed_.store(processed);
-  if (recording_ && lastPairBufferEnd_ < 0 && pairsFilled_ == words_.size() / ChannelCount) {
+  if (recording_ && lastPairBufferEnd_ < 0 && framesFilled_ >= words_.size() / ChannelCount) {
     lastPairBufferEnd_ = processed;
   }
 }
@@ -101,7 +102,8 @@ unsigned SignalPath::BufferTrouble(const float* input, const float* output, std:
   const bool comparable = frames == lastFrames_;
   const bool outputRepeats =
       comparable && std::equal(output, output + samples, lastOutput_.begin());
-  if (outputRepeats || !comparable) outputChangingSince_ = first + static_cast<std::int64_t>(frames);
+  if (outputRepeats || !comparable)
+    outputChangingSince_ = first + static_cast<std::int64_t>(frames);
   unsigned trouble = flagged;
   if (input != nullptr && comparable) {
     // The input holds what was played a loop latency ago: stale if it repeats although every
@@ -126,7 +128,8 @@ void SignalPath::Suspect(std::int64_t first, std::size_t frames, unsigned troubl
   suspectTrouble_ = first >= suspectUntil_ ? trouble : suspectTrouble_ | trouble;
   // What the stall left in the loop comes back within the loop latency. A recording runs from
   // the buffer its request is taken in (whose output comes back in it) to the one after its
-  // last pair's (which may flag that one late): trouble in any of them refuses it.
+  // last pair's (which may flag that one late) and on until its tail has come back: trouble in
+  // any of them refuses it.
   suspectUntil_ =
       std::max(suspectUntil_, first + static_cast<std::int64_t>(frames) + loopLatencyFrames_);
   if (recording_) {
@@ -150,7 +153,7 @@ void SignalPath::TakeRequests() {
   state_.store(RecordingState::Running);
   requestFrame_ = framesProcessed_.load();
   recordingStartFrame_ = requestFrame_ + loopLatencyFrames_;
-  pairsFilled_ = 0;
+  framesFilled_ = 0;
   lastPairBufferEnd_ = -1;
   // A stall that has just been still holds the loop.
   if (suspectUntil_ > recordingStartFrame_) {
@@ -160,8 +163,8 @@ void SignalPath::TakeRequests() {
 }
 
 void SignalPath::Generate(float* output, std::size_t frames) {
-  const std::size_t pairs = words_.size() / ChannelCount;
-  // The recording's pair of this buffer's first frame, as what was played comes back.
+  const std::size_t recordingFrames = played_.size() / (ChannelCount * 2);
+  // The recording's frame of this buffer's first frame, as what was played comes back.
   const std::int64_t pairAtFirst = framesProcessed_.load() - requestFrame_;
   for (int channel = 0; channel < ChannelCount; ++channel) {
     const float peak = static_cast<float>(
@@ -171,7 +174,7 @@ void SignalPath::Generate(float* output, std::size_t frames) {
     for (std::size_t frame = 0; frame < frames; ++frame) {
       output[frame * ChannelCount + channel] = peak * sine_[static_cast<std::size_t>(phase)];
       const std::int64_t pair = pairAtFirst + static_cast<std::int64_t>(frame);
-      if (recording_ && pair >= 0 && pair < static_cast<std::int64_t>(pairs)) {
+      if (recording_ && pair >= 0 && pair < static_cast<std::int64_t>(recordingFrames)) {
         float* played = &played_[(static_cast<std::size_t>(pair) * ChannelCount + channel) * 2];
         played[0] = peak * sine_[static_cast<std::size_t>(phase)];
         played[1] = peak * sine_[static_cast<std::size_t>((phase + QuarterCycle) % SampleRateHz)];
@@ -186,20 +189,23 @@ void SignalPath::Generate(float* output, std::size_t frames) {
 void SignalPath::Capture(const float* input, std::size_t frames) {
   const std::int64_t first = framesProcessed_.load();
   const std::size_t pairs = words_.size() / ChannelCount;
-  for (std::size_t frame = 0; frame < frames && pairsFilled_ < pairs; ++frame) {
+  const std::size_t recordingFrames = recorded_.size() / ChannelCount;
+  for (std::size_t frame = 0; frame < frames && framesFilled_ < recordingFrames; ++frame) {
     if (first + static_cast<std::int64_t>(frame) < recordingStartFrame_) continue;
-    // The device gives input 2 first in every pair.
     const float* sample = input + frame * ChannelCount;
-    words_[pairsFilled_ * ChannelCount] = ToWord(sample[1] * scale_.wordsPerFullScale);
-    words_[pairsFilled_ * ChannelCount + 1] = ToWord(sample[0] * scale_.wordsPerFullScale);
-    std::copy(sample, sample + ChannelCount, &recorded_[pairsFilled_ * ChannelCount]);
-    ++pairsFilled_;
+    if (framesFilled_ < pairs) {
+      // The device gives input 2 first in every pair.
+      words_[framesFilled_ * ChannelCount] = ToWord(sample[1] * scale_.wordsPerFullScale);
+      words_[framesFilled_ * ChannelCount + 1] = ToWord(sample[0] * scale_.wordsPerFullScale);
+    }
+    std::copy(sample, sample + ChannelCount, &recorded_[framesFilled_ * ChannelCount]);
+    ++framesFilled_;
   }
 }
 
 void SignalPath::Finish(RecordingState state) {
   recording_ = false;
-  const auto pairs = static_cast<std::int64_t>(recorded_.size() / ChannelCount);
+  const auto pairs = static_cast<std::int64_t>(words_.size() / ChannelCount);
   settlingFrames_ = static_cast<std::size_t>(
       std::clamp(tonesChangedFrame_ + SettleFrames - requestFrame_, std::int64_t{0}, pairs));
   RecordingState running = RecordingState::Running;

@@ -52,9 +52,14 @@ enum class RecordingState {
   DropOut,    // refused: the stream reported trouble while it was made, or had just before
 };
 
-// What was played for a recording and what came back, frame by frame from its first pair: for
-// each frame and output channel the generator's sine and its quadrature (a quarter cycle on),
-// for each frame and input the input's sample.
+// Frames after a recording's last pair that are kept, with what was played for them, to check its
+// last frames: a gap, a repeat or a mute there shows only in what follows it (a block of
+// soundcard/DropoutCheck.h).
+inline constexpr std::size_t TailFrames = 128;
+
+// What was played for a recording and what came back, frame by frame from its first pair to the
+// tail after its last: for each frame and output channel the generator's sine and its quadrature
+// (a quarter cycle on), for each frame and input the input's sample.
 struct RecordingSignal {
   std::span<const float> played;    // frames × ChannelCount × 2
   std::span<const float> recorded;  // frames × ChannelCount
@@ -120,9 +125,10 @@ class SignalPath {
   bool recording_ = false;
   std::int64_t requestFrame_ = 0;  // the first frame generated for the recording
   std::int64_t recordingStartFrame_ = 0;
-  std::size_t pairsFilled_ = 0;
+  std::size_t framesFilled_ = 0;  // the pairs and the tail after them
   // The end of the buffer that held the recording's last pair: the host flags a buffer's trouble
-  // in it or in the next one, so the recording is complete only after the next one.
+  // in it or in the next one, so the recording is complete only after the next one (and its
+  // tail).
   std::int64_t lastPairBufferEnd_ = -1;
   // The first frame generated with the tones as they are now.
   std::int64_t tonesChangedFrame_ = 0;

@@ -150,7 +150,7 @@ void RunFunction(SoundCard& card, std::int32_t code, std::int32_t count) {
 }
 
 std::int32_t ReadyBytes(SoundCard& card, std::int32_t code) {
-  if (code != RecordFunction || card.program != Program::Calibration) return 0;
+  if (code != device::RecordFunction || card.program != Program::Calibration) return 0;
   if (card.recordingAsked) {
     card.recordingAsked = false;
     card.recording = AwaitRecording(card);

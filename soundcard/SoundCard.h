@@ -26,7 +26,7 @@ struct SoundCard {
   Program program = Program::None;
   std::vector<std::uint8_t> staged;
   Tones tones;
-  std::array<std::int32_t, BandGainSlots> bandGains{};
+  std::array<std::int32_t, device::BandGainSlots> bandGains{};
   std::unique_ptr<AudioStream> stream;
   // The stream stopped delivering audio: the device or its server is gone until the next load.
   bool streamLost = false;

@@ -69,7 +69,8 @@ const nlohmann::json& RequireArray(const JsonSource& source,
                                    std::optional<std::size_t> count);
 
 inline constexpr double NoUpperEnd = std::numeric_limits<double>::infinity();
-inline constexpr Range NotNegative{0.0, NoUpperEnd, ""};
+// Any finite number: for a value whose bounds its reader states itself.
+inline constexpr Range AnyNumber{-NoUpperEnd, NoUpperEnd, ""};
 
 // A level, a level's limit: at most MostLevelDb either way; a tolerance or spread of levels.
 inline constexpr Range AnyLevel{-MostLevelDb, MostLevelDb, " dB"};

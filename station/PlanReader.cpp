@@ -77,9 +77,9 @@ class PlanParser {
     std::optional<CheckAgeLimit> age;
     for (const auto& [key, unit] : {std::pair{"max_age_hours", CheckAgeLimit::Unit::Hours},
                                     std::pair{"max_age_days", CheckAgeLimit::Unit::Days}}) {
-      const std::optional<double> count = fields.OptionalNumber(key, NotNegative);
+      const std::optional<double> count = fields.OptionalNumber(key, AnyNumber);
       if (!count) continue;
-      if (*count == 0) fields.Refuse(key, "a check's age above 0 is needed");
+      if (!(*count > 0)) fields.Refuse(key, NumberText(*count) + ": a check's age above 0 is needed");
       if (age) fields.Refuse(key, "max_age_hours is given too: one of them");
       age = CheckAgeLimit{*count, unit};
     }

@@ -14,7 +14,7 @@ constexpr int FigureDecimals = 2;
 
 std::string FigureText(std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return "-";
-  return FormatFixed(*value, FigureDecimals);
+  return conversions::FormatFixed(*value, FigureDecimals);
 }
 
 std::string FailureText(const PointResult& point) {

@@ -42,14 +42,14 @@ void WritePoint(std::ostream& out, const PointResult& point) {
       << RightAligned(FigureText(point.statistics.mean))
       << RightAligned(FigureText(point.limits.lower))
       << RightAligned(FigureText(point.limits.upper)) << RightAligned(FigureText(point.margin))
-      << RightAligned(IntToStr(point.statistics.count))
+      << RightAligned(conversions::IntToStr(point.statistics.count))
       << RightAligned(FigureText(point.statistics.standardDeviation))
       << RightAligned(FigureText(point.standardDeviationLimit)) << "  "
       << VerdictText(point.verdict) << (fails ? FailMarkEnd : "") << '\n';
 }
 
 std::string PointsText(std::size_t count) {
-  return IntToStr(static_cast<std::int64_t>(count)) +
+  return conversions::IntToStr(static_cast<std::int64_t>(count)) +
          (count == 1 ? " point fails" : " points fail");
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/Schema.h"
@@ -54,8 +56,10 @@ void RefuseForeignObjects(SqlConnection& connection, const std::string& name) {
     const bool known = std::any_of(expected.begin(), expected.end(),
                                    [&](const SchemaObject& e) { return Same(e, object); });
     if (known) continue;
-    throw StoreFailure("the results store " + name + " holds a " + object.kind + " \"" +
-                       object.name + "\"" +
+    const bool vowel =
+        std::string_view("aeiou").find(object.kind.front()) != std::string_view::npos;
+    throw StoreFailure("the results store " + name + " holds " + (vowel ? "an " : "a ") +
+                       object.kind + " \"" + object.name + "\"" +
                        (object.table.empty() ? "" : " on table \"" + object.table + "\"") +
                        " that this program does not make: it could change what is written or "
                        "read, so the store is refused until it is removed");

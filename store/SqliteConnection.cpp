@@ -160,7 +160,8 @@ class SqliteConnection final : public SqlConnection {
       SchemaObject object{std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1)),
                           std::get<std::string>(row.at(2))};
       if (object.name.starts_with(InternalPrefix)) continue;
-      if (object.kind == "table") object.table.clear();
+      // sqlite_master names a table and a view as their own table.
+      if (object.kind == "table" || object.kind == "view") object.table.clear();
       objects.push_back(std::move(object));
     }
     return objects;

@@ -20,14 +20,16 @@ std::int32_t ZoomedIn(std::int32_t zoom) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(2 * std::int64_t{zoom}, HighestZoom));
 }
 
-std::int32_t ZoomedOut(std::int32_t zoom) { return std::max(RoundToInt(zoom / 2.0), LowestZoom); }
+std::int32_t ZoomedOut(std::int32_t zoom) {
+  return std::max(conversions::RoundToInt(zoom / 2.0), LowestZoom);
+}
 
 std::int32_t DragZoomedIn(std::int32_t zoom) {
   return zoom < DragZoomFloor ? DragZoomFloor : ZoomedIn(zoom);
 }
 
 std::int32_t MiddleOfDrag(std::int32_t from, std::int32_t to) {
-  return from + RoundToInt((std::int64_t{to} - from) / 2.0);
+  return from + conversions::RoundToInt((std::int64_t{to} - from) / 2.0);
 }
 
 bool InSpectrumArea(int x, int y) {

@@ -44,7 +44,7 @@ std::int32_t DragStartBin;
 bool RecordingInProgress;
 bool RecordingFailed;
 
-OutputChannel SweepChannel;
+device::OutputChannel SweepChannel;
 std::int16_t SweepIntensity;
 analysis::SweepResultTable SweepResults;
 bool SweepInProgress;

@@ -70,7 +70,7 @@ extern bool RecordingInProgress;
 extern bool RecordingFailed;
 
 // The multifrequency sweep.
-extern OutputChannel SweepChannel;
+extern device::OutputChannel SweepChannel;
 extern std::int16_t SweepIntensity;
 extern analysis::SweepResultTable SweepResults;
 // From the sweep's start until its handler returns, also after a stop request: a click on the

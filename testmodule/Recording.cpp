@@ -26,7 +26,7 @@ class RecordingScope {
 void TZidodORE::Button3Click() {
   const RecordingScope recording;
   DisplayMode = DisplayedResult::Recording;
-  const std::int16_t PairCount = RecordAndReadBack(RxArray).pairCount;
+  const std::int16_t PairCount = device::RecordAndReadBack(RxArray).pairCount;
   RecordingFailed = PairCount == 0;
   if (RecordingFailed) {
     ShowMessage(ReadErrorMessage);

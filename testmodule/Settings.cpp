@@ -9,6 +9,11 @@
 #include "testmodule/QuorvaTest1.h"
 #include "testmodule/ToneOutput.h"
 
+using conversions::FormatFixed;
+using device::CalibrationProgramName;
+using device::InitializeDeviceInDirectory;
+using device::LoadDeviceLibrary;
+
 void UpdateCaptions() {
   TZidodORE& form = *ZidodORE;
   form.StimulusSamplingRate1.SetCaption("Sampling Rate: " + FormatFixed(SampleRate, 0, 8) + " Hz");

@@ -15,6 +15,9 @@
 #include "testmodule/Settings.h"
 #include "testmodule/ToneOutput.h"
 
+using conversions::FormatFixed;
+using device::OutputChannel;
+
 namespace {
 
 // Holds SweepInProgress for the sweep's run, however it ends.

@@ -7,6 +7,18 @@
 #include "testmodule/ProgramState.h"
 #include "testmodule/QuorvaTest1.h"
 
+using conversions::DecimalReading;
+using conversions::IntToStr;
+using conversions::Low16;
+using conversions::ReadDecimalNumber;
+using conversions::ReadWholeNumber;
+using device::ChannelAmplitude;
+using device::FrequencyFunction;
+using device::FrequencyToSend;
+using device::OutputChannel;
+using device::SendFrequencyCommand;
+using device::SendToneAmplitudes;
+
 namespace {
 
 constexpr OutputChannel Channel1 = OutputChannel::One;

@@ -27,7 +27,7 @@ void SendToneCommand();
 
 // Channel 1, or any other for channel 2: shows its on indicator and hides its off indicator when
 // on is true, the reverse otherwise.
-void ShowChannelIndicator(OutputChannel channel, bool on);
+void ShowChannelIndicator(device::OutputChannel channel, bool on);
 
 // Brings a preset index that has left positions 1 to 11 back to 1 and gives that preset.
 std::string_view PresetFrequency(std::int16_t& presetIndex);
@@ -35,7 +35,7 @@ std::string_view PresetFrequency(std::int16_t& presetIndex);
 // One channel's controls, state and frequency command, so that both channels share one set of
 // handlers.
 struct ToneChannel {
-  OutputChannel output;
+  device::OutputChannel output;
   TEdit& frequencyField;
   TEdit& levelField;
   TScrollBar& levelBar;
@@ -46,7 +46,7 @@ struct ToneChannel {
   std::int16_t& presetIndex;
 };
 // Channel 1's, or channel 2's for any other.
-ToneChannel ToneChannelOf(TZidodORE& form, OutputChannel channel);
+ToneChannel ToneChannelOf(TZidodORE& form, device::OutputChannel channel);
 
 void FrequencyFieldChanged(const ToneChannel& channel);
 void LevelFieldChanged(const ToneChannel& channel);

@@ -129,7 +129,7 @@ void CheckSettings(std::span<const std::vector<double>> spectra,
                                 std::to_string(analysis::TransformLength) + " pairs");
 }
 
-std::string Db(double value) { return FormatFixed(value, 2) + " dB"; }
+std::string Db(double value) { return conversions::FormatFixed(value, 2) + " dB"; }
 
 }  // namespace
 
@@ -153,17 +153,18 @@ CalibratorCheck CheckCalibrator(std::span<const std::vector<double>> spectra,
     const ToneSearch search = FindTone(spectra[i], centreBin, shares);
     if (!search.levelDb) {
       check.refusal = CalibrationRefusal::NoTone;
-      const std::string why = search.rising
-                                  ? "the level rises on beyond " +
-                                        FormatFixed(search.peakBin * analysis::BinWidthHz, 1) +
-                                        " Hz, towards a tone farther off"
-                                  : "its strongest bin stands " + Db(search.prominenceDb) +
-                                        " above the level around it, a tone " +
-                                        Db(CalibratorProminenceDb) + " or more";
+      const std::string why =
+          search.rising
+              ? "the level rises on beyond " +
+                    conversions::FormatFixed(search.peakBin * analysis::BinWidthHz, 1) +
+                    " Hz, towards a tone farther off"
+              : "its strongest bin stands " + Db(search.prominenceDb) +
+                    " above the level around it, a tone " + Db(CalibratorProminenceDb) + " or more";
       record.refusal = "no calibrator tone within " + std::to_string(CalibratorSearchBins) +
-                       " bins of " + FormatFixed(settings.frequencyHz, 1) + " Hz on microphone " +
-                       std::to_string(settings.microphone) + " in recording " +
-                       std::to_string(i + 1) + " of " + std::to_string(spectra.size()) + ": " + why;
+                       " bins of " + conversions::FormatFixed(settings.frequencyHz, 1) +
+                       " Hz on microphone " + std::to_string(settings.microphone) +
+                       " in recording " + std::to_string(i + 1) + " of " +
+                       std::to_string(spectra.size()) + ": " + why;
       return check;
     }
     readings.push_back(*search.levelDb);

@@ -35,7 +35,8 @@ std::optional<QuantityLimits> OptionalQuantityLimits(const StepReading& reading,
                                                      const std::string& key, bool lowerAllowed,
                                                      const Range& values) {
   if (!limits.Has(key)) return std::nullopt;
-  const Range spread{0.0, values.highest - values.lowest, values.unit};
+  // Values within [lowest, highest] spread at most half the way: two equal groups at its ends.
+  const Range spread{0.0, (values.highest - values.lowest) / 2, values.unit};
   const nlohmann::json::json_pointer where = limits.Where(key);
   const JsonFields fields(reading.source, where);
   if (lowerAllowed) {

@@ -7,6 +7,9 @@
 #include "conversions/Conversions.h"
 #include "platform/Canvas.h"
 
+using conversions::RoundHalfEven;
+using conversions::RoundToInt;
+
 namespace {
 
 // The spectrum's bars and readouts rest on this level.

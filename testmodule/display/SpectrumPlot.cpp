@@ -55,7 +55,8 @@ void DrawBars(TCanvas& canvas, const SpectrumPlotData& plot) {
       if (counter == 0) {
         DrawLine(canvas, column, BoxBottom, column, Y0 + LabelTickBottom);
         canvas.TextOut(column, Y0 + FrequencyLabelTop,
-                       FormatFixed(i * plot.binWidth / HertzPerKiloHertz, FrequencyLabelDecimals));
+                       conversions::FormatFixed(i * plot.binWidth / HertzPerKiloHertz,
+                                                FrequencyLabelDecimals));
       }
       if (counter % MinorTickBins == 0)
         DrawLine(canvas, column, BoxBottom, column, Y0 + MinorTickBottom);

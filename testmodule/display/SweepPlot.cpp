@@ -18,7 +18,9 @@ constexpr PlotFrame Frame{SweepFrameLeft, SweepFrameTop,   SweepFrameRight, Swee
                           SweepGridLeft,  SweepFrameRight, SweepGridLines,  SweepGridSpacing};
 
 // A length in pixels, rounded halves to even, as a canvas coordinate.
-std::int64_t RoundedCoordinate(double pixels) { return CanvasCoordinate(RoundHalfEven(pixels)); }
+std::int64_t RoundedCoordinate(double pixels) {
+  return CanvasCoordinate(conversions::RoundHalfEven(pixels));
+}
 
 void DrawFrequencyAxis(TCanvas& canvas, double xScale) {
   canvas.Pen.color = clBlack;
@@ -30,7 +32,8 @@ void DrawFrequencyAxis(TCanvas& canvas, double xScale) {
     const int kHz = SweepMajorTickKHz * k;
     const std::int64_t x = SweepPlotX(kHz * HertzPerKiloHertz, xScale);
     DrawLine(canvas, x, SweepFrameBottom, x, SweepMajorTickBottom);
-    canvas.TextOut(static_cast<int>(x) - SweepTickLabelOffset, SweepTickLabelTop, IntToStr(kHz));
+    canvas.TextOut(static_cast<int>(x) - SweepTickLabelOffset, SweepTickLabelTop,
+                   conversions::IntToStr(kHz));
   }
   canvas.TextOut(SweepTitleLeft, SweepTitleTop, SweepAxisTitle);
 }

@@ -41,8 +41,9 @@ void DrawTimePlot(TCanvas& canvas, const TimePlotData& plot) {
                                                      offset, peak, view.compressed));
   }
 
-  canvas.TextOut(TimeCaptionLeft, TimeCaptionTop,
-                 "Start Time: " + IntToStr(StartTimeMicroseconds(start, plot.sampleRate)) +
-                     "us Time Domain Window: " +
-                     IntToStr(TimeWindowMicroseconds(view.zoom, view.compressed)) + " us");
+  canvas.TextOut(
+      TimeCaptionLeft, TimeCaptionTop,
+      "Start Time: " + conversions::IntToStr(StartTimeMicroseconds(start, plot.sampleRate)) +
+          "us Time Domain Window: " +
+          conversions::IntToStr(TimeWindowMicroseconds(view.zoom, view.compressed)) + " us");
 }

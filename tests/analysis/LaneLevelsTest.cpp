@@ -17,6 +17,7 @@
 #include "analysis/Constants.h"
 #include "analysis/Decibels.h"
 #include "analysis/DoubleLanes.h"
+#include "analysis/LaneBatch.h"
 #include "analysis/LaneKernels.h"
 #include "analysis/LaneLevels.h"
 #include "analysis/RecordedWords.h"
@@ -33,9 +34,14 @@ namespace {
 
 // The lane functions on `x`, on the lanes of each vector width's kernels (LaneKernels.h), each
 // built for its width. x.size() is a multiple of the widest lanes' count.
+// The level spectrum takes whole batches of the kernel's registers (LaneBatch.h) and single
+// registers for the bins left over; the level spectrum's tests check the single ones.
+template <typename Kernel>
+using BatchOf = LaneBatch<typename Kernel::Lanes, Kernel::BatchParts>;
+
 template <typename Kernel>
 LANES_INLINE void Log10OfEachOn(const double* x, double* result, int count) {
-  using Lanes = typename Kernel::Lanes;
+  using Lanes = BatchOf<Kernel>;
   for (int k = 0; k < count; k += LanesOf<Lanes>) {
     Lanes in, out;
     LoadLanes(in, x + k);
@@ -45,7 +51,7 @@ LANES_INLINE void Log10OfEachOn(const double* x, double* result, int count) {
 }
 template <typename Kernel>
 LANES_INLINE void LevelOfEachOn(const double* x, double* result, int count) {
-  using Lanes = typename Kernel::Lanes;
+  using Lanes = BatchOf<Kernel>;
   for (int k = 0; k < count; k += LanesOf<Lanes>) {
     Lanes in, out;
     LoadLanes(in, x + k);
@@ -78,14 +84,22 @@ ANALYSIS_AVX2_TARGET void LevelOfEachAvx2(const double* x, double* result, int c
 std::vector<LaneFunctions> EveryWidth() {
   return {
 #if ANALYSIS_X86_KERNELS
-      {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
-      {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
+    {VectorWidth::Avx512, Log10OfEachAvx512, LevelOfEachAvx512},
+        {VectorWidth::Avx2, Log10OfEachAvx2, LevelOfEachAvx2},
 #endif
-      {VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>}};
+    {
+      VectorWidth::Portable, Log10OfEachOn<PortableKernel>, LevelOfEachOn<PortableKernel>
+    }
+  };
 }
 
-// The most lanes of any kernel: the sample comes in whole sets of them.
-constexpr int MostLanes = 8;
+// The most lanes of any kernel's batch (four registers of eight): the sample comes in whole sets
+// of them.
+constexpr int MostLanes = 32;
+#if ANALYSIS_X86_KERNELS
+static_assert(LanesOf<BatchOf<Avx512Kernel>> <= MostLanes &&
+              LanesOf<BatchOf<Avx2Kernel>> <= MostLanes);
+#endif
 
 // Counts the values whose lane result differs from the scalar one in any bit.
 void ExpectLanesMatch(const std::vector<double>& x, void (*lanes)(const double*, double*, int),

@@ -56,7 +56,7 @@ std::vector<std::string> PacketCalls(const Packet& packet) {
 // The log line of a load of `path`: its length byte and at most 255 bytes, escaped as the
 // device's log writes them.
 std::string InitializeCall(const std::string& path) {
-  const std::string sent = path.substr(0, MaxPathTextBytes);
+  const std::string sent = path.substr(0, device::MaxPathTextBytes);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(sent.data());
   return "QV_Initialize " + std::to_string(sent.size()) + " " +
          quorva_sim::EscapePathBytes({bytes, sent.size()});
@@ -152,7 +152,7 @@ TEST_F(BandpassesForm, TypedGainsAreSent) {
       PacketCalls(PacketWith({{0, {0x90, 0xe8, 0xff, 0xff}}, {32, {0xe0, 0x2e, 0x00, 0x00}}})));
   // The band-pass program, loaded from the working directory at the show, took them.
   ASSERT_EQ(quorva_sim::LoadedProgram(), quorva_sim::Program::BandPass);
-  std::array<std::int32_t, BandGainSlots> gains{};
+  std::array<std::int32_t, device::BandGainSlots> gains{};
   gains[0] = -6000;
   gains[8] = 12000;
   EXPECT_EQ(quorva_sim::BandGains(), gains);

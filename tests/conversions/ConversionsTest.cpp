@@ -8,6 +8,18 @@
 
 #include "conversions/Conversions.h"
 
+using conversions::DecimalReading;
+using conversions::FormatFixed;
+using conversions::IntToStr;
+using conversions::Low16;
+using conversions::Low32;
+using conversions::ReadDecimalNumber;
+using conversions::ReadWholeNumber;
+using conversions::RoundHalfEven;
+using conversions::RoundToInt;
+using conversions::RoundToInt32;
+using conversions::WholeNumberReading;
+
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   const struct {
     double x, rounded;

@@ -17,6 +17,15 @@
 #include "simulator/SimulatorControl.h"
 #include "tests/support/BinDir.h"
 
+using device::InitializeDevice;
+using device::InitializeDeviceInDirectory;
+using device::LengthPrefixedText;
+using device::LoadDeviceLibrary;
+using device::PayloadWordBytes;
+using device::ProgramFilePath;
+using device::StagePayloadWord;
+using device::ToLengthPrefixedText;
+
 namespace {
 
 struct PathCase {

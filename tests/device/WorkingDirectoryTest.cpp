@@ -63,7 +63,7 @@ TEST(InitializeDeviceInDirectory, HandsOverTheWorkingDirectoryASeparatorAndTheNa
     std::filesystem::create_directories(c.dir);
     std::filesystem::current_path(c.dir);
     quorva_sim::ResetDevice(quorva_sim::Config{});
-    InitializeDeviceInDirectory(ReadCurrentDir(), "Calib102.OUT");
+    device::InitializeDeviceInDirectory(ReadCurrentDir(), "Calib102.OUT");
     const std::string sent = (c.bytes + Separator + "Calib102.OUT").substr(0, 255);
     EXPECT_EQ(quorva_sim::CallLog(), std::vector<std::string>{TraceLine(sent)});
   }
@@ -91,7 +91,7 @@ TEST(LoadDeviceLibrary, TakesTheLibraryBesideTheProgramWhereverItRuns) {
   TempFolder folder("quorva_device");
   std::filesystem::current_path(folder.Root());
   failures.clear();
-  const ModuleHandle handle = LoadDeviceLibrary(RecordFailure);
+  const ModuleHandle handle = device::LoadDeviceLibrary(RecordFailure);
   ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ(LoadedFile(handle), ProgramFolder() + Separator + LibraryFileName("QUORVADLL"));

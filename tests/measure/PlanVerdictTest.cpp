@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/measure/PlanTestSupport.h"
@@ -333,6 +334,39 @@ TEST(OutputFiles, AReportInThePlaceOfAFileTheRunReadsOrKeepsIsRefused) {
   EXPECT_EQ(ReadFileText(file), text);
   EXPECT_EQ(ReadFileText(store), "kept");
   EXPECT_FALSE(std::filesystem::exists(wal));
+}
+
+// SQLite keeps its journals beside the database file as it resolves it, links followed: a store
+// named by a link has them beside the file the link names, and a report there would replace the
+// log of the store's latest writes (and be removed by SQLite at its close).
+TEST(OutputFiles, AReportInThePlaceOfTheJournalsOfAStoreNamedByALinkIsRefused) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "plan.json";
+  WriteText(file, TonePlan().dump());
+  std::filesystem::create_directory(folder.Path() / "line");
+  const std::filesystem::path store = folder.Path() / "line" / "results.sqlite";
+  WriteText(store, "kept");
+  const std::filesystem::path link = folder.Path() / "store-link";
+  std::filesystem::create_symlink("line/results.sqlite", link);
+  const std::string wal = store.string() + "-wal";
+  const std::string journal = store.string() + "-journal";
+  for (const auto& [option, output, message] :
+       {std::tuple{
+            "--report", wal,
+            "the HTML report '" + wal + "' is the results store's write-ahead log '" + wal + "'"},
+        std::tuple{"--junit", journal,
+                   "the JUnit file '" + journal + "' is the results store's rollback journal '" +
+                       journal + "'"}}) {
+    const MeasureRun run =
+        RunMeasure({"run", QString::fromStdString(file.string()), "--serial", "U8", "--store",
+                    QString::fromStdString(link.string()), option, QString::fromStdString(output)},
+                   Unit("ideal", 1), folder.Path());
+    EXPECT_EQ(run.exitCode, ExitPlanWrong);
+    EXPECT_EQ(run.err, "quorva-measure: " + message + "; nothing is written over it\n");
+    EXPECT_TRUE(run.trace.empty());
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  EXPECT_EQ(ReadFileText(store), "kept");
 }
 
 // Its folder is looked at before the device is opened, not after the unit was measured.

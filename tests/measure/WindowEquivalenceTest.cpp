@@ -20,6 +20,10 @@
 #include "tests/measure/Tables.h"
 #include "tests/testmodule/TestModuleFixture.h"
 
+using conversions::IntToStr;
+using conversions::RoundHalfEven;
+using device::OutputChannel;
+
 namespace {
 
 // Where the spectrum plot writes its readouts (X0 = 5, Y0 = 40): the distortion line, the

@@ -10,6 +10,14 @@
 #include "device/DspFunctions.h"
 #include "quorvadll/DspFunction.h"
 
+using device::BandGainSlots;
+using device::BandGainsBytes;
+using device::BandGainsFunction;
+using device::Channel1FrequencyFunction;
+using device::Channel2FrequencyFunction;
+using device::RecordFunction;
+using device::ToneFunction;
+
 namespace {
 
 using quorva_dll::DecodeDspFunction;

@@ -49,8 +49,8 @@ TEST(CalibrationAgreement, RatesAndFullLevelsAreTheProgramsOwn) {
   EXPECT_EQ(quorva_dll::SampleRateHz, analysis::SampleRateHz);
   // The programs send FullLevelAmplitude for their full level; the simulator plays that
   // amplitude at its full level.
-  EXPECT_EQ(quorva_dll::FullLevelAmplitude, FullLevelAmplitude);
-  EXPECT_EQ(quorva_dll::FullLevelDbSpl, FullLevel);
+  EXPECT_EQ(quorva_dll::FullLevelAmplitude, device::FullLevelAmplitude);
+  EXPECT_EQ(quorva_dll::FullLevelDbSpl, device::FullLevel);
   // A recording fills the first half of the transform, as the window sum above assumes.
   EXPECT_EQ(quorva_sim::DefaultPairsPerRecording, analysis::TransformLength / 2 - 1);
 }

@@ -46,9 +46,9 @@ double LevelReading::BandLevelDbSpl(int centreBin, int halfWidth) const {
 double LevelReading::ThdPercent(int fundamentalBin) const {
   analysis::SignalArray sorted{};
   // The frequency of the bin's centre, written out in full, reads back as that bin.
-  const auto distortion =
-      analysis::AnalyseDistortion(spectrum_, sorted, FormatFixed(fundamentalBin * BinWidthHz, 10),
-                                  analysis::DistortionKind::Harmonic, BinWidthHz, {});
+  const auto distortion = analysis::AnalyseDistortion(
+      spectrum_, sorted, conversions::FormatFixed(fundamentalBin * BinWidthHz, 10),
+      analysis::DistortionKind::Harmonic, BinWidthHz, {});
   return distortion ? distortion->DistortionPercent : 0.0;
 }
 

@@ -24,6 +24,13 @@
 #include "simulator/SimulatorControl.h"
 #include "tests/simulator/SimulatorTestSupport.h"
 
+using device::BandGainSlots;
+using device::BandGainsFunction;
+using device::Channel1FrequencyFunction;
+using device::Channel2FrequencyFunction;
+using device::RecordFunction;
+using device::ToneFunction;
+
 namespace {
 
 using quorva_sim::Program;

@@ -10,6 +10,9 @@
 #include "simulator/SimulatorControl.h"
 #include "tests/simulator/SimulatorTestSupport.h"
 
+using device::RecordFunction;
+using device::ToneFunction;
+
 namespace {
 
 using namespace simtest;

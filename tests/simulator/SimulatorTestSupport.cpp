@@ -10,6 +10,11 @@
 #include "device/QuorvaDll.h"
 #include "tests/support/BinDir.h"
 
+using device::Channel1FrequencyFunction;
+using device::Channel2FrequencyFunction;
+using device::RecordFunction;
+using device::ToneFunction;
+
 namespace simtest {
 
 std::vector<std::uint8_t> LengthPrefixed(std::string_view bytes) {

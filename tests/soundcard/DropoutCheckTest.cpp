@@ -18,9 +18,13 @@ using quorva_soundcard::RecordingSignal;
 
 constexpr double Rate = 24000.0;
 constexpr std::size_t Pairs = 4095;
+// The frames a recording's signal holds: its pairs and the tail after them.
+constexpr std::size_t Frames = Pairs + quorva_soundcard::TailFrames;
+constexpr std::size_t Settle = quorva_soundcard::SettleFrames;
 
-// SilentHead: the tone arrives 300 pairs late, as over a distance the loop latency leaves out.
-enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead };
+// SilentHead: the tone arrives 300 pairs late, as over a distance the loop latency leaves out;
+// SlowOnset: it rises to its level over about 1000 pairs, as a loudspeaker's and a room's do.
+enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead, SlowOnset };
 
 struct Case {
   const char* what;
@@ -29,25 +33,28 @@ struct Case {
   Damage damage;
   bool broken;
   std::size_t settling = 0;  // frames the tone may still settle in
+  std::size_t at = 2000;     // the damage's first pair
+  double gapFrames = 37;     // frames a gap skips
 };
 
 // Channel 1's tone at peak 0.1 comes back on input 1 at half its level, 30 degrees late, on an
-// offset of 0.01; input 2 hears channel 2's tone alike. Damage falls at pair 2000.
+// offset of 0.01; input 2 hears channel 2's tone alike.
 struct Recording {
   std::vector<float> played, recorded;
   std::size_t settling;
   explicit Recording(const Case& c)
-      : played(Pairs * ChannelCount * 2), recorded(Pairs * 2), settling(c.settling) {
+      : played(Frames * ChannelCount * 2), recorded(Frames * 2), settling(c.settling) {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, c.noiseRms);
     const double frequency[ChannelCount] = {c.frequency1, c.frequency2};
     const auto phase = [&](int channel, double n) {
       return 2.0 * std::numbers::pi * frequency[channel] * n / Rate;
     };
-    for (std::size_t n = 0; n < Pairs; ++n) {
+    for (std::size_t n = 0; n < Frames; ++n) {
       double source = static_cast<double>(n);
-      if (c.damage == Damage::Gap && n >= 2000) source += 37;
-      if (c.damage == Damage::RepeatBlock && n >= 2000 && n < 2256) source -= 256 - 37;
+      const bool damaged = n >= c.at && n < c.at + 256;
+      if (c.damage == Damage::Gap && n >= c.at) source += c.gapFrames;
+      if (c.damage == Damage::RepeatBlock && damaged) source -= 256 - 37;
       for (int channel = 0; channel < ChannelCount; ++channel) {
         const double peak = frequency[channel] == 0 ? 0.0 : 0.1;
         played[(n * ChannelCount + channel) * 2] =
@@ -56,8 +63,9 @@ struct Recording {
             static_cast<float>(peak * std::cos(phase(channel, static_cast<double>(n))));
         double input = 0.05 * (peak > 0 ? std::sin(phase(channel, source) - 0.52) : 0.0) + 0.01 +
                        noise(random);
-        if (c.damage == Damage::MuteBlock && n >= 2000 && n < 2256) input = 0.0;
+        if (c.damage == Damage::MuteBlock && damaged) input = 0.0;
         if (c.damage == Damage::SilentHead && n < 300) input = 0.0;
+        if (c.damage == Damage::SlowOnset) input *= 1.0 - std::exp(-static_cast<double>(n) / 240);
         recorded[n * ChannelCount + channel] = static_cast<float>(input);
       }
     }
@@ -83,10 +91,17 @@ TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
            Case{"muted block at two frequencies", 250, 6000, 1e-4, Damage::MuteBlock, true},
            Case{"tone late at its switch, judged at once", 1000, 0, 1e-4, Damage::SilentHead, true},
            Case{"tone late at its switch, settled", 1000, 0, 1e-4, Damage::SilentHead, false,
-                quorva_soundcard::SettleFrames},
-           Case{"muted block after settling", 1000, 0, 1e-4, Damage::MuteBlock, true,
-                quorva_soundcard::SettleFrames},
-           Case{"settling to the end", 1000, 0, 1e-4, Damage::MuteBlock, false, Pairs},
+                Settle},
+           Case{"slow onset, settled", 250, 0, 1e-4, Damage::SlowOnset, false, Settle},
+           Case{"muted block after settling", 1000, 0, 1e-4, Damage::MuteBlock, true, Settle},
+           Case{"muted block in the settling head, once the tone has arrived", 1000, 0, 1e-4,
+                Damage::MuteBlock, true, Settle, 500},
+           Case{"muted block across the end of the settling head", 1000, 0, 1e-4, Damage::MuteBlock,
+                true, Settle, 1000},
+           // 100 frames at 250 Hz are 0.26 rad; only the tail shows a gap in the last pairs.
+           Case{"gap in the last pairs", 250, 0, 1e-4, Damage::Gap, true, Settle, Pairs - 5, 100},
+           Case{"gap in the last pair", 1000, 0, 1e-4, Damage::Gap, true, Settle, Pairs - 1},
+           Case{"settling to the end", 1000, 0, 1e-4, Damage::MuteBlock, false, Frames},
        }) {
     const Recording recording(c);
     const auto found = FindSignalBreak(recording.Signal());
@@ -94,8 +109,8 @@ TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
     // A gap shifts all after it, so that the whole fit departs everywhere, and a late tone departs
     // at the head; a muted or repeated block is found where it is.
     if (found && (c.damage == Damage::MuteBlock || c.damage == Damage::RepeatBlock)) {
-      EXPECT_LE(found->firstFrame, 2000u + quorva_soundcard::CheckBlockFrames) << c.what;
-      EXPECT_GE(found->firstFrame + found->frames, 2000u) << c.what;
+      EXPECT_LE(found->firstFrame, c.at + quorva_soundcard::CheckBlockFrames) << c.what;
+      EXPECT_GE(found->firstFrame + found->frames, c.at) << c.what;
     }
   }
 }

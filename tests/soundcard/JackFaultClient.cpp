@@ -4,10 +4,12 @@
 // before or after it writes its output, or it mutes periods, leaves a period's output stale, or
 // skips and repeats frames; with no fault it passes the signal on, optionally delayed. The host
 // flags the stalls (they overrun the period); mutes, stale periods and jumps it cannot see. It
-// prints "ready" once its ports exist, "xrun" on each of the server's xrun notifications, and runs
-// until SIGTERM or SIGINT; then it prints what it did and saw of the graph: "faults N
-// missed-periods N xruns N" (periods JACK's frame clock ran on while this client was not called),
-// so that a refusal with no fault asked for can be told a real stall of the graph.
+// prints "ready" once its ports exist, "xrun" on each of the server's xrun notifications, "fault
+// T" for each fault it makes (T: microseconds on the system's monotonic clock, so that a caller
+// can place the fault in its own recordings), and runs until SIGTERM or SIGINT; then it prints what
+// it did and saw of the graph: "faults N missed-periods N xruns N" (periods JACK's frame clock ran
+// on while this client was not called), so that a refusal with no fault asked for can be told a
+// real stall of the graph.
 //
 // Usage: jack_fault_client NAME FAULT [--ms N] [--every N] [--periods N] [--frames N]
 //   FAULT   pass | stall-before | stall-after | mute | stale | jump
@@ -38,6 +40,8 @@ constexpr int Channels = 2;
 constexpr std::size_t HistoryFrames = 1 << 16;
 constexpr int UsageExit = 2;
 constexpr int JackExit = 1;
+// How often the main thread looks for what the process callback did.
+constexpr int PollMs = 10;
 
 enum class Fault { Pass, StallBefore, StallAfter, Mute, Stale, Jump };
 
@@ -58,15 +62,17 @@ struct Client {
   std::array<std::vector<float>, Channels> history;
   std::array<std::vector<float>, Channels> lastOutput;
   std::vector<float> discarded;  // where a stale period's fresh output goes
-  std::uint64_t written = 0;  // frames written into the history
+  std::uint64_t written = 0;     // frames written into the history
   std::uint64_t period = 0;
-  int faultLeft = 0;      // periods of the running mute or stale output
-  bool skipNext = true;   // a jump skips first, then repeats
-  int delay = 0;          // frames from the history's newest to the output
+  int faultLeft = 0;     // periods of the running mute or stale output
+  bool skipNext = true;  // a jump skips first, then repeats
+  int delay = 0;         // frames from the history's newest to the output
   std::atomic<std::uint64_t> faults{0};
   // Periods in which JACK's frame clock moved on by more than one period between two calls.
   std::atomic<std::uint64_t> missedPeriods{0};
   std::atomic<std::uint64_t> xruns{0};
+  // When the last fault was made, on the monotonic clock: the process callback must not print.
+  std::atomic<std::int64_t> lastFaultMicros{0};
   jack_nframes_t lastFrameTime = 0;
   bool called = false;
 };
@@ -96,7 +102,12 @@ int Process(jack_nframes_t frames, void* user) {
                         client.period % static_cast<std::uint64_t>(settings.everyPeriods) ==
                             static_cast<std::uint64_t>(settings.everyPeriods - 1);
   ++client.period;
-  if (faultNow) client.faults.fetch_add(1);
+  if (faultNow) {
+    client.faults.fetch_add(1);
+    client.lastFaultMicros.store(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  }
   const jack_nframes_t now = jack_last_frame_time(client.jack);
   if (client.called && now - client.lastFrameTime > frames) {
     client.missedPeriods.fetch_add((now - client.lastFrameTime) / frames - 1);
@@ -220,7 +231,17 @@ int main(int argc, char** argv) {
   }
   std::printf("ready\n");
   std::fflush(stdout);
-  while (!stop.load()) Sleep(10);
+  // The last fault of each poll: a fault in every period (--every 1) may go unprinted, its count
+  // not.
+  std::int64_t printedFault = 0;
+  while (!stop.load()) {
+    Sleep(PollMs);
+    const std::int64_t fault = client.lastFaultMicros.load();
+    if (fault == printedFault) continue;
+    printedFault = fault;
+    std::printf("fault %lld\n", static_cast<long long>(fault));
+    std::fflush(stdout);
+  }
   jack_deactivate(client.jack);
   jack_client_close(client.jack);
   std::printf("faults %llu missed-periods %llu xruns %llu\n",

@@ -169,8 +169,10 @@ TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
   std::vector<float> input = {1.0f, -1.0f};
   std::vector<float> output(2);
   huge.RequestRecording();
-  // Complete after the buffer that follows its last pair's, whose flags could still be of it.
-  for (int buffer = 0; buffer < 2; ++buffer) {
+  // Complete after the buffer that follows its last pair's, whose flags could still be of it,
+  // and the tail after the pair.
+  for (std::size_t buffer = 0; buffer < 1 + quorva_soundcard::TailFrames; ++buffer) {
+    EXPECT_NE(huge.State(), RecordingState::Done) << buffer;
     huge.Process(input.data(), output.data(), 1, quorva_soundcard::NoTrouble);
   }
   ASSERT_EQ(huge.State(), RecordingState::Done);
@@ -186,8 +188,10 @@ TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesIt
     RecordingState state;
   };
   // Latency 256 and 500 pairs: the recording's frames come in buffers 4 to 11; the host may flag
-  // buffer 11's trouble in buffer 12, so it completes after that one.
-  const int lastBuffer = static_cast<int>((256 + Pairs - 1) / Buffer) + 1;
+  // buffer 11's trouble in buffer 12, and the tail's 128 frames come back by buffer 13, so it
+  // completes after that one.
+  const int lastBuffer =
+      static_cast<int>((256 + Pairs + quorva_soundcard::TailFrames - 1) / Buffer);
   for (const Case& c : {Case{0, InputOverflow, RecordingState::DropOut},
                         Case{3, OutputUnderflow, RecordingState::DropOut},
                         Case{11, InputUnderflow | OutputOverflow, RecordingState::DropOut},
@@ -213,16 +217,16 @@ TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
   using namespace quorva_soundcard;
   // The source stalls for `stale` buffers, flagged in the first only: its input repeats. A
   // recording asked for while it is stale is refused, though the flag lies far behind; one asked
-  // for once fresh data flows again is not. A 750 Hz tone repeats every 64-frame buffer by itself, so a
-  // repeated input is no sign of a stall there.
+  // for once fresh data flows again is not. A 750 Hz tone repeats every 64-frame buffer by itself,
+  // so a repeated input is no sign of a stall there.
   struct Case {
     std::int32_t frequency;
     int stale, requestAfter;
     RecordingState state;
   };
-  for (const Case& c : {Case{1000, 10, 6, RecordingState::DropOut},
-                        Case{1000, 10, 10, RecordingState::Done},
-                        Case{750, 10, 6, RecordingState::Done}}) {
+  for (const Case& c :
+       {Case{1000, 10, 6, RecordingState::DropOut}, Case{1000, 10, 10, RecordingState::Done},
+        Case{750, 10, 6, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, c.frequency));
     for (int buffer = 0; buffer < 10; ++buffer) loop.Run();

@@ -65,7 +65,11 @@ std::vector<Refusal> Refusals() {
        "{\"name\": \"p\", \"program\": \"p.out\", \"calibration\": {\"max_age_hours\": -0.1}, "
        "\"steps\": [" +
            Tone("t", "{}") + "]}",
-       "1:51: calibration.max_age_hours: ", "-0.1: at least 0 is needed"},
+       "1:51: calibration.max_age_hours: ", "-0.1: a check's age above 0 is needed"},
+      {"a level's spread beyond what levels can spread",
+       Plan("p", Tone("t", "{\"level_db_spl\": {\"standard_deviation\": 1000.5}}")),
+       "1:155: steps[0].limits.level_db_spl.standard_deviation: ",
+       "1000.5 lies outside 0 to 1000 dB"},
       {"a megabyte key", "{\"" + key + "\": 1}", "1:2: " + Repeated("k", 64) + "...: ",
        "unknown key"},
       {"an invalid byte", "{\"name\": \"a\xFF\"}", "1:12: ", "last read: '\"a\\xFF'"},

@@ -15,6 +15,7 @@ struct ForeignObject {
   std::string name;
   std::vector<std::string> sqlite;
   std::vector<std::string> postgres;
+  std::string named;  // how both engines' messages name it, where they name it alike
 };
 
 const std::vector<ForeignObject> ForeignObjects = {
@@ -24,19 +25,26 @@ const std::vector<ForeignObject> ForeignObjects = {
      {"CREATE FUNCTION drop_fail() RETURNS trigger LANGUAGE plpgsql AS "
       "$$BEGIN NEW.verdict := NULL; RETURN NEW; END$$",
       "CREATE TRIGGER drop_fail BEFORE INSERT ON run_end FOR EACH ROW EXECUTE FUNCTION "
-      "drop_fail()"}},
+      "drop_fail()"},
+     "\"drop_fail\""},
     {"raise_offset",
      {"CREATE TRIGGER raise_offset AFTER INSERT ON calibration BEGIN "
       "UPDATE calibration SET offset_db = 50 WHERE id = NEW.id; END"},
      {"CREATE RULE raise_offset AS ON INSERT TO calibration DO ALSO "
-      "UPDATE calibration SET offset_db = 50"}},
+      "UPDATE calibration SET offset_db = 50"},
+     "\"raise_offset\""},
     {"passing_runs",
      {"CREATE VIEW passing_runs AS SELECT * FROM run"},
-     {"CREATE VIEW passing_runs AS SELECT * FROM run"}},
-    {"notes", {"CREATE TABLE notes (text TEXT)"}, {"CREATE TABLE notes (text TEXT)"}},
+     {"CREATE VIEW passing_runs AS SELECT * FROM run"},
+     "holds a view \"passing_runs\" that"},
+    {"notes",
+     {"CREATE TABLE notes (text TEXT)"},
+     {"CREATE TABLE notes (text TEXT)"},
+     "holds a table \"notes\" that"},
     {"run_by_operator",
      {"CREATE INDEX run_by_operator ON run (operator_name)"},
-     {"CREATE INDEX run_by_operator ON run (operator_name)"}},
+     {"CREATE INDEX run_by_operator ON run (operator_name)"},
+     "holds an index \"run_by_operator\" on table \"run\" that"},
 };
 
 class StoreObjectsTest : public StoreEngineTest {};
@@ -60,6 +68,7 @@ TEST_P(StoreObjectsTest, StoreAsMadeOpensAndAForeignObjectIsRefused) {
         const std::string message = failure.what();
         EXPECT_NE(message.find("\"" + object.name + "\""), std::string::npos) << message;
         EXPECT_NE(message.find("refused"), std::string::npos) << message;
+        EXPECT_NE(message.find(object.named), std::string::npos) << message;
       }
     }
   }

@@ -26,7 +26,7 @@ Calls PayloadCalls(std::int32_t function, const std::vector<std::int32_t>& words
 }  // namespace
 
 Calls ToneCalls(std::int32_t amplitude1, std::int32_t amplitude2) {
-  return PayloadCalls(ToneFunction, {amplitude1, amplitude2});
+  return PayloadCalls(device::ToneFunction, {amplitude1, amplitude2});
 }
 
 Calls FrequencyCalls(std::int32_t function, std::int32_t hertz) {
@@ -34,9 +34,9 @@ Calls FrequencyCalls(std::int32_t function, std::int32_t hertz) {
 }
 
 Calls StartUpFieldCalls() {
-  return Joined({ToneCalls(0, 0), ToneCalls(0, 0), FrequencyCalls(Channel1FrequencyFunction, 1000),
-                 ToneCalls(0, 0), FrequencyCalls(Channel2FrequencyFunction, 1000),
-                 ToneCalls(0, 0)});
+  return Joined({ToneCalls(0, 0), ToneCalls(0, 0),
+                 FrequencyCalls(device::Channel1FrequencyFunction, 1000), ToneCalls(0, 0),
+                 FrequencyCalls(device::Channel2FrequencyFunction, 1000), ToneCalls(0, 0)});
 }
 
 Calls StartUpFinalCalls() { return ToneCalls(0, 0); }

@@ -32,7 +32,7 @@ constexpr int Button12X = 8 + 431 + Inside, Button12Y = 344 + 8 + Inside;
 // The sweep plays at 80 dB: amplitude 10000 is 90 dB, and each 20 dB less is a tenth.
 const Calls SweepTone =
     ToneCalls(static_cast<std::int32_t>(std::lround(10000 * std::pow(10.0, -0.5))), 0);
-const std::string Channel1Frequency = FrequencyCalls(Channel1FrequencyFunction, 0)[1];
+const std::string Channel1Frequency = FrequencyCalls(device::Channel1FrequencyFunction, 0)[1];
 const Calls TheEnd = Joined({ToneCalls(0, 0), {"QV_Close"}});
 
 bool Contains(const Calls& lines, const Calls& part) {

@@ -67,8 +67,8 @@ class RecordingCounts : public Recording, public testing::WithParamInterface<Cou
 
 TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
   const CountCase& c = GetParam();
-  EXPECT_EQ(WordCountOf(c.reportedBytes), c.wordCount);
-  EXPECT_EQ(PairCountOf(c.wordCount), c.pairCount);
+  EXPECT_EQ(device::WordCountOf(c.reportedBytes), c.wordCount);
+  EXPECT_EQ(device::PairCountOf(c.wordCount), c.pairCount);
 
   Record(Interleaved(Ramp(4096, 10, 3), Ramp(4096, -7, 5)), c.reportedBytes);
   const Calls calls = CallsMade();
@@ -76,7 +76,7 @@ TEST_P(RecordingCounts, TheByteCountDecidesTheWordsFetchedAndThePairsUsed) {
                                "QV_DSPFuncRx 201 " + std::to_string(c.reportedBytes)};
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(Calls(calls.begin(), calls.begin() + 2), expectedStart);
-  EXPECT_EQ(clock_.Pauses().back(), RecordPauseMs);
+  EXPECT_EQ(clock_.Pauses().back(), device::RecordPauseMs);
   EXPECT_EQ(clock_.Pauses().size(), 2u) << "the start-up's pause, then the recording's";
   EXPECT_EQ(DisplayMode, DisplayedResult::Recording);
   if (c.pairCount == 0) {

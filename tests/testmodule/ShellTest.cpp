@@ -37,7 +37,7 @@ TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAP
   Start();
 
   const Calls before =
-      Joined({{InitializeCall(ReadCurrentDir().path + "/" + CalibrationProgramName)},
+      Joined({{InitializeCall(ReadCurrentDir().path + "/" + device::CalibrationProgramName)},
               StartUpFieldCalls()});
   EXPECT_EQ(CallsMade(), Joined({before, StartUpFinalCalls()}));
   EXPECT_EQ(pauses, (std::vector<std::pair<int, std::size_t>>{{StartUpPauseMs, before.size()}}));
@@ -106,7 +106,7 @@ class StartedIn : public TestModuleForm, public testing::WithParamInterface<Star
         folder /= "a folder with blanks";
         break;
       case StartFolder::LongerThanAPath:
-        while (folder.string().size() <= MaxPathTextBytes) folder /= std::string(40, 'd');
+        while (folder.string().size() <= device::MaxPathTextBytes) folder /= std::string(40, 'd');
         break;
     }
     std::filesystem::create_directories(folder);
@@ -124,7 +124,7 @@ TEST_P(StartedIn, OpensTheCalibrationProgramOfTheWorkingDirectoryAndShowsNoMessa
   ASSERT_FALSE(CallsMade().empty());
   const std::string folder = std::filesystem::current_path().string();
   // The separator is added also after a root, which gives two in a row.
-  EXPECT_EQ(CallsMade().front(), InitializeCall(folder + "/" + CalibrationProgramName));
+  EXPECT_EQ(CallsMade().front(), InitializeCall(folder + "/" + device::CalibrationProgramName));
   EXPECT_TRUE(messages_.Messages().empty());
   // The rest of the start-up goes on as with the program file.
   EXPECT_EQ(CallsMade().size(), 1 + StartUpFieldCalls().size() + StartUpFinalCalls().size());

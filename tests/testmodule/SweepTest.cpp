@@ -35,6 +35,13 @@
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/TestModuleFixture.h"
 
+using device::Channel1FrequencyFunction;
+using device::Channel2FrequencyFunction;
+using device::FullLevel;
+using device::FullLevelAmplitude;
+using device::OutputChannel;
+using device::RecordPauseMs;
+
 namespace {
 
 using case_names::PrintTo;

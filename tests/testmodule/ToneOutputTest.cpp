@@ -17,6 +17,12 @@
 #include "tests/testmodule/CaseNames.h"
 #include "tests/testmodule/TestModuleFixture.h"
 
+using conversions::IntToStr;
+using conversions::Low16;
+using device::Channel1FrequencyFunction;
+using device::Channel2FrequencyFunction;
+using device::OutputChannel;
+
 namespace {
 
 using case_names::PrintTo;
