@@ -126,7 +126,7 @@ std::string CountersText(const UnitCounters& counters, const std::string& sinceU
   return "Since\n" + sinceUtc + "\nUnits: " + std::to_string(counters.units) +
          "\nPassed: " + std::to_string(counters.passed) +
          "\nFailed: " + std::to_string(counters.failed) + "\nFirst-pass yield: " +
-         (counters.firstPassYield ? FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
+         (counters.firstPassYield ? conversions::FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
                                   : std::string("-"));
 }
 
@@ -608,7 +608,7 @@ void StationWindow::ShowProgress() {
   stepBar_->setValue(static_cast<int>(progress_.DoneFraction(now) * BarScale));
   runningLabel_->setText(Text(
       "Running " + progress_.Name(*running) + ": " +
-      FormatFixed(static_cast<double>(progress_.TimeLeft(now).count()) / MillisecondsPerSecond, 1) +
+      conversions::FormatFixed(static_cast<double>(progress_.TimeLeft(now).count()) / MillisecondsPerSecond, 1) +
       " s left"));
 }
 

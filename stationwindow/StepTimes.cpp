@@ -13,12 +13,12 @@ namespace {
 constexpr int SweepSettlesPerFrequency = 2;
 
 Milliseconds PerRepeat(const station::ToneStep& tone) {
-  return Milliseconds(tone.settleMs + RecordPauseMs);
+  return Milliseconds(tone.settleMs + device::RecordPauseMs);
 }
 
 Milliseconds PerRepeat(const station::SweepStep& sweep) {
   return Milliseconds(static_cast<long long>(analysis::SweepFrequencies.size()) *
-                      (SweepSettlesPerFrequency * sweep.settleMs + RecordPauseMs));
+                      (SweepSettlesPerFrequency * sweep.settleMs + device::RecordPauseMs));
 }
 
 Milliseconds PerRepeat(const station::BalanceStep&) { return Milliseconds(0); }
