@@ -27,17 +27,9 @@
 
 namespace {
 
-// Sound calibrators play 94, 104 or 114 dB SPL; this admits every level a microphone of the
-// bench can read.
-constexpr double LowestReferenceDb = 40.0;
-constexpr double HighestReferenceDb = 150.0;
 // An offset limit above this would pass a microphone that reads nothing like it should.
 constexpr double WidestOffsetLimitDb = 20.0;
 constexpr double NarrowestOffsetLimitDb = 0.01;
-// The calibrator's tone is sought a few bins either side of its frequency's bin, all within the
-// spectrum: up to 11985 Hz.
-constexpr double HighestCalibratorHz = static_cast<int>(
-    (analysis::HighestBin - station::CalibratorSearchBins - 1) * analysis::BinWidthHz);
 constexpr int MostReadings = 100;
 constexpr int FigureDecimals = 3;
 // What a signal's message adds: no tone was played.

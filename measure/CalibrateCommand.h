@@ -5,11 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Constants.h"
 #include "station/calibration/CalibratorCheck.h"
 
 namespace store {
 class ResultsStore;
 }
+
+// Sound calibrators play 94, 104 or 114 dB SPL; this admits every level a microphone of the
+// bench can read.
+inline constexpr double LowestReferenceDb = 40.0;
+inline constexpr double HighestReferenceDb = 150.0;
+// The calibrator's tone is sought a few bins either side of its frequency's bin, all within the
+// spectrum: up to 11985 Hz.
+inline constexpr double HighestCalibratorHz = static_cast<int>(
+    (analysis::HighestBin - station::CalibratorSearchBins - 1) * analysis::BinWidthHz);
 
 // The recordings a check takes unless told otherwise.
 inline constexpr int DefaultCalibratorReadings = 5;

@@ -57,7 +57,8 @@ std::string CheckLine(const MicrophoneCheck& check) {
   if (!check.latest)
     return head + "no passing calibrator check (needed every " + check.maxAge + ")";
   std::string line = head + station::CheckText(*check.latest);
-  if (check.ageHours) line += ", " + conversions::FormatFixed(*check.ageHours, AgeDecimals) + " h old";
+  if (check.ageHours)
+    line += ", " + conversions::FormatFixed(*check.ageHours, AgeDecimals) + " h old";
   if (!check.expiresUtc.empty())
     line += check.expired ? ", EXPIRED " + check.expiresUtc : ", expires " + check.expiresUtc;
   return line;

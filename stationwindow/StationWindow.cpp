@@ -1,10 +1,6 @@
 #include "stationwindow/StationWindow.h"
 
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,7 +11,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -26,6 +21,7 @@
 #include "station/TypedText.h"
 #include "station/UtcTime.h"
 #include "stationwindow/CalibrationState.h"
+#include "stationwindow/CalibratorCheckDialog.h"
 #include "stationwindow/GuidedCheck.h"
 #include "stationwindow/StationKeys.h"
 #include "stationwindow/SweepCurve.h"
@@ -51,14 +47,7 @@ constexpr std::chrono::minutes RefreshPeriod{1};
 constexpr double MillisecondsPerSecond = 1000.0;
 constexpr int PercentScale = 100;
 constexpr int BarScale = 1000;
-constexpr double DefaultCalibratorDb = 94.0;
-constexpr double LowestCalibratorDb = 40.0;
-constexpr double HighestCalibratorDb = 150.0;
-constexpr double LowestCalibratorHz = 20.0;
-constexpr double HighestCalibratorHz = 11985.0;
 constexpr int StepColumns = 3;
-constexpr int HistoryColumns = 5;
-constexpr int FailingColumns = 5;
 const QColor PassedText(0x1B, 0x7F, 0x2A);
 const QColor FailedText(0xC6, 0x28, 0x28);
 
@@ -126,8 +115,9 @@ std::string CountersText(const UnitCounters& counters, const std::string& sinceU
   return "Since\n" + sinceUtc + "\nUnits: " + std::to_string(counters.units) +
          "\nPassed: " + std::to_string(counters.passed) +
          "\nFailed: " + std::to_string(counters.failed) + "\nFirst-pass yield: " +
-         (counters.firstPassYield ? conversions::FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
-                                  : std::string("-"));
+         (counters.firstPassYield
+              ? conversions::FormatFixed(*counters.firstPassYield * PercentScale, 0) + " %"
+              : std::string("-"));
 }
 
 }  // namespace
@@ -434,55 +424,13 @@ void StationWindow::NewShift() {
 
 void StationWindow::GuideCalibratorCheck() {
   if (Busy()) return;
-  QDialog dialog(this);
-  dialog.setWindowTitle("Calibrator check");
-  auto* form = new QFormLayout(&dialog);
-  auto* instruction = new QLabel(&dialog);
-  instruction->setWordWrap(true);
-  QFont big = font();
-  big.setPointSize(BannerPoints);
-  big.setBold(true);
-  instruction->setFont(big);
-  auto* microphone = new QSpinBox(&dialog);
-  microphone->setRange(1, static_cast<int>(station::MicrophoneCount));
-  microphone->setValue(microphoneToCheck_.value_or(1));
-  const auto instruct = [instruction, microphone] {
-    instruction->setText(QString("Put the calibrator on microphone %1 and switch it on, then "
-                                 "press Start (Enter).")
-                             .arg(microphone->value()));
-  };
-  instruct();
-  connect(microphone, &QSpinBox::valueChanged, &dialog, instruct);
-  auto* level = new QDoubleSpinBox(&dialog);
-  level->setRange(LowestCalibratorDb, HighestCalibratorDb);
-  level->setValue(DefaultCalibratorDb);
-  level->setSuffix(" dB SPL");
-  auto* frequency = new QDoubleSpinBox(&dialog);
-  frequency->setRange(LowestCalibratorHz, HighestCalibratorHz);
-  frequency->setValue(station::DefaultCalibratorFrequencyHz);
-  frequency->setSuffix(" Hz");
-  auto* calibrator = new QLineEdit(&dialog);
-  form->addRow(instruction);
-  form->addRow("Microphone", microphone);
-  form->addRow("Calibrator's level", level);
-  form->addRow("Calibrator's frequency", frequency);
-  form->addRow("Calibrator's serial", calibrator);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
-  QPushButton* start = buttons->addButton("Start", QDialogButtonBox::AcceptRole);
-  start->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  microphone->setFocus();
-  if (dialog.exec() != QDialog::Accepted) {
+  std::optional<station::CalibratorCheckSettings> asked =
+      AskCalibratorCheck(this, microphoneToCheck_.value_or(1));
+  if (!asked) {
     FocusSerial();
     return;
   }
-  station::CalibratorCheckSettings settings;
-  settings.microphone = microphone->value();
-  settings.referenceLevelDb = level->value();
-  settings.frequencyHz = frequency->value();
-  settings.calibratorSerial = calibrator->text().toStdString();
+  station::CalibratorCheckSettings settings = *asked;
   settings.operatorName = operator_;
   settings.station = setup_.station;
   serialField_->setEnabled(false);
@@ -606,10 +554,11 @@ void StationWindow::ShowProgress() {
     return;
   }
   stepBar_->setValue(static_cast<int>(progress_.DoneFraction(now) * BarScale));
-  runningLabel_->setText(Text(
-      "Running " + progress_.Name(*running) + ": " +
-      conversions::FormatFixed(static_cast<double>(progress_.TimeLeft(now).count()) / MillisecondsPerSecond, 1) +
-      " s left"));
+  runningLabel_->setText(
+      Text("Running " + progress_.Name(*running) + ": " +
+           conversions::FormatFixed(
+               static_cast<double>(progress_.TimeLeft(now).count()) / MillisecondsPerSecond, 1) +
+           " s left"));
 }
 
 void StationWindow::ShowVerdict(const VerdictView& view, std::optional<station::StepResult> sweep) {
