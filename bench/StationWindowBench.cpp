@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "analysis/Sweep.h"
 #include "measure/PlanRanges.h"
 #include "station/PlanReader.h"
 #include "stationwindow/StationWindow.h"
@@ -47,7 +48,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // A plan of the line's kind: a tone with a 200 ms settle, repeated twice, and a sweep.
 std::string PlanText(const std::filesystem::path& program) {
   std::string mask;
-  for (const double f : {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 10000})
+  for (const double f : analysis::SweepFrequencies)
     mask += std::string(mask.empty() ? "" : ", ") +
             "{\"frequency_hz\": " + std::to_string(static_cast<int>(f)) +
             ", \"lower\": 70, \"upper\": 90}";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "analysis/Sweep.h"
 #include "stationwindow/PanelColours.h"
 #include "stationwindow/StationKeys.h"
 #include "stationwindow/VerdictPanel.h"
@@ -29,9 +30,6 @@ const std::string ToneCommand = "QV_DSPFuncTx 101 8";
 const std::string TonePayload = "QV_PutByteArray 8 ";
 const std::string SilentTone = "QV_PutByteArray 8 00 00 00 00 00 00 00 00";
 
-constexpr double SweepFrequencies[] = {250,  500,  750,  1000, 1500, 2000,
-                                       3000, 4000, 6000, 8000, 10000};
-
 int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
 
 bool Near(std::uint32_t a, std::uint32_t b) {
@@ -54,7 +52,7 @@ void StationWindowTest::SetUp() {
 
 void StationWindowTest::WritePlan(const PlanSettings& settings) {
   std::string mask;
-  for (const double f : SweepFrequencies)
+  for (const double f : analysis::SweepFrequencies)
     mask += std::string(mask.empty() ? "" : ", ") +
             "{\"frequency_hz\": " + std::to_string(static_cast<int>(f)) +
             ", \"lower\": 76, \"upper\": 84}";
