@@ -294,7 +294,12 @@ void StationWindow::FocusSerial() {
 void StationWindow::SerialEntered() {
   const std::string serial = serialField_->text().toStdString();
   serialField_->clear();
-  if (Busy()) return;
+  // Read-only while a unit is under test or a check goes on, and so keeping the focus: a serial
+  // scanned then is said to be lost, not silently dropped.
+  if (Busy()) {
+    serialMessage_->setText("A serial scanned during the test was not taken: scan it again.");
+    return;
+  }
   if (const std::optional<std::string> why = serialRule_.WhyRefused(serial)) {
     serialMessage_->setText(Text("Refused: " + *why + ". No test started."));
     return;
@@ -317,7 +322,7 @@ void StationWindow::StartRun(const std::string& serial) {
   readingLabel_->clear();
   ShowVerdict(TestingView(serial), std::nullopt);
   failing_->setRowCount(0);
-  serialField_->setEnabled(false);
+  serialField_->setReadOnly(true);
   abortButton_->setEnabled(true);
   checkButton_->setEnabled(false);
   progressTimer_.start();
@@ -373,7 +378,7 @@ void StationWindow::RunEnded(const UnitEnding& ending) {
   }
   RefreshFromStore();
   ShowHistory(currentSerial_);
-  serialField_->setEnabled(true);
+  serialField_->setReadOnly(false);
   abortButton_->setEnabled(false);
   checkButton_->setEnabled(true);
   FocusSerial();
@@ -433,7 +438,7 @@ void StationWindow::GuideCalibratorCheck() {
   station::CalibratorCheckSettings settings = *asked;
   settings.operatorName = operator_;
   settings.station = setup_.station;
-  serialField_->setEnabled(false);
+  serialField_->setReadOnly(true);
   checkButton_->setEnabled(false);
   runningLabel_->setText(
       QString("Checking microphone %1 with the calibrator").arg(settings.microphone));
@@ -458,7 +463,7 @@ void StationWindow::CheckEnded(const QString& message, bool passed) {
   runningLabel_->clear();
   serialMessage_->setStyleSheet(passed ? PassedCheckStyle : RefusalStyle);
   serialMessage_->setText(message);
-  serialField_->setEnabled(true);
+  serialField_->setReadOnly(false);
   checkButton_->setEnabled(true);
   RefreshFromStore();
   FocusSerial();
