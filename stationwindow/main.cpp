@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
   int endingSignal = 0;
   CatchEndingSignals([&](int signal) {
     endingSignal = signal;
-    window.close();
+    // An open dialog (the operator's name, the calibrator check) goes as its Cancel, then the
+    // window, as after its close.
+    QApplication::closeAllWindows();
   });
   window.show();
   const int code = application.exec();

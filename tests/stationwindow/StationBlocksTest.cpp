@@ -49,6 +49,8 @@ TEST_F(StationWindowTest, EscDuringASettleAbortsAtOnceAndNoVerdictIsShown) {
   ASSERT_TRUE(before && after);
   EXPECT_NE(before->pixels, after->pixels) << "the window did not repaint during the settle";
 
+  // A unit scanned meanwhile is not taken, and the field keeps the focus for Esc.
+  Scan("QV2-0299");
   ASSERT_TRUE(driver_->Key("Escape"));
   EXPECT_TRUE(programs::WaitForTrace(program_->Process(), Trace(), ToneOffThenClosed, StopMs))
       << "the tone is not off and the device not closed within a second";
@@ -58,8 +60,10 @@ TEST_F(StationWindowTest, EscDuringASettleAbortsAtOnceAndNoVerdictIsShown) {
   EXPECT_EQ(CountColour(*shown, stationwindow::FailColour), 0);
   const std::vector<store::RunSummary> runs = StoredRuns();
   ASSERT_EQ(runs.size(), 1U);
+  EXPECT_EQ(runs[0].identity.serial, "QV2-0201");
   EXPECT_EQ(runs[0].outcome, store::RunOutcome::Incomplete);
   EXPECT_TRUE(ToneOffThenClosed(TraceLines()));
+  EXPECT_EQ(programs::CountLinesStartingWith(TraceLines(), "QV_Initialize"), 1);
 }
 
 TEST_F(StationWindowTest, TheWindowClosedOrSignalledMidRunLeavesTheToneOffAndTheRunIncomplete) {
