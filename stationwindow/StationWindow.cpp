@@ -35,13 +35,14 @@ namespace stationwindow {
 
 namespace {
 
-// Point sizes: the window's text, read from a metre or two; the serial, read from further.
+// Point sizes: the window's text, read from a metre or two; the serial, read from further (the
+// banner and the serial's messages, 15 points, are in their style sheets below).
 constexpr int BodyPoints = 13;
 constexpr int SerialPoints = 26;
-constexpr int BannerPoints = 15;
 // The verdict panel's least share of the window's height.
 constexpr int VerdictShareDivisor = 4;
-// How often the running step's bar and time left are drawn, and the calibration's ages read.
+// How often the running step's bar and time left are drawn, and the calibration's ages and the
+// store read again while no run goes on.
 constexpr std::chrono::milliseconds ProgressPeriod{200};
 constexpr std::chrono::minutes RefreshPeriod{1};
 constexpr double MillisecondsPerSecond = 1000.0;
@@ -178,9 +179,6 @@ void StationWindow::BuildLayout() {
   blockBanner_ = new QLabel(this);
   blockBanner_->setWordWrap(true);
   blockBanner_->setStyleSheet(BannerStyle);
-  QFont banner = font();
-  banner.setPointSize(BannerPoints);
-  blockBanner_->setFont(banner);
   blockBanner_->setAccessibleName("start blocked");
   top->addWidget(blockBanner_);
 
