@@ -27,18 +27,9 @@
 
 namespace {
 
-// Sound calibrators play 94, 104 or 114 dB SPL; this admits every level a microphone of the
-// bench can read.
-constexpr double LowestReferenceDb = 40.0;
-constexpr double HighestReferenceDb = 150.0;
 // An offset limit above this would pass a microphone that reads nothing like it should.
 constexpr double WidestOffsetLimitDb = 20.0;
 constexpr double NarrowestOffsetLimitDb = 0.01;
-// The calibrator's tone is sought a few bins either side of its frequency's bin, all within the
-// spectrum: up to 11985 Hz.
-constexpr double HighestCalibratorHz = static_cast<int>(
-    (analysis::HighestBin - station::CalibratorSearchBins - 1) * analysis::BinWidthHz);
-constexpr int DefaultReadings = 5;
 constexpr int MostReadings = 100;
 constexpr int FigureDecimals = 3;
 // What a signal's message adds: no tone was played.
@@ -60,7 +51,7 @@ constexpr std::array<OptionSpec, 11> CalibrateOptions = {{
 
 struct CalibrateRequest {
   station::CalibratorCheckSettings settings;
-  int readings = DefaultReadings;
+  int readings = DefaultCalibratorReadings;
   std::optional<std::string> store;
   std::optional<std::string> programFile;
   OutputFormat format = OutputFormat::Text;
@@ -139,14 +130,14 @@ CalibrateRequest ParseCalibrateArguments(const std::vector<std::string>& argumen
 
 // The level spectra of `count` recordings of the microphone, the device opened for them with
 // the calibration program and no tone sent.
-std::vector<std::vector<double>> RecordSpectra(const CalibrateRequest& request,
+std::vector<std::vector<double>> RecordSpectra(std::int32_t microphone, int count,
                                                const std::string& programFile) {
   const auto arrays = std::make_unique<RecordingArrays>();
   std::vector<std::vector<double>> spectra;
   DeviceSession device(programFile);
-  for (int i = 0; i < request.readings; ++i) {
+  for (int i = 0; i < count; ++i) {
     StopIfInterrupted();
-    RecordAndAnalyse(*arrays, static_cast<std::int16_t>(request.settings.microphone));
+    RecordAndAnalyse(*arrays, static_cast<std::int16_t>(microphone));
     spectra.emplace_back(arrays->spectrum.begin(),
                          arrays->spectrum.begin() + analysis::HighestBin + 1);
   }
@@ -212,17 +203,15 @@ void PrintJson(std::ostream& out, const station::CalibratorCheck& check) {
   out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
-int Calibrate(CalibrateRequest request) {
+int Calibrate(const CalibrateRequest& request) {
   const std::string programFile = ProgramFileToLoad(request.programFile.value_or(""));
   CheckFileToRead({programFile, ProgramFileRole});
   // Opened before the device: a check that cannot be kept is not made.
   const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
       request.store.value_or(store::DefaultStoreFile), store::StoreAccess::Write, CaughtSignal);
   CatchInterrupts();
-  const std::vector<std::vector<double>> spectra = RecordSpectra(request, programFile);
-  request.settings.checkedAtUtc = station::UtcNow();
-  station::CalibratorCheck check = station::CheckCalibrator(spectra, request.settings);
-  check.record.id = results->AddCalibration(check.record);
+  const station::CalibratorCheck check =
+      CheckAndKeepCalibrator(*results, request.settings, request.readings, programFile);
   if (request.format == OutputFormat::Json)
     PrintJson(std::cout, check);
   else
@@ -237,6 +226,17 @@ int Calibrate(CalibrateRequest request) {
 }
 
 }  // namespace
+
+station::CalibratorCheck CheckAndKeepCalibrator(store::ResultsStore& results,
+                                                station::CalibratorCheckSettings settings,
+                                                int readings, const std::string& programFile) {
+  const std::vector<std::vector<double>> spectra =
+      RecordSpectra(settings.microphone, readings, programFile);
+  settings.checkedAtUtc = station::UtcNow();
+  station::CalibratorCheck check = station::CheckCalibrator(spectra, settings);
+  check.record.id = results.AddCalibration(check.record);
+  return check;
+}
 
 int RunCalibrateCommand(const std::vector<std::string>& arguments) {
   try {

@@ -18,6 +18,7 @@ namespace {
 // Lock-free, so that the handler may store into it.
 std::atomic<int> caughtSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> stopAsked{false};
 
 // How often a wait looks for a caught signal.
 constexpr std::chrono::milliseconds WaitSlice{10};
@@ -34,31 +35,33 @@ void NoteFirst(int signal) {
 
 namespace {
 
-extern "C" void NoteSignal(int signal) {
+extern "C" void NoteInterruptSignal(int signal) {
   // Windows puts the default back before it calls a handler; a second Ctrl+C would end the
   // program with the tone on.
-  std::signal(signal, NoteSignal);
+  std::signal(signal, NoteInterruptSignal);
   NoteFirst(signal);
 }
 
 }  // namespace
 
 void CatchInterrupts() {
-  for (const int signal : EndingSignalList()) std::signal(signal, NoteSignal);
+  for (const int signal : EndingSignalList()) std::signal(signal, NoteInterruptSignal);
 }
 
 #else
 
 namespace {
 
-extern "C" void NoteSignal(int signal) { NoteFirst(signal); }
+// Named apart from the window layer's handler: a C name has no namespace, and a program may link
+// both.
+extern "C" void NoteInterruptSignal(int signal) { NoteFirst(signal); }
 
 }  // namespace
 
 void CatchInterrupts() {
   const std::vector<int> signals = EndingSignalList();
   struct sigaction action {};
-  action.sa_handler = NoteSignal;
+  action.sa_handler = NoteInterruptSignal;
   // No SA_RESETHAND: a second signal is noted as the first was, never the default that ends the
   // program with the tone on. No SA_RESTART: a blocked open or write returns instead of waiting
   // on.
@@ -74,9 +77,15 @@ void CatchInterrupts() {
 
 int CaughtSignal() { return caughtSignal.load(); }
 
+void RequestStop() { stopAsked.store(true); }
+
+void WithdrawStopRequest() { stopAsked.store(false); }
+
+bool StopRequested() { return CaughtSignal() != 0 || stopAsked.load(); }
+
 void WaitUnlessInterrupted(int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (CaughtSignal() == 0) {
+  while (!StopRequested()) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= end) return;
     std::this_thread::sleep_for(
@@ -87,5 +96,5 @@ void WaitUnlessInterrupted(int ms) {
 Interrupted::Interrupted() : std::runtime_error("interrupted") {}
 
 void StopIfInterrupted() {
-  if (CaughtSignal() != 0) throw Interrupted();
+  if (StopRequested()) throw Interrupted();
 }

@@ -13,14 +13,23 @@ void CatchInterrupts();
 // The first signal caught, or 0.
 int CaughtSignal();
 
-// Blocks for ms milliseconds, or less once a signal is caught.
+// A stop asked by the program itself (a window's Abort, its close), which every wait and check
+// below sees as it sees a caught signal, until it is withdrawn for the next measurement. Safe to
+// call from any thread.
+void RequestStop();
+void WithdrawStopRequest();
+
+// Whether a signal has been caught or a stop requested.
+bool StopRequested();
+
+// Blocks for ms milliseconds, or less once a signal is caught or a stop requested.
 void WaitUnlessInterrupted(int ms);
 
-// Thrown where a measurement sees a caught signal.
+// Thrown where a measurement sees a caught signal or a stop request.
 class Interrupted : public std::runtime_error {
  public:
   Interrupted();
 };
 
-// Throws Interrupted when a signal has been caught.
+// Throws Interrupted when a signal has been caught or a stop requested.
 void StopIfInterrupted();

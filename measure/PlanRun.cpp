@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "device/QuorvaDll.h"
 #include "measure/SweepMeasurement.h"
@@ -60,6 +61,23 @@ std::vector<double> DeviceMeasurement::Sweep(const station::SweepStep& step) {
   for (const analysis::SweepEntry& entry : entries)
     levels.push_back(entry.Level.value_or(std::numeric_limits<double>::quiet_NaN()));
   return levels;
+}
+
+station::RunIdentity PlanRunIdentity(const station::Plan& plan,
+                                     const MicrophoneCalibrations& calibrations, std::string serial,
+                                     std::string operatorName, std::string station) {
+  station::RunIdentity identity;
+  identity.serial = std::move(serial);
+  identity.operatorName = std::move(operatorName);
+  identity.station = std::move(station);
+  identity.planName = plan.name;
+  identity.planFile = plan.file;
+  identity.planSha256 = plan.sha256;
+  identity.planText = plan.text;
+  identity.softwareVersion = QUORVA_MEASURE_VERSION;
+  identity.calibrations = AppliedChecks(calibrations);
+  identity.corrections = AppliedCorrections(calibrations);
+  return identity;
 }
 
 std::string DeviceLibraryVersion() {

@@ -22,5 +22,12 @@ class DeviceMeasurement : public station::Measurement {
   const MicrophoneCalibrations& calibrations_;
 };
 
+// Whom and what a plan's run is for: the unit, the operator, the station, the plan, this
+// software's version and the calibrations it applies. The device library's version and the start
+// are set once the device is open.
+station::RunIdentity PlanRunIdentity(const station::Plan& plan,
+                                     const MicrophoneCalibrations& calibrations, std::string serial,
+                                     std::string operatorName, std::string station);
+
 // The device library's version text, or empty when it gives none.
 std::string DeviceLibraryVersion();

@@ -35,22 +35,11 @@ constexpr std::string_view CurveRole = "reference curve";
 constexpr std::string_view MaskRole = "reference curve output";
 constexpr std::string_view ReportRole = "report";
 
-// What a run reads or keeps, which no output may take the place of.
-std::vector<NamedFile> RunFiles(const RunRequest& request, const station::Plan& plan) {
-  std::vector<NamedFile> files = StoreFiles(request.store.value_or(store::DefaultStoreFile));
-  files.push_back({plan.file, PlanRole});
-  files.push_back({plan.programFile, ProgramFileRole});
-  for (const std::string& curve : plan.curveFiles) files.push_back({curve, CurveRole});
-  for (const station::MicrophoneDemand& demand : plan.calibration)
-    if (demand.correctionFile) files.push_back({*demand.correctionFile, CorrectionFileRole});
-  for (const CorrectionOption& correction : request.corrections)
-    files.push_back({correction.file, CorrectionFileRole});
-  return files;
-}
-
 int RunPlanCommand(const RunRequest& request) {
   const station::Plan plan = station::ReadPlan(request.planFile, PlanRanges());
-  const CommandOutputs files(ReportFiles(request), RunFiles(request, plan));
+  const CommandOutputs files(
+      ReportFiles(request),
+      RunFiles(request.store.value_or(store::DefaultStoreFile), plan, request.corrections));
   // Before anything can end the run without a verdict: an earlier unit's reports never stand
   // under this one's names.
   files.RemoveEarlier();
@@ -61,17 +50,8 @@ int RunPlanCommand(const RunRequest& request) {
   // Before the device too: a plan whose check is missing or stale is refused unmeasured.
   const MicrophoneCalibrations calibrations =
       PlanCalibrations(*results, plan, request.corrections, station::UtcNow());
-  station::RunIdentity identity;
-  identity.serial = request.serial;
-  identity.operatorName = request.operatorName;
-  identity.station = request.station;
-  identity.planName = plan.name;
-  identity.planFile = plan.file;
-  identity.planSha256 = plan.sha256;
-  identity.planText = plan.text;
-  identity.softwareVersion = QUORVA_MEASURE_VERSION;
-  identity.calibrations = AppliedChecks(calibrations);
-  identity.corrections = AppliedCorrections(calibrations);
+  station::RunIdentity identity = PlanRunIdentity(plan, calibrations, request.serial,
+                                                  request.operatorName, request.station);
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
   DeviceSession device(plan.programFile);
@@ -100,6 +80,19 @@ int MaskCommandRun(const MaskRequest& request) {
 }
 
 }  // namespace
+
+std::vector<NamedFile> RunFiles(const std::string& storeLocation, const station::Plan& plan,
+                                const std::vector<CorrectionOption>& corrections) {
+  std::vector<NamedFile> files = StoreFiles(storeLocation);
+  files.push_back({plan.file, PlanRole});
+  files.push_back({plan.programFile, ProgramFileRole});
+  for (const std::string& curve : plan.curveFiles) files.push_back({curve, CurveRole});
+  for (const station::MicrophoneDemand& demand : plan.calibration)
+    if (demand.correctionFile) files.push_back({*demand.correctionFile, CorrectionFileRole});
+  for (const CorrectionOption& correction : corrections)
+    files.push_back({correction.file, CorrectionFileRole});
+  return files;
+}
 
 bool IsStationCommand(const std::vector<std::string>& arguments) {
   return !arguments.empty() &&

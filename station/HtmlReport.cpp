@@ -18,8 +18,6 @@ namespace station {
 namespace {
 
 constexpr double PointRadius = 4.0;
-// The frequencies the plot's axis names.
-constexpr double AxisFrequencies[] = {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0};
 
 constexpr const char* Style = R"(
 body { font-family: "DejaVu Sans", "Liberation Sans", sans-serif; margin: 24px; color: #111; }
@@ -106,7 +104,7 @@ void WritePoints(std::ostream& html, const StepResult& step) {
   html << "</table>\n";
 }
 
-std::string Polyline(const std::vector<std::pair<double, double>>& points) {
+std::string Polyline(const std::vector<PlotPlace>& points) {
   std::string text;
   for (const auto& [x, y] : points) {
     if (!text.empty()) text += ' ';
@@ -140,19 +138,9 @@ void WritePlot(std::ostream& html, const StepResult& step) {
   html << "<text x=\"" << Number((frame.left + frame.right) / 2) << "\" y=\""
        << Number(frame.height - 6) << "\" text-anchor=\"middle\">Hz</text>"
        << "<text x=\"14\" y=\"" << Number(frame.top - 6) << "\">dB SPL</text>\n";
-  // The mask as a band: along its upper limits, back along its lower ones.
-  std::vector<std::pair<double, double>> band;
-  for (const PointResult& p : step.points)
-    if (p.limits.upper)
-      band.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, *p.limits.upper));
-  for (auto p = step.points.rbegin(); p != step.points.rend(); ++p)
-    if (p->limits.lower)
-      band.emplace_back(PlotX(frame, p->frequencyHz), PlotY(frame, axis, *p->limits.lower));
+  const std::vector<PlotPlace> band = MaskBand(frame, axis, step.points);
   if (!band.empty()) html << "<polygon class=\"mask\" points=\"" << Polyline(band) << "\"/>\n";
-  std::vector<std::pair<double, double>> curve;
-  for (const PointResult& p : step.points)
-    if (std::isfinite(p.statistics.mean))
-      curve.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, p.statistics.mean));
+  const std::vector<PlotPlace> curve = MeasuredCurve(frame, axis, step.points);
   html << "<polyline class=\"curve\" points=\"" << Polyline(curve) << "\"/>\n";
   for (const PointResult& p : step.points) {
     if (!std::isfinite(p.statistics.mean)) continue;

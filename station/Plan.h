@@ -57,6 +57,8 @@ struct Plan {
   // What it asks of each microphone's calibration, at index microphone - 1.
   std::array<MicrophoneDemand, MicrophoneCount> calibration;
   std::vector<std::string> curveFiles;  // the reference curves the limits read, as resolved
+  // An ECMAScript regular expression a unit's whole serial must match, when the plan gives one.
+  std::optional<std::string> serialPattern;
 };
 
 // The microphones the plan's tone and sweep steps measure, in rising order.

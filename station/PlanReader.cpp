@@ -1,6 +1,7 @@
 #include "station/PlanReader.h"
 
 #include <algorithm>
+#include <regex>
 #include <set>
 
 #include "station/Excerpt.h"
@@ -25,9 +26,10 @@ class PlanParser {
 
   Plan Parse() {
     const JsonFields top(source_, Pointer());
-    top.OnlyKnown({"name", "program", "repeats", "steps", "calibration"});
+    top.OnlyKnown({"name", "program", "repeats", "steps", "calibration", "serial_pattern"});
     Plan plan;
     plan.name = top.TypedName("name");
+    if (top.Has("serial_pattern")) plan.serialPattern = SerialPattern(top);
     plan.programFile = PathFromPlanFolder(source_.File(), top.Text("program"));
     const std::int32_t repeats = top.OptionalWhole("repeats", RepeatRange()).value_or(1);
     const Pointer stepsAt = top.Where("steps");
@@ -41,6 +43,17 @@ class PlanParser {
   }
 
  private:
+  // An ECMAScript regular expression, refused where it stands when it is none.
+  static std::string SerialPattern(const JsonFields& top) {
+    std::string pattern = top.Text("serial_pattern");
+    try {
+      const std::regex compiled(pattern, std::regex::ECMAScript);
+    } catch (const std::regex_error& error) {
+      top.Refuse("serial_pattern", "is no regular expression (" + std::string(error.what()) + ")");
+    }
+    return pattern;
+  }
+
   Range RepeatRange() const { return {1, static_cast<double>(ranges_.mostRepeats), ""}; }
 
   PlanStep ParseStep(const Plan& plan, const Pointer& where, std::int32_t planRepeats) {

@@ -20,6 +20,7 @@ RunResult RunPlan(const Plan& plan, const RunIdentity& identity, Measurement& me
     const auto started = std::chrono::steady_clock::now();
     StepResult result;
     result.index = static_cast<std::int32_t>(i + 1);
+    observer.StepStarted(result.index);
     result.name = step.name;
     result.kind = KindOf(step);
     result.settingsJson = step.settingsJson;

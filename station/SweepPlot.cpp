@@ -51,7 +51,8 @@ LevelAxis LevelAxisOf(const std::vector<PointResult>& points) {
 }
 
 double PlotX(const PlotFrame& frame, double frequencyHz) {
-  const double x = frame.left + (frame.right - frame.left) * std::log(frequencyHz / frame.lowestHz) /
+  const double x = frame.left + (frame.right - frame.left) *
+                                    std::log(frequencyHz / frame.lowestHz) /
                                     std::log(frame.highestHz / frame.lowestHz);
   return std::clamp(x, frame.left, frame.right);
 }
@@ -60,6 +61,27 @@ double PlotY(const PlotFrame& frame, const LevelAxis& axis, double levelDb) {
   const double y = frame.bottom - (frame.bottom - frame.top) * (levelDb - axis.lowestDb) /
                                       (axis.highestDb - axis.lowestDb);
   return std::clamp(y, frame.top, frame.bottom);
+}
+
+std::vector<PlotPlace> MaskBand(const PlotFrame& frame, const LevelAxis& axis,
+                                const std::vector<PointResult>& points) {
+  std::vector<PlotPlace> band;
+  for (const PointResult& p : points)
+    if (p.limits.upper)
+      band.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, *p.limits.upper));
+  for (auto p = points.rbegin(); p != points.rend(); ++p)
+    if (p->limits.lower)
+      band.emplace_back(PlotX(frame, p->frequencyHz), PlotY(frame, axis, *p->limits.lower));
+  return band;
+}
+
+std::vector<PlotPlace> MeasuredCurve(const PlotFrame& frame, const LevelAxis& axis,
+                                     const std::vector<PointResult>& points) {
+  std::vector<PlotPlace> curve;
+  for (const PointResult& p : points)
+    if (std::isfinite(p.statistics.mean))
+      curve.emplace_back(PlotX(frame, p.frequencyHz), PlotY(frame, axis, p.statistics.mean));
+  return curve;
 }
 
 }  // namespace station

@@ -3,6 +3,7 @@
 // where a point must be drawn.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "station/Results.h"
@@ -47,5 +48,18 @@ LevelAxis LevelAxisOf(const std::vector<PointResult>& points);
 double PlotX(const PlotFrame& frame, double frequencyHz);
 // bottom - (bottom - top) * (level - lowestDb) / (highestDb - lowestDb), within top to bottom
 double PlotY(const PlotFrame& frame, const LevelAxis& axis, double levelDb);
+
+// The frequencies the frequency axis is labelled at.
+inline constexpr double AxisFrequencies[] = {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0};
+
+// A place in the picture: x, y.
+using PlotPlace = std::pair<double, double>;
+
+// The mask as a band: along the points' upper limits, back along their lower ones.
+std::vector<PlotPlace> MaskBand(const PlotFrame& frame, const LevelAxis& axis,
+                                const std::vector<PointResult>& points);
+// The measured curve: the points' finite means, in their order.
+std::vector<PlotPlace> MeasuredCurve(const PlotFrame& frame, const LevelAxis& axis,
+                                     const std::vector<PointResult>& points);
 
 }  // namespace station
