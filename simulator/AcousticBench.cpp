@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 #include "quorvadll/WordScale.h"
@@ -26,29 +25,6 @@ struct Component {
   std::int32_t tick = 0;
   std::int32_t ticksPerSample = 0;
 };
-
-// sin(2 pi tick / SampleRateHz), built from the first quarter cycle so that the table keeps the
-// sine's symmetries exactly: a tone of -f Hz is the tone of f Hz inverted, word for word.
-double SineOfTick(int tick) {
-  constexpr int halfCycle = SampleRateHz / 2;
-  constexpr int quarterCycle = SampleRateHz / 4;
-  double sign = 1.0;
-  if (tick >= halfCycle) {
-    tick -= halfCycle;
-    sign = -1.0;
-  }
-  if (tick > quarterCycle) tick = halfCycle - tick;
-  return sign * std::sin(2.0 * std::numbers::pi * tick / SampleRateHz);
-}
-
-const std::vector<double>& SineByTick() {
-  static const std::vector<double> table = [] {
-    std::vector<double> sines(SampleRateHz);
-    for (int tick = 0; tick < SampleRateHz; ++tick) sines[tick] = SineOfTick(tick);
-    return sines;
-  }();
-  return table;
-}
 
 // A tone of f Hz advances its phase by f modulo the sample rate ticks per sample.
 std::int32_t TicksPerSample(std::int32_t frequencyHz) {
@@ -134,28 +110,30 @@ void AcousticBench::RestartGenerators() { phaseTicks_.fill(0); }
 
 void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, std::int32_t pairs,
                            std::vector<std::int32_t>& words) {
-  const std::vector<double>& sine = SineByTick();
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
+  const std::int32_t recorded = std::max(pairs, 0);
   std::array<std::vector<Component>, MicrophoneCount> heard;
   for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
     heard[microphone] =
         ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_, calibrators_[microphone],
                                calibratorTicks_[microphone]);
+    for (const Component& component : heard[microphone])
+      sines_.Prepare(component.tick, component.ticksPerSample, recorded);
   }
   const double noiseRms =
       figures_.noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_.noiseRmsDb) : 0.0;
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
 
-  const std::int32_t recorded = std::max(pairs, 0);
-  words.assign(2 * static_cast<std::size_t>(recorded), 0);
+  // Every word is written below.
+  words.resize(2 * static_cast<std::size_t>(recorded));
   for (std::int32_t pair = 0; pair < recorded; ++pair) {
     for (int slot = 0; slot < MicrophoneCount; ++slot) {
       const int microphone = microphoneOfSlot[slot];
       double value = figures_.offsetWords[microphone];
       for (Component& component : heard[microphone]) {
-        value += component.amplitudeWords * sine[static_cast<std::size_t>(component.tick)];
+        value += component.amplitudeWords * sines_[component.tick];
         component.tick += component.ticksPerSample;
         if (component.tick >= SampleRateHz) component.tick -= SampleRateHz;
       }

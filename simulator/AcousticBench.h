@@ -10,6 +10,7 @@
 #include "simulator/ModelFigures.h"
 #include "simulator/NoiseSource.h"
 #include "simulator/SimulatorControl.h"
+#include "simulator/SineOfTicks.h"
 
 namespace quorva_sim {
 
@@ -40,6 +41,7 @@ class AcousticBench {
   std::array<std::optional<Calibrator>, MicrophoneCount> calibrators_;
   std::array<std::int32_t, MicrophoneCount> calibratorTicks_{};
   NoiseSource noise_;
+  SineOfTicks sines_;
 };
 
 }  // namespace quorva_sim
