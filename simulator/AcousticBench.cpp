@@ -18,14 +18,6 @@ using quorva_dll::WordAmplitudeAtFullLevel;
 
 constexpr double NyquistHz = SampleRateHz / 2.0;
 
-// One sinusoid a microphone hears: a harmonic of a channel's generator, whose phase in ticks
-// steps by the harmonic's order times the generator's step, or a calibrator's tone.
-struct Component {
-  double amplitudeWords = 0.0;
-  std::int32_t tick = 0;
-  std::int32_t ticksPerSample = 0;
-};
-
 // A tone of f Hz advances its phase by f modulo the sample rate ticks per sample.
 std::int32_t TicksPerSample(std::int32_t frequencyHz) {
   std::int64_t ticks = static_cast<std::int64_t>(frequencyHz) % SampleRateHz;
@@ -64,13 +56,15 @@ double WordAmplitudeOfLevel(double levelDbSpl) {
 }
 
 // The sinusoids `microphone` hears, each starting from its generator's phase `phaseTicks`, and
-// its calibrator's tone from the calibrator's phase, all through the microphone's sensitivity.
-std::vector<Component> ComponentsAtMicrophone(
-    const ModelFigures& figures, int microphone, const std::array<ChannelTone, ChannelCount>& tones,
-    const std::array<std::int32_t, ChannelCount>& phaseTicks,
-    const std::optional<Calibrator>& calibrator, std::int32_t calibratorTicks) {
-  std::vector<Component> components;
-  if (figures.dead[microphone]) return components;
+// its calibrator's tone from the calibrator's phase, all through the microphone's sensitivity,
+// into `components`.
+void ComponentsAtMicrophone(const ModelFigures& figures, int microphone,
+                            const std::array<ChannelTone, ChannelCount>& tones,
+                            const std::array<std::int32_t, ChannelCount>& phaseTicks,
+                            const std::optional<Calibrator>& calibrator,
+                            std::int32_t calibratorTicks, std::vector<Sinusoid>& components) {
+  components.clear();
+  if (figures.dead[microphone]) return;
   if (calibrator) {
     components.push_back({.amplitudeWords = WordAmplitudeOfLevel(calibrator->levelDbSpl),
                           .tick = calibratorTicks,
@@ -97,8 +91,7 @@ std::vector<Component> ComponentsAtMicrophone(
     }
   }
   const double sensitivity = DbToGain(figures.sensitivityDb[microphone]);
-  for (Component& component : components) component.amplitudeWords *= sensitivity;
-  return components;
+  for (Sinusoid& component : components) component.amplitudeWords *= sensitivity;
 }
 
 }  // namespace
@@ -113,13 +106,21 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
   const std::int32_t recorded = std::max(pairs, 0);
-  std::array<std::vector<Component>, MicrophoneCount> heard;
+  std::size_t cycleValues = 0;
   for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
-    heard[microphone] =
-        ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_, calibrators_[microphone],
-                               calibratorTicks_[microphone]);
-    for (const Component& component : heard[microphone])
-      sines_.Prepare(component.tick, component.ticksPerSample, recorded);
+    ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_, calibrators_[microphone],
+                           calibratorTicks_[microphone], heard_[microphone]);
+    for (Sinusoid& component : heard_[microphone]) {
+      component.cycleStart = cycleValues;
+      component.cycleLength = SineOfTicks::CycleLength(component.ticksPerSample, recorded);
+      cycleValues += static_cast<std::size_t>(component.cycleLength);
+    }
+  }
+  cycles_.clear();
+  cycles_.reserve(cycleValues);
+  for (const std::vector<Sinusoid>& components : heard_) {
+    for (const Sinusoid& component : components)
+      sines_.AppendCycle(component.tick, component.ticksPerSample, recorded, cycles_);
   }
   const double noiseRms =
       figures_.noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_.noiseRmsDb) : 0.0;
@@ -132,10 +133,9 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
     for (int slot = 0; slot < MicrophoneCount; ++slot) {
       const int microphone = microphoneOfSlot[slot];
       double value = figures_.offsetWords[microphone];
-      for (Component& component : heard[microphone]) {
-        value += component.amplitudeWords * sines_[component.tick];
-        component.tick += component.ticksPerSample;
-        if (component.tick >= SampleRateHz) component.tick -= SampleRateHz;
+      for (Sinusoid& component : heard_[microphone]) {
+        value += component.amplitudeWords * cycles_[component.cycleStart + component.position];
+        if (++component.position == component.cycleLength) component.position = 0;
       }
       if (noiseRms > 0.0) value += noiseRms * noise_.Next();
       words[2 * static_cast<std::size_t>(pair) + slot] = ToWord(value);

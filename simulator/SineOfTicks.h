@@ -1,7 +1,8 @@
-// The sine of a phase in whole ticks of a cycle, sin(2 pi tick / SampleRateHz), each tick's value
-// computed at its first use and kept: a recording visits few of a cycle's ticks (a 1000 Hz tone
-// 24 of 24000), so a process that records once computes those alone, and one that records all
-// day computes each at most once.
+// The sine of a phase in whole ticks of a cycle, sin(2 pi tick / SampleRateHz), as the cycle of
+// values a tone visits: a recording reads a tone's cycle round and round. A cycle of few ticks
+// (a 1000 Hz tone visits 24 of 24000) is computed afresh each time, in a few cache lines; the
+// ticks of a longer one are kept from their first use, so that a program recording all day
+// computes each at most once.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +15,20 @@ class SineOfTicks {
  public:
   SineOfTicks();
 
-  // Makes ready the ticks that `count` steps of `ticksPerSample` from `tick` visit; ticks and
-  // steps lie in one cycle.
-  void Prepare(std::int32_t tick, std::int32_t ticksPerSample, std::int32_t count);
+  // The ticks `count` steps of `ticksPerSample` from `tick` visit, up to one period, appended to
+  // `cycle`; ticks and steps lie in one cycle.
+  void AppendCycle(std::int32_t tick, std::int32_t ticksPerSample, std::int32_t count,
+                   std::vector<double>& cycle);
 
-  // A tick made ready by Prepare.
-  double operator[](std::int32_t tick) const { return values_[static_cast<std::size_t>(tick)]; }
+  // How many values AppendCycle appends.
+  static std::int32_t CycleLength(std::int32_t ticksPerSample, std::int32_t count);
 
  private:
+  double KeptSine(std::int32_t tick);
+
   // Left unwritten until a tick's first use, so that the pages of ticks never visited are never
   // touched.
-  std::unique_ptr<double[]> values_;
+  std::unique_ptr<double[]> kept_;
   std::vector<bool> known_;
 };
 
