@@ -35,6 +35,23 @@ std::int32_t MultipleOfTicks(int order, std::int32_t ticks) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(order) * ticks % SampleRateHz);
 }
 
+// The pairs a recording makes at a time: what the microphones hear of a block stays in the first
+// level of the cache.
+constexpr std::int32_t PairsPerBlock = 256;
+
+// Adds the next `count` values of `component`'s cycle, times its amplitude, to `values`, and
+// moves its position on; each run up to the cycle's end is one loop the compiler puts on lanes.
+void AddSinusoid(Sinusoid& component, const double* cycles, std::int32_t count, double* values) {
+  for (std::int32_t done = 0; done < count;) {
+    const std::int32_t run = std::min(count - done, component.cycleLength - component.position);
+    const double* cycle = cycles + component.cycleStart + component.position;
+    for (std::int32_t i = 0; i < run; ++i) values[done + i] += component.amplitudeWords * cycle[i];
+    done += run;
+    component.position += run;
+    if (component.position == component.cycleLength) component.position = 0;
+  }
+}
+
 // The phase `samples` steps of `ticksPerSample` after `tick`.
 std::int32_t TicksAfter(std::int32_t tick, std::int32_t ticksPerSample, std::int32_t samples) {
   return static_cast<std::int32_t>((tick + static_cast<std::int64_t>(samples) * ticksPerSample) %
@@ -43,11 +60,12 @@ std::int32_t TicksAfter(std::int32_t tick, std::int32_t ticksPerSample, std::int
 
 double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
-// The converter saturates at the ends of the word range and rounds to the nearest word.
+// The converter saturates at the ends of the word range and rounds to the nearest word (rint
+// rounds as nearbyint does, and compilers inline it where nearbyint is a call).
 std::int32_t ToWord(double value) {
   constexpr double lowest = std::numeric_limits<std::int32_t>::min();
   constexpr double highest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lowest, highest)));
+  return static_cast<std::int32_t>(std::rint(std::clamp(value, lowest, highest)));
 }
 
 // The words of amplitude of a tone of `levelDbSpl` at its microphone.
@@ -127,18 +145,24 @@ void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, s
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
 
-  // Every word is written below.
+  // Every word is written below, a block of pairs at a time: first what each microphone hears,
+  // sinusoid after sinusoid along the block, then its noise in the order of the words.
   words.resize(2 * static_cast<std::size_t>(recorded));
-  for (std::int32_t pair = 0; pair < recorded; ++pair) {
-    for (int slot = 0; slot < MicrophoneCount; ++slot) {
-      const int microphone = microphoneOfSlot[slot];
-      double value = figures_.offsetWords[microphone];
-      for (Sinusoid& component : heard_[microphone]) {
-        value += component.amplitudeWords * cycles_[component.cycleStart + component.position];
-        if (++component.position == component.cycleLength) component.position = 0;
+  std::array<std::array<double, PairsPerBlock>, MicrophoneCount> heardValues;
+  for (std::int32_t first = 0; first < recorded; first += PairsPerBlock) {
+    const std::int32_t count = std::min(PairsPerBlock, recorded - first);
+    for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
+      double* values = heardValues[microphone].data();
+      std::fill_n(values, count, figures_.offsetWords[microphone]);
+      for (Sinusoid& component : heard_[microphone])
+        AddSinusoid(component, cycles_.data(), count, values);
+    }
+    for (std::int32_t pair = 0; pair < count; ++pair) {
+      for (int slot = 0; slot < MicrophoneCount; ++slot) {
+        double value = heardValues[microphoneOfSlot[slot]][static_cast<std::size_t>(pair)];
+        if (noiseRms > 0.0) value += noiseRms * noise_.Next();
+        words[2 * static_cast<std::size_t>(first + pair) + slot] = ToWord(value);
       }
-      if (noiseRms > 0.0) value += noiseRms * noise_.Next();
-      words[2 * static_cast<std::size_t>(pair) + slot] = ToWord(value);
     }
   }
   for (int channel = 0; channel < ChannelCount; ++channel)
