@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -25,23 +26,23 @@ namespace {
 // in place.
 double HannNumerator(int k, int n) { return 1.0 - Cosine(2.0 * std::numbers::pi * (k - 1) / n); }
 
-// The numerators of every power of two the transform takes, computed once (the first caller
-// builds them, safely across threads): table p serves length 2^p.
+// The numerators of every power of two the transform takes, each length's computed at its first
+// use (safely across threads), so that a program that reads one length computes that one alone:
+// table p serves length 2^p.
 constexpr int TabledLengths = std::countr_zero(static_cast<unsigned>(TransformLength)) + 1;
 
 // The table of length n, or none for a length that is not a tabled power of two.
 const std::vector<double>* TabledNumerators(int n) {
   if (n > TransformLength || !std::has_single_bit(static_cast<unsigned>(n))) return nullptr;
-  static const std::array<std::vector<double>, TabledLengths> tables = [] {
-    std::array<std::vector<double>, TabledLengths> t;
-    for (int p = 0; p < TabledLengths; ++p) {
-      const int length = 1 << p;
-      t[p].resize(length);
-      for (int k = 0; k < length; ++k) t[p][k] = HannNumerator(k, length);
-    }
-    return t;
-  }();
-  return &tables[std::countr_zero(static_cast<unsigned>(n))];
+  static std::array<std::vector<double>, TabledLengths> tables;
+  static std::array<std::once_flag, TabledLengths> built;
+  const int p = std::countr_zero(static_cast<unsigned>(n));
+  std::vector<double>& table = tables[p];
+  std::call_once(built[p], [&] {
+    table.resize(n);
+    for (int k = 0; k < n; ++k) table[k] = HannNumerator(k, n);
+  });
+  return &table;
 }
 
 template <typename Kernel>

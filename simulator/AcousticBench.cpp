@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <optional>
 
 #include "quorvadll/WordScale.h"
@@ -18,37 +17,6 @@ using quorva_dll::SampleRateHz;
 using quorva_dll::WordAmplitudeAtFullLevel;
 
 constexpr double NyquistHz = SampleRateHz / 2.0;
-
-// One sinusoid a microphone hears: a harmonic of a channel's generator, whose phase in ticks
-// steps by the harmonic's order times the generator's step, or a calibrator's tone.
-struct Component {
-  double amplitudeWords = 0.0;
-  std::int32_t tick = 0;
-  std::int32_t ticksPerSample = 0;
-};
-
-// sin(2 pi tick / SampleRateHz), built from the first quarter cycle so that the table keeps the
-// sine's symmetries exactly: a tone of -f Hz is the tone of f Hz inverted, word for word.
-double SineOfTick(int tick) {
-  constexpr int halfCycle = SampleRateHz / 2;
-  constexpr int quarterCycle = SampleRateHz / 4;
-  double sign = 1.0;
-  if (tick >= halfCycle) {
-    tick -= halfCycle;
-    sign = -1.0;
-  }
-  if (tick > quarterCycle) tick = halfCycle - tick;
-  return sign * std::sin(2.0 * std::numbers::pi * tick / SampleRateHz);
-}
-
-const std::vector<double>& SineByTick() {
-  static const std::vector<double> table = [] {
-    std::vector<double> sines(SampleRateHz);
-    for (int tick = 0; tick < SampleRateHz; ++tick) sines[tick] = SineOfTick(tick);
-    return sines;
-  }();
-  return table;
-}
 
 // A tone of f Hz advances its phase by f modulo the sample rate ticks per sample.
 std::int32_t TicksPerSample(std::int32_t frequencyHz) {
@@ -67,6 +35,23 @@ std::int32_t MultipleOfTicks(int order, std::int32_t ticks) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(order) * ticks % SampleRateHz);
 }
 
+// The pairs a recording makes at a time: what the microphones hear of a block stays in the first
+// level of the cache.
+constexpr std::int32_t PairsPerBlock = 256;
+
+// Adds the next `count` values of `component`'s cycle, times its amplitude, to `values`, and
+// moves its position on; each run up to the cycle's end is one loop the compiler puts on lanes.
+void AddSinusoid(Sinusoid& component, const double* cycles, std::int32_t count, double* values) {
+  for (std::int32_t done = 0; done < count;) {
+    const std::int32_t run = std::min(count - done, component.cycleLength - component.position);
+    const double* cycle = cycles + component.cycleStart + component.position;
+    for (std::int32_t i = 0; i < run; ++i) values[done + i] += component.amplitudeWords * cycle[i];
+    done += run;
+    component.position += run;
+    if (component.position == component.cycleLength) component.position = 0;
+  }
+}
+
 // The phase `samples` steps of `ticksPerSample` after `tick`.
 std::int32_t TicksAfter(std::int32_t tick, std::int32_t ticksPerSample, std::int32_t samples) {
   return static_cast<std::int32_t>((tick + static_cast<std::int64_t>(samples) * ticksPerSample) %
@@ -75,11 +60,12 @@ std::int32_t TicksAfter(std::int32_t tick, std::int32_t ticksPerSample, std::int
 
 double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
-// The converter saturates at the ends of the word range and rounds to the nearest word.
+// The converter saturates at the ends of the word range and rounds to the nearest word (rint
+// rounds as nearbyint does, and compilers inline it where nearbyint is a call).
 std::int32_t ToWord(double value) {
   constexpr double lowest = std::numeric_limits<std::int32_t>::min();
   constexpr double highest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::nearbyint(std::clamp(value, lowest, highest)));
+  return static_cast<std::int32_t>(std::rint(std::clamp(value, lowest, highest)));
 }
 
 // The words of amplitude of a tone of `levelDbSpl` at its microphone.
@@ -88,13 +74,15 @@ double WordAmplitudeOfLevel(double levelDbSpl) {
 }
 
 // The sinusoids `microphone` hears, each starting from its generator's phase `phaseTicks`, and
-// its calibrator's tone from the calibrator's phase, all through the microphone's sensitivity.
-std::vector<Component> ComponentsAtMicrophone(
-    const ModelFigures& figures, int microphone, const std::array<ChannelTone, ChannelCount>& tones,
-    const std::array<std::int32_t, ChannelCount>& phaseTicks,
-    const std::optional<Calibrator>& calibrator, std::int32_t calibratorTicks) {
-  std::vector<Component> components;
-  if (figures.dead[microphone]) return components;
+// its calibrator's tone from the calibrator's phase, all through the microphone's sensitivity,
+// into `components`.
+void ComponentsAtMicrophone(const ModelFigures& figures, int microphone,
+                            const std::array<ChannelTone, ChannelCount>& tones,
+                            const std::array<std::int32_t, ChannelCount>& phaseTicks,
+                            const std::optional<Calibrator>& calibrator,
+                            std::int32_t calibratorTicks, std::vector<Sinusoid>& components) {
+  components.clear();
+  if (figures.dead[microphone]) return;
   if (calibrator) {
     components.push_back({.amplitudeWords = WordAmplitudeOfLevel(calibrator->levelDbSpl),
                           .tick = calibratorTicks,
@@ -121,8 +109,7 @@ std::vector<Component> ComponentsAtMicrophone(
     }
   }
   const double sensitivity = DbToGain(figures.sensitivityDb[microphone]);
-  for (Component& component : components) component.amplitudeWords *= sensitivity;
-  return components;
+  for (Sinusoid& component : components) component.amplitudeWords *= sensitivity;
 }
 
 }  // namespace
@@ -134,33 +121,48 @@ void AcousticBench::RestartGenerators() { phaseTicks_.fill(0); }
 
 void AcousticBench::Record(const std::array<ChannelTone, ChannelCount>& tones, std::int32_t pairs,
                            std::vector<std::int32_t>& words) {
-  const std::vector<double>& sine = SineByTick();
   const std::array<std::int32_t, ChannelCount> step = {TicksPerSample(tones[0].frequencyHz),
                                                        TicksPerSample(tones[1].frequencyHz)};
-  std::array<std::vector<Component>, MicrophoneCount> heard;
+  const std::int32_t recorded = std::max(pairs, 0);
+  std::size_t cycleValues = 0;
   for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
-    heard[microphone] =
-        ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_, calibrators_[microphone],
-                               calibratorTicks_[microphone]);
+    ComponentsAtMicrophone(figures_, microphone, tones, phaseTicks_, calibrators_[microphone],
+                           calibratorTicks_[microphone], heard_[microphone]);
+    for (Sinusoid& component : heard_[microphone]) {
+      component.cycleStart = cycleValues;
+      component.cycleLength = SineOfTicks::CycleLength(component.ticksPerSample, recorded);
+      cycleValues += static_cast<std::size_t>(component.cycleLength);
+    }
+  }
+  cycles_.clear();
+  cycles_.reserve(cycleValues);
+  for (const std::vector<Sinusoid>& components : heard_) {
+    for (const Sinusoid& component : components)
+      sines_.AppendCycle(component.tick, component.ticksPerSample, recorded, cycles_);
   }
   const double noiseRms =
       figures_.noiseRmsDb ? WordAmplitudeAtFullLevel() * DbToGain(*figures_.noiseRmsDb) : 0.0;
   // Word 0 of each pair is microphone 2's.
   constexpr std::array<int, MicrophoneCount> microphoneOfSlot = {1, 0};
 
-  const std::int32_t recorded = std::max(pairs, 0);
-  words.assign(2 * static_cast<std::size_t>(recorded), 0);
-  for (std::int32_t pair = 0; pair < recorded; ++pair) {
-    for (int slot = 0; slot < MicrophoneCount; ++slot) {
-      const int microphone = microphoneOfSlot[slot];
-      double value = figures_.offsetWords[microphone];
-      for (Component& component : heard[microphone]) {
-        value += component.amplitudeWords * sine[static_cast<std::size_t>(component.tick)];
-        component.tick += component.ticksPerSample;
-        if (component.tick >= SampleRateHz) component.tick -= SampleRateHz;
+  // Every word is written below, a block of pairs at a time: first what each microphone hears,
+  // sinusoid after sinusoid along the block, then its noise in the order of the words.
+  words.resize(2 * static_cast<std::size_t>(recorded));
+  std::array<std::array<double, PairsPerBlock>, MicrophoneCount> heardValues;
+  for (std::int32_t first = 0; first < recorded; first += PairsPerBlock) {
+    const std::int32_t count = std::min(PairsPerBlock, recorded - first);
+    for (int microphone = 0; microphone < MicrophoneCount; ++microphone) {
+      double* values = heardValues[microphone].data();
+      std::fill_n(values, count, figures_.offsetWords[microphone]);
+      for (Sinusoid& component : heard_[microphone])
+        AddSinusoid(component, cycles_.data(), count, values);
+    }
+    for (std::int32_t pair = 0; pair < count; ++pair) {
+      for (int slot = 0; slot < MicrophoneCount; ++slot) {
+        double value = heardValues[microphoneOfSlot[slot]][static_cast<std::size_t>(pair)];
+        if (noiseRms > 0.0) value += noiseRms * noise_.Next();
+        words[2 * static_cast<std::size_t>(first + pair) + slot] = ToWord(value);
       }
-      if (noiseRms > 0.0) value += noiseRms * noise_.Next();
-      words[2 * static_cast<std::size_t>(pair) + slot] = ToWord(value);
     }
   }
   for (int channel = 0; channel < ChannelCount; ++channel)
