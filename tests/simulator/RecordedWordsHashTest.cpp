@@ -72,7 +72,7 @@ std::uint64_t HashOfRecordings(const Scenario& scenario) {
     SendFrequency(2, step.frequency2);
     SendTone(step.amplitude1, step.amplitude2);
     for (int recording = 0; recording < step.recordings; ++recording) {
-      QV_DSPFuncTx(RecordFunction, 0);
+      QV_DSPFuncTx(device::RecordFunction, 0);
       const std::vector<std::int32_t>& words = quorva_sim::LastRecording();
       hash.Add(static_cast<std::uint32_t>(words.size()));
       for (const std::int32_t word : words) hash.Add(static_cast<std::uint32_t>(word));
