@@ -9,5 +9,5 @@
 #include "platform/OnDemandLibrary.h"
 
 // The function `name` of the module `fileName` in the running program's folder, the module opened
-// (once, for the process's life) by its path. Throws LibraryMissing saying which file and why.
+// by its path and never closed. Throws LibraryMissing saying which file and why.
 void* ProgramModuleFunction(const std::string& fileName, const char* name);
