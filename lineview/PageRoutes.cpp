@@ -1,7 +1,5 @@
 #include "lineview/PageRoutes.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 #include <optional>
 #include <set>
@@ -11,6 +9,7 @@
 #include "lineview/PageLayout.h"
 #include "lineview/Pages.h"
 #include "station/HtmlReport.h"
+#include "station/calibration/FileDigest.h"
 
 namespace lineview {
 
@@ -127,13 +126,6 @@ PageReply ReportReply(store::ResultsStore& store, const QueryParameters& paramet
   return {200, HtmlType, std::move(page), std::move(policy)};
 }
 
-std::string Base64(const unsigned char* bytes, int length) {
-  std::string text(static_cast<std::size_t>(4 * ((length + 2) / 3)), '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, length);
-  text.resize(static_cast<std::size_t>(written));
-  return text;
-}
-
 }  // namespace
 
 std::string ReportPolicy(const std::string& reportPage) {
@@ -146,10 +138,7 @@ std::string ReportPolicy(const std::string& reportPage) {
   if (from == std::string::npos || to == std::string::npos || to < from) return policy;
   const std::string_view style =
       std::string_view(reportPage).substr(from + Opening.size(), to - from - Opening.size());
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(style.data(), style.size(), digest, &length, EVP_sha256(), nullptr);
-  return policy + "; style-src 'sha256-" + Base64(digest, static_cast<int>(length)) + "'";
+  return policy + "; style-src 'sha256-" + station::Sha256Base64Of(style) + "'";
 }
 
 PageReply ReplyTo(store::ResultsStore& store, const std::string& path,

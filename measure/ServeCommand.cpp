@@ -90,8 +90,6 @@ int Serve(const std::string& location, const lineview::ListenAddress& address) {
   return Ending(ExitMeasured, {}, "");
 }
 
-}  // namespace
-
 int RunServeCommand(const std::vector<std::string>& arguments) {
   const std::span<const std::string> rest(arguments.begin() + 1, arguments.end());
   if (HelpAsked(rest)) return HelpEnding(HelpText());
@@ -118,4 +116,13 @@ int RunServeCommand(const std::vector<std::string>& arguments) {
   } catch (const store::StoreFailure& failure) {
     return Ending(ExitStoreFailure, failure.what(), "");
   }
+}
+
+}  // namespace
+
+extern "C" int quorva_measure_serve(int count, const char* const* arguments) {
+  // The module's copy of the caught signal is the one its waits and its ending read: its handler
+  // takes over from the program's here, and one held back while the module was opened comes now.
+  CatchInterrupts();
+  return RunServeCommand({arguments, arguments + count});
 }

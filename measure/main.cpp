@@ -25,6 +25,7 @@
 #endif
 #if defined(QUORVA_LINE_VIEW)
 #include "measure/ServeCommand.h"
+#include "measure/ServeModule.h"
 #endif
 
 namespace {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     return RunCheckCommand({arguments.begin() + 1, arguments.end()});
 #endif
 #if defined(QUORVA_LINE_VIEW)
-  if (IsServeCommand(arguments)) return RunServeCommand(arguments);
+  if (IsServeCommand(arguments)) return RunServeModule(arguments);
 #endif
   // The results store's queries: a command line of their own, no device.
   if (IsResultsCommandLine(arguments)) return RunResultsCommand(arguments);

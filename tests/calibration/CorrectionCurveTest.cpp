@@ -169,6 +169,9 @@ TEST(CorrectionCurve, IsReadOnlyAtFrequenciesAboveZero) {
 TEST(CorrectionFile, IsNamedByTheSha256OfItsBytes) {
   EXPECT_EQ(station::Sha256HexOf("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // The same digests in base64, as `openssl dgst -sha256 -binary | base64` writes them.
+  EXPECT_EQ(station::Sha256Base64Of("abc"), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+  EXPECT_EQ(station::Sha256Base64Of(""), "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
   const TempFolder folder("quorva_correction");
   const std::filesystem::path file = folder.Root() / "7001234.txt";
   std::ofstream(file, std::ios::binary)

@@ -272,6 +272,27 @@ TEST(ServeCommand, RefusesABadCommandLineAndAStoreThatIsNotThere) {
   EXPECT_FALSE(std::filesystem::exists(missing)) << "a read creates no store";
 }
 
+// The program copied without its server module, or beside a file of the module's name that is no
+// module: `serve` is refused with the path it looked at, whatever lies in the loader's path.
+TEST(ServeCommand, IsRefusedWhenItsModuleIsNotBesideTheProgram) {
+  const TempFolder folder("lineview_serve_module");
+  const std::filesystem::path built = std::filesystem::path(HelperProgram("quorva-measure"));
+  for (const char* file : {"quorva-measure", "libQUORVADLL.so"})
+    std::filesystem::copy_file(built.parent_path() / file, folder.Root() / file);
+  const std::filesystem::path module = folder.Root() / "quorva-measure-serve.so";
+  const std::string store = (folder.Root() / "line.sqlite").string();
+  for (const bool impostor : {false, true}) {
+    if (impostor) std::ofstream(module) << "not a module\n";
+    ChildProcess process((folder.Root() / "quorva-measure").string(),
+                         {"serve", "--store", store, "--listen", "127.0.0.1:0"},
+                         ChildProcess::Errors::Output);
+    const std::string output = process.ReadAll();
+    EXPECT_EQ(process.Wait(), 5) << output;
+    EXPECT_NE(output.find(module.string()), std::string::npos) << output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(store)) << "no store is opened without the server";
+}
+
 TEST(ServeCommand, ServesAPostgresStoreThroughARoleThatMaySelectAlone) {
   if (!PostgresOwnerUri())
     GTEST_SKIP() << "no PostgreSQL server: run through scripts/with-postgres.sh";
