@@ -13,6 +13,7 @@ namespace store {
 // Bytes kept as they are (BLOB, BYTEA).
 struct Blob {
   std::vector<std::uint8_t> bytes;
+  bool operator==(const Blob&) const = default;
 };
 
 // A statement's value or a result's cell: NULL, an integer, a double, a text or bytes.
