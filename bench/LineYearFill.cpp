@@ -1,0 +1,79 @@
+#include "bench/LineYearFill.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "bench/LineYear.h"
+#include "store/PostgresConnection.h"
+#include "store/ResultsStore.h"
+#include "store/Schema.h"
+#include "store/SqliteConnection.h"
+#include "store/StoreLocation.h"
+#include "tests/store/OlderStores.h"
+
+namespace lineyear {
+namespace {
+
+// A cut-off run ends after its first steps, without a verdict.
+constexpr std::size_t CutOffSteps = 2;
+constexpr int ProgressParts = 20;
+
+void WriteRun(store::ResultsStore& store, const RunOutline& outline) {
+  const station::RunResult run = Run(outline);
+  const store::RunId id = store.BeginRun(run.identity);
+  const std::size_t steps = outline.cutOff ? CutOffSteps : run.steps.size();
+  for (std::size_t i = 0; i < steps; ++i) store.AddStep(id, run.steps[i]);
+  store.EndRun(id, run.identity.endUtc, run.verdict);
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<store::SqlConnection> OwnerConnection(const std::string& location) {
+  const store::StoreLocation parsed = store::ParseStoreLocation(location);
+  if (parsed.engine == store::Engine::Sqlite) {
+    return store::OpenSqlite(parsed.file, store::ConnectionMode::Create);
+  }
+  return store::ConnectPostgres(parsed, store::ConnectionMode::Write);
+}
+
+}  // namespace
+
+std::int64_t StoredYearRuns(const std::string& location) {
+  store::ResultsStore::Open(location, store::StoreAccess::Init);
+  const std::vector<store::SqlRow> rows = OwnerConnection(location)->Query(
+      "SELECT COUNT(*) FROM run WHERE station LIKE ?", {std::string(YearStationPrefix) + "%"});
+  return std::get<std::int64_t>(rows.at(0).at(0));
+}
+
+void Empty(const std::string& location) {
+  store::ResultsStore::Open(location, store::StoreAccess::Init);
+  RecreateAtVersion(*OwnerConnection(location), store::CurrentSchemaVersion);
+}
+
+double Fill(const std::string& location, std::int64_t runs, int writers) {
+  const std::vector<RunOutline> outlines = Outline(runs);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int writer = 0; writer < writers; ++writer) {
+    threads.emplace_back([&, writer] {
+      const auto store = store::ResultsStore::Open(location, store::StoreAccess::Write);
+      const std::int64_t part = runs / ProgressParts + 1;
+      for (std::int64_t k = writer; k < runs; k += writers) {
+        WriteRun(*store, outlines[static_cast<std::size_t>(k)]);
+        if (writer == 0 && (k / writers) % (part / writers + 1) == 0) {
+          std::fprintf(stderr, "line year: %lld of %lld runs\n", static_cast<long long>(k),
+                       static_cast<long long>(runs));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return static_cast<double>(runs) / took.count();
+}
+
+}  // namespace lineyear

@@ -1,0 +1,22 @@
+// Filling a results store with a line's year (bench/LineYear.h) through the store's own calls,
+// as the stations write it: each run's row, its steps one transaction each, its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lineyear {
+
+// The year's runs the store at `location` holds, read by its owner (the runs of other stations
+// left out).
+std::int64_t StoredYearRuns(const std::string& location);
+
+// Empties the store at `location`, as its owner, to the current schema's empty tables.
+void Empty(const std::string& location);
+
+// Writes the year's `runs` runs into the store at `location` (created or migrated by its owner,
+// whose location it is), `writers` stations at a time, each on its own connection; says how far
+// it is on standard error. Returns the runs written per second.
+double Fill(const std::string& location, std::int64_t runs, int writers);
+
+}  // namespace lineyear
