@@ -1,9 +1,11 @@
 #include "bench/LineYear.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <random>
 
 #include "station/Judgement.h"
@@ -37,6 +39,16 @@ constexpr double ToneHz = 1000.0;
 constexpr double NominalLevel = 80.0;
 // Each station reads up to this far from the line's middle, in dB.
 constexpr double StationOffsetStep = 0.05;
+// The spectrum's floor: from its top down to its bottom over the bins, wandering by steps of
+// FloorStepDb that fade by FloorMemory a bin.
+constexpr double FloorTopDb = 30.0;
+constexpr double FloorBottomDb = 10.0;
+constexpr double FloorFallDb = 15.0;
+constexpr double FloorStepDb = 0.4;
+constexpr double FloorMemory = 0.9;
+// A bin of the spectrum: 48 kHz over 8192 samples. The peak's frequency moves by PeakStepHz.
+constexpr double BinHz = 5.859375;
+constexpr double PeakStepHz = 2.6917;
 // How far a faulty unit's point lies off its nominal value, in dB.
 constexpr double FaultDb = 6.0;
 
@@ -96,22 +108,25 @@ station::StepResult Tone(std::int32_t index, const char* name, double offset, in
   step.points.push_back(station::JudgePoint(station::Quantity::LevelDbSpl, ToneHz, {level},
                                             {NominalLevel - margin, NominalLevel + margin},
                                             std::nullopt));
-  const double bin = 2.6917;
   step.points.push_back(station::JudgePoint(station::Quantity::MaximumFrequencyHz, ToneHz,
-                                            {ToneHz + bin * std::round(noise(random))},
+                                            {ToneHz + PeakStepHz * std::round(noise(random))},
                                             {990.0, 1010.0}, std::nullopt));
   step.points.push_back(station::JudgePoint(station::Quantity::DistortionPercent, ToneHz,
                                             {std::abs(0.4 + noise(random))},
                                             {std::nullopt, 3.0}, std::nullopt));
-  // A spectrum: the tone's peak over a falling floor of noise, silence at DC.
-  std::normal_distribution<double> floorNoise(0.0, 3.0);
+  // A spectrum as the simulator's look: the tone's peak over a floor of 10 to 30 dB that wanders
+  // smoothly from bin to bin (the window's leakage joins neighbours), silence at DC.
+  std::normal_distribution<double> floorStep(0.0, FloorStepDb);
   step.spectrum.resize(SpectrumLevels);
+  double wander = 0.0;
   for (std::size_t level = 0; level < step.spectrum.size(); ++level) {
-    step.spectrum[level] = 30.0 - 10.0 * std::log10(1.0 + static_cast<double>(level)) +
-                           floorNoise(random);
+    wander = FloorMemory * wander + floorStep(random);
+    step.spectrum[level] = std::clamp(
+        FloorTopDb - FloorFallDb * static_cast<double>(level) / SpectrumLevels + wander,
+        FloorBottomDb, FloorTopDb);
   }
   step.spectrum.front() = -std::numeric_limits<double>::infinity();
-  step.spectrum[static_cast<std::size_t>(ToneHz / 23.4375)] = level;
+  step.spectrum[static_cast<std::size_t>(ToneHz / BinHz)] = level;
   step.verdict = station::StepVerdict(step.points);
   return step;
 }

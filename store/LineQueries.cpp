@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "station/ResultNames.h"
+#include "store/DaySums.h"
 #include "store/FilterCondition.h"
+#include "store/PointSumsSql.h"
 #include "store/RowReader.h"
 
 namespace store {
@@ -13,14 +15,10 @@ namespace {
 
 constexpr const char* Runs = " FROM run r LEFT JOIN run_end e ON e.run_id = r.id";
 
-std::string PassText() { return station::VerdictText(station::Verdict::Pass); }
-std::string FailText() { return station::VerdictText(station::Verdict::Fail); }
-
-// The condition's values, then more.
-std::vector<SqlValue> Values(const Condition& condition, std::vector<SqlValue> more = {}) {
-  std::vector<SqlValue> values = condition.values;
-  values.insert(values.end(), more.begin(), more.end());
-  return values;
+// The program's own verdict text in the statement, not a value: the engines use the indexes of
+// the failed steps and points (store/Schema.cpp) only for a statement that names it.
+std::string Failed(const char* column) {
+  return std::string(column) + " = '" + station::VerdictText(station::Verdict::Fail) + "'";
 }
 
 std::string And(const Condition& condition, const std::string& sql) {
@@ -52,16 +50,15 @@ std::vector<RunTally> QueryRuns(SqlConnection& connection, const std::string& na
 std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::string& name,
                                         const Condition& condition) {
   const std::string steps = std::string(Runs) + " JOIN run_step s ON s.run_id = r.id";
-  std::vector<SqlValue> values = Values(condition, {FailText()});
-  const std::vector<SqlValue> stepValues = Values(condition, {FailText()});
-  values.insert(values.end(), stepValues.begin(), stepValues.end());
+  std::vector<SqlValue> values = condition.values;
+  values.insert(values.end(), condition.values.begin(), condition.values.end());
   std::vector<FailureTally> failures;
   for (const SqlRow& row : connection.Query(
            "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
            "p.frequency_hz" +
-               steps + " JOIN step_point p ON p.step_id = s.id" + And(condition, "p.verdict = ?") +
+               steps + " JOIN step_point p ON p.step_id = s.id" + And(condition, Failed("p.verdict")) +
                " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL" + steps +
-               And(condition, "s.verdict = ?"),
+               And(condition, Failed("s.verdict")),
            values)) {
     const RowReader reader(row, name);
     FailureTally failure;
@@ -77,23 +74,6 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
   return failures;
 }
 
-// The value a point's sums are taken from: the middle of its limits, or its one limit.
-constexpr const char* Reference =
-    "(CASE WHEN p.lower_limit IS NOT NULL AND p.upper_limit IS NOT NULL"
-    " THEN (p.lower_limit + p.upper_limit) / 2 ELSE COALESCE(p.lower_limit, p.upper_limit) END)";
-// A value that is finite: the engines keep an infinite one, and SQLite no NaN (a NULL).
-constexpr const char* FiniteValue =
-    "(p.mean >= -1.7976931348623157e308 AND p.mean <= 1.7976931348623157e308)";
-
-// The sums of the values the condition `when` admits: count, sum and sum of squares from the
-// reference, least and greatest.
-std::string SumsOf(const std::string& when) {
-  const std::string value = "CASE WHEN " + when + " THEN p.mean END";
-  const std::string offset = "CASE WHEN " + when + " THEN p.mean - " + Reference + " END";
-  return "COUNT(" + value + "), SUM(" + offset + "), SUM((" + offset + ") * (" + offset +
-         ")), MIN(" + value + "), MAX(" + value + ")";
-}
-
 ValueSums ReadSums(const RowReader& reader, std::size_t first) {
   ValueSums sums;
   sums.count = reader.Integer(first);
@@ -104,30 +84,56 @@ ValueSums ReadSums(const RowReader& reader, std::size_t first) {
   return sums;
 }
 
-std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
-                                      const Condition& condition) {
+// The point sums of the runs the condition admits, from their rows, grouped by point; with
+// `beyond`, only of the runs the day sums do not hold.
+std::string SumsOfRows(const Condition& condition, const std::string& beyond) {
+  return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + Runs +
+         (beyond.empty() ? "" : ClosedDaysJoin) +
+         " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
+         And(condition, std::string(LimitedPoint) + beyond) + " GROUP BY " + PointKeyColumns;
+}
+
+// The sums of rows of sums, grouped by point: counts added, sums added, least of the least.
+std::string SumsOfSums(const std::string& rows) {
+  std::string sums;
+  const std::vector<std::pair<const char*, const char*>> columns = {
+      {"CAST(SUM(", ") AS BIGINT)"}, {"SUM(", ")"}, {"SUM(", ")"}, {"MIN(", ")"}, {"MAX(", ")"}};
+  for (const char* side : {"all", "passing"}) {
+    std::size_t at = 0;
+    for (const char* name : {"_count", "_sum", "_squares", "_minimum", "_maximum"}) {
+      sums += std::string(", ") + columns[at].first + "k." + side + name + columns[at].second;
+      ++at;
+    }
+  }
   const std::string key =
-      "r.plan_name, s.step_index, s.name, p.point_index, p.quantity, p.frequency_hz, r.station, "
-      "p.lower_limit, p.upper_limit";
-  const std::string beyond = std::string("SUM(CASE WHEN ") + FiniteValue +
-                             " AND (p.mean < p.lower_limit OR p.mean > p.upper_limit)"
-                             " THEN 1 ELSE 0 END)";
-  const std::string unmeasured =
-      std::string("SUM(CASE WHEN ") + FiniteValue + " THEN 0 ELSE 1 END)";
-  const std::string select = "SELECT " + key + ", " + Reference + ", " + SumsOf(FiniteValue) +
-                             ", " + SumsOf(std::string(FiniteValue) + " AND e.verdict = ?") +
-                             ", " + beyond + ", " + unmeasured;
-  // The passing runs' verdict stands in the select list, once a ?, before the filter's values.
-  std::vector<SqlValue> values(
-      static_cast<std::size_t>(std::count(select.begin(), select.end(), '?')), PassText());
-  values.insert(values.end(), condition.values.begin(), condition.values.end());
+      "k.plan_name, k.step_index, k.step_name, k.point_index, k.quantity, k.frequency_hz, "
+      "k.station, k.lower_limit, k.upper_limit";
+  return "SELECT " + key + ", " + ReferenceOf("k.lower_limit", "k.upper_limit") + sums +
+         ", CAST(SUM(k.beyond_limits) AS BIGINT), CAST(SUM(k.unmeasured) AS BIGINT) FROM (" + rows +
+         ") k GROUP BY " + key + " ORDER BY " + key;
+}
+
+std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
+                                      const RunFilter& filter) {
+  const Condition condition = FilterCondition(filter);
+  std::string sql;
+  std::vector<SqlValue> values;
+  if (DaySumsAnswer(filter)) {
+    // One statement, so that the day sums and the rows beside them are of one moment: a day
+    // closed between two statements would be read twice or not at all.
+    const Condition days = DaySumsCondition(filter);
+    sql = SumsOfSums("SELECT plan_name, step_index, step_name, point_index, quantity, "
+                     "frequency_hz, station, lower_limit, upper_limit, " +
+                     std::string(PointSumColumns) + " FROM point_sums d" + days.sql +
+                     " UNION ALL " + SumsOfRows(condition, std::string(" AND ") + NotInDaySums));
+    values = days.values;
+    values.insert(values.end(), condition.values.begin(), condition.values.end());
+  } else {
+    sql = SumsOfSums(SumsOfRows(condition, ""));
+    values = condition.values;
+  }
   std::vector<PointSums> points;
-  for (const SqlRow& row : connection.Query(
-           select + Runs +
-               " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
-               And(condition, "(p.lower_limit IS NOT NULL OR p.upper_limit IS NOT NULL)") +
-               " GROUP BY " + key + " ORDER BY " + key,
-           values)) {
+  for (const SqlRow& row : connection.Query(sql, values)) {
     const RowReader reader(row, name);
     PointSums sums;
     sums.key.plan = reader.Text(0);
@@ -155,7 +161,7 @@ LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
                              const RunFilter& filter) {
   const Condition condition = FilterCondition(filter);
   return {QueryRuns(connection, name, condition), QueryFailures(connection, name, condition),
-          QueryPointSums(connection, name, condition)};
+          QueryPointSums(connection, name, filter)};
 }
 
 }  // namespace store

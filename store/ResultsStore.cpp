@@ -8,6 +8,7 @@
 
 #include "station/ResultNames.h"
 #include "station/UtcTime.h"
+#include "store/DaySums.h"
 #include "store/DoubleBytes.h"
 #include "store/FilterCondition.h"
 #include "store/LevelPacking.h"
@@ -252,6 +253,7 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
                        {Integer(run), endUtc,
                         verdict ? SqlValue(std::string(station::VerdictText(*verdict)))
                                 : SqlValue(std::monostate{})});
+  KeepDaySums(*connection_, Name(), run);
   transaction.Commit();
 }
 
