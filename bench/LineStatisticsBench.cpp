@@ -10,6 +10,7 @@
 // runs is emptied and filled again. The sizes: QUORVA_BENCH_LINE_SQLITE_RUNS (100000 by default)
 // and QUORVA_BENCH_LINE_POSTGRES_RUNS (1000000); the fill says how far it is on standard error.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +40,8 @@ constexpr int Repetitions = 7;
 constexpr int SqliteWriters = 1;
 constexpr int PostgresWriters = 6;
 constexpr std::int64_t PageRuns = 100;
+// Runs enough that the tables' pages are full and the plan's one row is lost among them.
+constexpr std::int64_t BytesRuns = 2000;
 
 std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -108,6 +111,8 @@ void Timed(benchmark::State& state, bool sqlite, Work work) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["Runs"] = static_cast<double>(year->runs);
+  state.counters["StoreBytesPerRun"] =
+      static_cast<double>(lineyear::StoreBytes(year->location)) / static_cast<double>(year->runs);
   state.counters["GoalMs"] = year->goalMs;
   if (year->fillRate > 0.0) state.counters["FillRunsPerS"] = year->fillRate;
 }
@@ -151,6 +156,27 @@ void RunWrite(benchmark::State& state, bool sqlite) {
   });
 }
 
+// A run's bytes as version 3 wrote them and as this program writes them, SQLite, over the year's
+// first runs (the statistics' day sums included), in a folder of its own.
+void RunBytes(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("quorva-run-bytes-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string older = (folder / "version3.sqlite").string();
+  const std::string newer = (folder / "now.sqlite").string();
+  for (auto _ : state) {
+    lineyear::FillAsVersion3(older, BytesRuns);
+    lineyear::Fill(newer, BytesRuns, SqliteWriters);
+  }
+  const auto perRun = [](const std::string& location) {
+    return static_cast<double>(lineyear::StoreBytes(location)) / BytesRuns;
+  };
+  state.counters["Version3BytesPerRun"] = perRun(older);
+  state.counters["BytesPerRun"] = perRun(newer);
+  state.counters["Share"] = perRun(newer) / perRun(older);
+  std::filesystem::remove_all(folder);
+}
+
 void Register(const std::string& name, std::function<void(benchmark::State&)> bench) {
   benchmark::RegisterBenchmark(name.c_str(), std::move(bench))
       ->UseManualTime()
@@ -174,6 +200,8 @@ int main(int argc, char** argv) {
              [sqlite](benchmark::State& state) { List(state, sqlite, true); });
     Register(prefix + "RunWrite", [sqlite](benchmark::State& state) { RunWrite(state, sqlite); });
   }
+  benchmark::RegisterBenchmark("RunBytes/Sqlite", RunBytes)->Iterations(1)->Unit(
+      benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

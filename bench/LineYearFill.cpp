@@ -19,6 +19,8 @@ namespace {
 // A cut-off run ends after its first steps, without a verdict.
 constexpr std::size_t CutOffSteps = 2;
 constexpr int ProgressParts = 20;
+// The version whose bytes a run's are set against.
+constexpr std::int64_t OlderVersion = 3;
 
 void WriteRun(store::ResultsStore& store, const RunOutline& outline) {
   const station::RunResult run = Run(outline);
@@ -52,6 +54,22 @@ std::int64_t StoredYearRuns(const std::string& location) {
 void Empty(const std::string& location) {
   store::ResultsStore::Open(location, store::StoreAccess::Init);
   RecreateAtVersion(*OwnerConnection(location), store::CurrentSchemaVersion);
+}
+
+std::int64_t StoreBytes(const std::string& location) {
+  const bool sqlite = store::ParseStoreLocation(location).engine == store::Engine::Sqlite;
+  const std::vector<store::SqlRow> rows = OwnerConnection(location)->Query(
+      sqlite ? "SELECT SUM(pgsize) FROM dbstat"
+             : "SELECT CAST(SUM(pg_total_relation_size(c.oid)) AS BIGINT) FROM pg_class c "
+               "JOIN pg_namespace n ON n.oid = c.relnamespace "
+               "WHERE n.nspname = current_schema() AND c.relkind = 'r'");
+  return std::get<std::int64_t>(rows.at(0).at(0));
+}
+
+void FillAsVersion3(const std::string& location, std::int64_t runs) {
+  const std::unique_ptr<store::SqlConnection> connection = OwnerConnection(location);
+  RecreateAtVersion(*connection, OlderVersion);
+  for (const RunOutline& outline : Outline(runs)) WriteBeforeVersion4(*connection, Run(outline));
 }
 
 double Fill(const std::string& location, std::int64_t runs, int writers) {

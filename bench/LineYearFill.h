@@ -14,6 +14,14 @@ std::int64_t StoredYearRuns(const std::string& location);
 // Empties the store at `location`, as its owner, to the current schema's empty tables.
 void Empty(const std::string& location);
 
+// The bytes the store's tables and indexes take on the engine's disk: SQLite's pages (dbstat),
+// PostgreSQL's relations with their TOAST and indexes in the store's schema.
+std::int64_t StoreBytes(const std::string& location);
+
+// Makes the store at `location` (an SQLite file) one of version 3 and writes the year's first
+// `runs` runs into it as that version wrote them: today's bytes, to set the newer ones against.
+void FillAsVersion3(const std::string& location, std::int64_t runs);
+
 // Writes the year's `runs` runs into the store at `location` (created or migrated by its owner,
 // whose location it is), `writers` stations at a time, each on its own connection; says how far
 // it is on standard error. Returns the runs written per second.
