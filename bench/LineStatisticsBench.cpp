@@ -95,7 +95,18 @@ Year* Filled(bool sqlite) {
   return year ? &*year : nullptr;
 }
 
-// Times `work` once per iteration, in ms, against the engine's goal.
+// Times `work` once per iteration.
+template <typename Work>
+void TimeEach(benchmark::State& state, Work work) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+// Times `work` on the engine's year once per iteration, in ms, against the engine's goal.
 template <typename Work>
 void Timed(benchmark::State& state, bool sqlite, Work work) {
   Year* year = Filled(sqlite);
@@ -104,12 +115,7 @@ void Timed(benchmark::State& state, bool sqlite, Work work) {
                                : "no PostgreSQL server: set QUORVA_BENCH_POSTGRES");
     return;
   }
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    work(*year);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  TimeEach(state, [&] { work(*year); });
   state.counters["Runs"] = static_cast<double>(year->runs);
   state.counters["StoreBytesPerRun"] =
       static_cast<double>(lineyear::StoreBytes(year->location)) / static_cast<double>(year->runs);
@@ -150,10 +156,23 @@ void RunWrite(benchmark::State& state, bool sqlite) {
   }();
   Timed(state, sqlite, [&](const Year& year) {
     if (!store) store = store::ResultsStore::Open(year.location, store::StoreAccess::Write);
-    const store::RunId id = (*store)->BeginRun(run.identity);
-    for (const station::StepResult& step : run.steps) (*store)->AddStep(id, step);
-    (*store)->EndRun(id, run.identity.endUtc, run.verdict);
+    lineyear::WriteWhole(**store, run, run.steps.size());
   });
+}
+
+// The same on an SQLite store of its own that holds only the runs this bench writes, to set
+// against the year's.
+void RunWriteOnEmpty(benchmark::State& state) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("quorva-empty-store-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    const auto store =
+        store::ResultsStore::Open((folder / "empty.sqlite").string(), store::StoreAccess::Write);
+    const station::RunResult run = lineyear::Run(lineyear::Outline(1).front());
+    TimeEach(state, [&] { lineyear::WriteWhole(*store, run, run.steps.size()); });
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // A run's bytes as version 3 wrote them and as this program writes them, SQLite, over the year's
@@ -200,6 +219,7 @@ int main(int argc, char** argv) {
              [sqlite](benchmark::State& state) { List(state, sqlite, true); });
     Register(prefix + "RunWrite", [sqlite](benchmark::State& state) { RunWrite(state, sqlite); });
   }
+  Register("SqliteEmpty/RunWrite", RunWriteOnEmpty);
   benchmark::RegisterBenchmark("RunBytes/Sqlite", RunBytes)->Iterations(1)->Unit(
       benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

@@ -52,10 +52,23 @@ constexpr double PeakStepHz = 2.6917;
 // How far a faulty unit's point lies off its nominal value, in dB.
 constexpr double FaultDb = 6.0;
 
-// The plan's text at a version: the example plan's shape, the second version with a tighter
-// tone level.
+// How far from nominal the plan's version lets a tone's level lie: the second is tighter.
+double ToneMargin(int planVersion) { return planVersion == 0 ? 2.0 : 1.5; }
+
+// A step's name, kind and settings as the plan gives them, before its points.
+station::StepResult StepOf(std::int32_t index, const std::string& name, station::StepKind kind,
+                           const std::string& settings) {
+  station::StepResult step;
+  step.index = index;
+  step.name = name;
+  step.kind = kind;
+  step.settingsJson = R"({"name":")" + name + "\"," + settings + "}";
+  return step;
+}
+
+// The plan's text at a version: the example plan's shape.
 std::string PlanText(int version) {
-  const double margin = version == 0 ? 2.0 : 1.5;
+  const double margin = ToneMargin(version);
   std::string text = "{\n  \"name\": \"QV-2 end of line\",\n  \"repeats\": 1,\n  \"steps\": [\n";
   for (const char* side : {"left", "right"}) {
     text += std::string("    {\"name\": \"") + side +
@@ -97,13 +110,10 @@ std::string StationName(int station) {
 station::StepResult Tone(std::int32_t index, const char* name, double offset, int planVersion,
                          std::mt19937& random, bool fault) {
   std::normal_distribution<double> noise(0.0, 0.3);
-  const double margin = planVersion == 0 ? 2.0 : 1.5;
-  station::StepResult step;
-  step.index = index;
-  step.name = name;
-  step.kind = station::StepKind::Tone;
-  step.settingsJson = R"({"name":")" + step.name +
-                      R"(","type":"tone","frequency_hz":1000,"level_db":80,"settle_ms":200})";
+  const double margin = ToneMargin(planVersion);
+  station::StepResult step =
+      StepOf(index, name, station::StepKind::Tone,
+             R"("type":"tone","frequency_hz":1000,"level_db":80,"settle_ms":200)");
   const double level = NominalLevel + offset + noise(random) - (fault ? FaultDb : 0.0);
   step.points.push_back(station::JudgePoint(station::Quantity::LevelDbSpl, ToneHz, {level},
                                             {NominalLevel - margin, NominalLevel + margin},
@@ -135,12 +145,8 @@ station::StepResult Sweep(std::int32_t index, const char* name, double offset,
                           std::mt19937& random, bool fault) {
   std::normal_distribution<double> noise(0.0, 0.4);
   std::normal_distribution<double> repeat(0.0, 0.05);
-  station::StepResult step;
-  step.index = index;
-  step.name = name;
-  step.kind = station::StepKind::Sweep;
-  step.settingsJson = R"({"name":")" + step.name +
-                      R"(","type":"sweep","level_db":80,"settle_ms":200,"repeats":3})";
+  station::StepResult step = StepOf(index, name, station::StepKind::Sweep,
+                                    R"("type":"sweep","level_db":80,"settle_ms":200,"repeats":3)");
   for (const double frequency : SweepFrequencies) {
     // The response rolls off above 6 kHz; a faulty unit's at 10 kHz lies far below it.
     const double nominal = NominalLevel - (frequency > 6000 ? 2.0 : 0.0) -

@@ -24,13 +24,16 @@ constexpr std::int64_t OlderVersion = 3;
 
 void WriteRun(store::ResultsStore& store, const RunOutline& outline) {
   const station::RunResult run = Run(outline);
-  const store::RunId id = store.BeginRun(run.identity);
-  const std::size_t steps = outline.cutOff ? CutOffSteps : run.steps.size();
-  for (std::size_t i = 0; i < steps; ++i) store.AddStep(id, run.steps[i]);
-  store.EndRun(id, run.identity.endUtc, run.verdict);
+  WriteWhole(store, run, outline.cutOff ? CutOffSteps : run.steps.size());
 }
 
 }  // namespace
+
+void WriteWhole(store::ResultsStore& store, const station::RunResult& run, std::size_t steps) {
+  const store::RunId id = store.BeginRun(run.identity);
+  for (std::size_t i = 0; i < steps; ++i) store.AddStep(id, run.steps[i]);
+  store.EndRun(id, run.identity.endUtc, run.verdict);
+}
 
 namespace {
 
@@ -80,11 +83,20 @@ double Fill(const std::string& location, std::int64_t runs, int writers) {
     threads.emplace_back([&, writer] {
       const auto store = store::ResultsStore::Open(location, store::StoreAccess::Write);
       const std::int64_t part = runs / ProgressParts + 1;
+      auto partStart = std::chrono::steady_clock::now();
+      std::int64_t partFirst = 0;
       for (std::int64_t k = writer; k < runs; k += writers) {
         WriteRun(*store, outlines[static_cast<std::size_t>(k)]);
         if (writer == 0 && (k / writers) % (part / writers + 1) == 0) {
-          std::fprintf(stderr, "line year: %lld of %lld runs\n", static_cast<long long>(k),
-                       static_cast<long long>(runs));
+          // The rate of the part just written: whether a run's writing slows as the store grows.
+          const auto now = std::chrono::steady_clock::now();
+          const std::chrono::duration<double> partTook = now - partStart;
+          std::fprintf(stderr, "line year: %lld of %lld runs, the last %lld at %.0f runs/s\n",
+                       static_cast<long long>(k), static_cast<long long>(runs),
+                       static_cast<long long>(k - partFirst),
+                       static_cast<double>(k - partFirst) / partTook.count());
+          partStart = now;
+          partFirst = k;
         }
       }
     });

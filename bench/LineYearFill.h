@@ -5,7 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "station/Results.h"
+#include "store/ResultsStore.h"
+
 namespace lineyear {
+
+// A run as a station writes it: its row, its first `steps` steps, its end.
+void WriteWhole(store::ResultsStore& store, const station::RunResult& run, std::size_t steps);
 
 // The year's runs the store at `location` holds, read by its owner (the runs of other stations
 // left out).
