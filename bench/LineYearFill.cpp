@@ -85,9 +85,12 @@ double Fill(const std::string& location, std::int64_t runs, int writers) {
       const std::int64_t part = runs / ProgressParts + 1;
       auto partStart = std::chrono::steady_clock::now();
       std::int64_t partFirst = 0;
-      for (std::int64_t k = writer; k < runs; k += writers) {
-        WriteRun(*store, outlines[static_cast<std::size_t>(k)]);
-        if (writer == 0 && (k / writers) % (part / writers + 1) == 0) {
+      // A writer is a station, or several: each station's runs one after the other, in time.
+      for (std::int64_t k = 0; k < runs; ++k) {
+        const RunOutline& outline = outlines[static_cast<std::size_t>(k)];
+        if (outline.station % writers != writer) continue;
+        WriteRun(*store, outline);
+        if (writer == 0 && k - partFirst >= part) {
           // The rate of the part just written: whether a run's writing slows as the store grows.
           const auto now = std::chrono::steady_clock::now();
           const std::chrono::duration<double> partTook = now - partStart;

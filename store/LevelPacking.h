@@ -3,8 +3,9 @@
 // of the values are laid out plane by plane (every value's lowest byte, then every value's next
 // byte, ...) and the planes compressed with zlib: a spectrum's levels share their sign, exponent
 // and first mantissa bits, so the high planes shrink to almost nothing, while the low mantissa
-// bits are the recording's noise and shrink hardly at all. (An XOR of each value's bits with the
-// previous one's, measured on the simulator's spectra, gained a further 0.4 % and was left out.)
+// bits are the recording's noise and shrink hardly at all: 78 % of the plain form on the
+// simulator's spectra. (Before the planes, an XOR of each value's bits with the previous one's
+// gained 0.2 % more there, an integer difference 1.8 %: left out for the one plain form.)
 #pragma once
 
 #include <optional>

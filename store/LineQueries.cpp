@@ -84,16 +84,31 @@ ValueSums ReadSums(const RowReader& reader, std::size_t first) {
   return sums;
 }
 
-// The point sums of the runs the condition admits, from their rows, grouped by point; with
-// `beyond`, only of the runs the day sums do not hold.
-std::string SumsOfRows(const Condition& condition, const std::string& beyond) {
+// The point sums of the runs the condition admits, from their rows, grouped by point.
+std::string SumsOfRows(const Condition& condition) {
   return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + Runs +
-         (beyond.empty() ? "" : ClosedDaysJoin) +
          " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
-         And(condition, std::string(LimitedPoint) + beyond) + " GROUP BY " + PointKeyColumns;
+         And(condition, LimitedPoint) + " GROUP BY " + PointKeyColumns;
 }
 
-// The sums of rows of sums, grouped by point: counts added, sums added, least of the least.
+// The same of those of the runs the day sums do not hold, a few of many: the runs are read first
+// and then their points (SQLite keeps the order of a CROSS JOIN; without it, it reads every point
+// of the store and then their runs).
+std::string SumsOfRowsBeyondDaySums(const Condition& condition) {
+  return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + Runs +
+         ClosedDaysJoin + " CROSS JOIN run_step s CROSS JOIN step_point p" +
+         And(condition, std::string(NotInDaySums) +
+                            " AND s.run_id = r.id AND p.step_id = s.id AND " + LimitedPoint) +
+         " GROUP BY " + PointKeyColumns;
+}
+
+// The point's key in rows of sums, `k`.
+constexpr const char* SummedKey =
+    "k.plan_name, k.step_index, k.step_name, k.point_index, k.quantity, k.frequency_hz, "
+    "k.station, k.lower_limit, k.upper_limit";
+
+// The sums of rows of sums `k`, grouped by point, named as PointSumColumns: counts added, sums
+// added, least of the least.
 std::string SumsOfSums(const std::string& rows) {
   std::string sums;
   const std::vector<std::pair<const char*, const char*>> columns = {
@@ -101,16 +116,23 @@ std::string SumsOfSums(const std::string& rows) {
   for (const char* side : {"all", "passing"}) {
     std::size_t at = 0;
     for (const char* name : {"_count", "_sum", "_squares", "_minimum", "_maximum"}) {
-      sums += std::string(", ") + columns[at].first + "k." + side + name + columns[at].second;
+      const std::string column = std::string(side) + name;
+      sums += std::string(", ") + columns[at].first + "k." + column + columns[at].second + " AS " +
+              column;
       ++at;
     }
   }
-  const std::string key =
-      "k.plan_name, k.step_index, k.step_name, k.point_index, k.quantity, k.frequency_hz, "
-      "k.station, k.lower_limit, k.upper_limit";
-  return "SELECT " + key + ", " + ReferenceOf("k.lower_limit", "k.upper_limit") + sums +
-         ", CAST(SUM(k.beyond_limits) AS BIGINT), CAST(SUM(k.unmeasured) AS BIGINT) FROM (" + rows +
-         ") k GROUP BY " + key + " ORDER BY " + key;
+  return std::string("SELECT ") + SummedKey + sums +
+         ", CAST(SUM(k.beyond_limits) AS BIGINT) AS beyond_limits, CAST(SUM(k.unmeasured) AS "
+         "BIGINT) AS unmeasured FROM (" +
+         rows + ") k GROUP BY " + SummedKey;
+}
+
+// The statistics' rows of sums: with each point's reference, in the order of the points.
+std::string OrderedWithReference(const std::string& sums) {
+  return std::string("SELECT ") + SummedKey + ", " +
+         ReferenceOf("k.lower_limit", "k.upper_limit") + ", " + PointSumColumns + " FROM (" +
+         sums + ") k ORDER BY " + SummedKey;
 }
 
 std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
@@ -122,14 +144,16 @@ std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::stri
     // One statement, so that the day sums and the rows beside them are of one moment: a day
     // closed between two statements would be read twice or not at all.
     const Condition days = DaySumsCondition(filter);
-    sql = SumsOfSums("SELECT plan_name, step_index, step_name, point_index, quantity, "
-                     "frequency_hz, station, lower_limit, upper_limit, " +
-                     std::string(PointSumColumns) + " FROM point_sums d" + days.sql +
-                     " UNION ALL " + SumsOfRows(condition, std::string(" AND ") + NotInDaySums));
+    // The day sums are added up first, apart: a few hundred rows, not one per day, meet the
+    // runs' rows.
+    const std::string daySums =
+        SumsOfSums("SELECT * FROM point_sums d" + days.sql);
+    sql = OrderedWithReference(
+        SumsOfSums(daySums + " UNION ALL " + SumsOfRowsBeyondDaySums(condition)));
     values = days.values;
     values.insert(values.end(), condition.values.begin(), condition.values.end());
   } else {
-    sql = SumsOfSums(SumsOfRows(condition, ""));
+    sql = OrderedWithReference(SumsOfRows(condition));
     values = condition.values;
   }
   std::vector<PointSums> points;
