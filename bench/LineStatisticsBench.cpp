@@ -67,9 +67,9 @@ std::optional<Year> SqliteYear() {
   if (!folder) return std::nullopt;
   const std::int64_t runs = RunsOf("QUORVA_BENCH_LINE_SQLITE_RUNS", DefaultSqliteRuns);
   std::filesystem::create_directories(*folder);
-  return Year{(std::filesystem::path(*folder) / ("line-year-" + std::to_string(runs) + ".sqlite"))
-                  .string(),
-              runs, SqliteWriters, SqliteGoalMs};
+  return Year{
+      (std::filesystem::path(*folder) / ("line-year-" + std::to_string(runs) + ".sqlite")).string(),
+      runs, SqliteWriters, SqliteGoalMs};
 }
 
 std::optional<Year> PostgresYear() {
@@ -87,7 +87,7 @@ Year* Filled(bool sqlite) {
     std::optional<Year> year = sqlite ? SqliteYear() : PostgresYear();
     if (year && lineyear::StoredYearRuns(year->location) != year->runs) {
       lineyear::Empty(year->location);
-      year->fillRate = lineyear::Fill(year->location, year->runs, year->writers);
+      year->fillRate = lineyear::Fill(year->location, lineyear::Outline(year->runs), year->writers);
     }
     years[sqlite] = std::move(year);
   }
@@ -127,8 +127,8 @@ void Timed(benchmark::State& state, bool sqlite, Work work) {
 void Stats(benchmark::State& state, bool sqlite) {
   Timed(state, sqlite, [](const Year& year) {
     const auto store = store::ResultsStore::Open(year.location, store::StoreAccess::Read);
-    const std::string text = lineview::StatisticsAsText(
-        lineview::ComputeLineStatistics(store->LineTalliesOf({})));
+    const std::string text =
+        lineview::StatisticsAsText(lineview::ComputeLineStatistics(store->LineTalliesOf({})));
     benchmark::DoNotOptimize(text.data());
   });
 }
@@ -163,8 +163,8 @@ void RunWrite(benchmark::State& state, bool sqlite) {
 // The same on an SQLite store of its own that holds only the runs this bench writes, to set
 // against the year's.
 void RunWriteOnEmpty(benchmark::State& state) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("quorva-empty-store-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorva-empty-store-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   {
     const auto store =
@@ -175,17 +175,20 @@ void RunWriteOnEmpty(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
-// A run's bytes as version 3 wrote them and as this program writes them, SQLite, over the year's
-// first runs (the statistics' day sums included), in a folder of its own.
+// A run's bytes as version 3 wrote them and as this program writes them, SQLite, over the first
+// runs of the SQLite year (the statistics' day sums included), in a folder of its own.
 void RunBytes(benchmark::State& state) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("quorva-run-bytes-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorva-run-bytes-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string older = (folder / "version3.sqlite").string();
   const std::string newer = (folder / "now.sqlite").string();
+  // The first days of the SQLite year: as many runs a day as the year has.
+  std::vector<lineyear::RunOutline> runs = lineyear::Outline(DefaultSqliteRuns);
+  runs.resize(BytesRuns);
   for (auto _ : state) {
-    lineyear::FillAsVersion3(older, BytesRuns);
-    lineyear::Fill(newer, BytesRuns, SqliteWriters);
+    lineyear::FillAsVersion3(older, runs);
+    lineyear::Fill(newer, runs, SqliteWriters);
   }
   const auto perRun = [](const std::string& location) {
     return static_cast<double>(lineyear::StoreBytes(location)) / BytesRuns;
@@ -220,8 +223,9 @@ int main(int argc, char** argv) {
     Register(prefix + "RunWrite", [sqlite](benchmark::State& state) { RunWrite(state, sqlite); });
   }
   Register("SqliteEmpty/RunWrite", RunWriteOnEmpty);
-  benchmark::RegisterBenchmark("RunBytes/Sqlite", RunBytes)->Iterations(1)->Unit(
-      benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("RunBytes/Sqlite", RunBytes)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -122,8 +122,8 @@ station::StepResult Tone(std::int32_t index, const char* name, double offset, in
                                             {ToneHz + PeakStepHz * std::round(noise(random))},
                                             {990.0, 1010.0}, std::nullopt));
   step.points.push_back(station::JudgePoint(station::Quantity::DistortionPercent, ToneHz,
-                                            {std::abs(0.4 + noise(random))},
-                                            {std::nullopt, 3.0}, std::nullopt));
+                                            {std::abs(0.4 + noise(random))}, {std::nullopt, 3.0},
+                                            std::nullopt));
   // A spectrum as the simulator's look: the tone's peak over a floor of 10 to 30 dB that wanders
   // smoothly from bin to bin (the window's leakage joins neighbours), silence at DC.
   std::normal_distribution<double> floorStep(0.0, FloorStepDb);
@@ -131,9 +131,9 @@ station::StepResult Tone(std::int32_t index, const char* name, double offset, in
   double wander = 0.0;
   for (std::size_t level = 0; level < step.spectrum.size(); ++level) {
     wander = FloorMemory * wander + floorStep(random);
-    step.spectrum[level] = std::clamp(
-        FloorTopDb - FloorFallDb * static_cast<double>(level) / SpectrumLevels + wander,
-        FloorBottomDb, FloorTopDb);
+    step.spectrum[level] =
+        std::clamp(FloorTopDb - FloorFallDb * static_cast<double>(level) / SpectrumLevels + wander,
+                   FloorBottomDb, FloorTopDb);
   }
   step.spectrum.front() = -std::numeric_limits<double>::infinity();
   step.spectrum[static_cast<std::size_t>(ToneHz / BinHz)] = level;
@@ -141,8 +141,8 @@ station::StepResult Tone(std::int32_t index, const char* name, double offset, in
   return step;
 }
 
-station::StepResult Sweep(std::int32_t index, const char* name, double offset,
-                          std::mt19937& random, bool fault) {
+station::StepResult Sweep(std::int32_t index, const char* name, double offset, std::mt19937& random,
+                          bool fault) {
   std::normal_distribution<double> noise(0.0, 0.4);
   std::normal_distribution<double> repeat(0.0, 0.05);
   station::StepResult step = StepOf(index, name, station::StepKind::Sweep,
@@ -192,8 +192,8 @@ std::vector<RunOutline> Outline(std::int64_t runs) {
       const Retest retest = retests.front();
       retests.pop_front();
       run.serial = retest.serial;
-      run.station = chance(random) < SameStationRetest ? retest.station
-                                                       : (retest.station + 1) % Stations;
+      run.station =
+          chance(random) < SameStationRetest ? retest.station : (retest.station + 1) % Stations;
       attempt = retest.attempt;
       faultyUnit = retest.faulty;
       run.faulty = faultyUnit || chance(random) < MarginalAgain;

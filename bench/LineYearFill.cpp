@@ -69,14 +69,14 @@ std::int64_t StoreBytes(const std::string& location) {
   return std::get<std::int64_t>(rows.at(0).at(0));
 }
 
-void FillAsVersion3(const std::string& location, std::int64_t runs) {
+void FillAsVersion3(const std::string& location, const std::vector<RunOutline>& runs) {
   const std::unique_ptr<store::SqlConnection> connection = OwnerConnection(location);
   RecreateAtVersion(*connection, OlderVersion);
-  for (const RunOutline& outline : Outline(runs)) WriteBeforeVersion4(*connection, Run(outline));
+  for (const RunOutline& outline : runs) WriteBeforeVersion4(*connection, Run(outline));
 }
 
-double Fill(const std::string& location, std::int64_t runs, int writers) {
-  const std::vector<RunOutline> outlines = Outline(runs);
+double Fill(const std::string& location, const std::vector<RunOutline>& outlines, int writers) {
+  const auto runs = static_cast<std::int64_t>(outlines.size());
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
   for (int writer = 0; writer < writers; ++writer) {

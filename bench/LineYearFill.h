@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "bench/LineYear.h"
 #include "station/Results.h"
 #include "store/ResultsStore.h"
 
@@ -24,13 +26,14 @@ void Empty(const std::string& location);
 // PostgreSQL's relations with their TOAST and indexes in the store's schema.
 std::int64_t StoreBytes(const std::string& location);
 
-// Makes the store at `location` (an SQLite file) one of version 3 and writes the year's first
-// `runs` runs into it as that version wrote them: today's bytes, to set the newer ones against.
-void FillAsVersion3(const std::string& location, std::int64_t runs);
+// Makes the store at `location` (an SQLite file) one of version 3 and writes the runs into it as
+// that version wrote them: today's bytes, to set the newer ones against.
+void FillAsVersion3(const std::string& location, const std::vector<RunOutline>& runs);
 
-// Writes the year's `runs` runs into the store at `location` (created or migrated by its owner,
-// whose location it is), `writers` stations at a time, each on its own connection; says how far
-// it is on standard error. Returns the runs written per second.
-double Fill(const std::string& location, std::int64_t runs, int writers);
+// Writes the runs (Outline's, or its first ones) into the store at `location` (created or
+// migrated by its owner, whose location it is), `writers` stations at a time, each station's runs
+// in their order on one connection; says how far it is on standard error. Returns the runs
+// written per second.
+double Fill(const std::string& location, const std::vector<RunOutline>& runs, int writers);
 
 }  // namespace lineyear

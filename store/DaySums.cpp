@@ -18,8 +18,7 @@ void AppendSums(SqlConnection& connection, const std::string& where,
   connection.Execute(
       std::string("INSERT INTO point_sums (day, plan_name, step_index, step_name, point_index, "
                   "quantity, frequency_hz, station, lower_limit, upper_limit, ") +
-          PointSumColumns + ") SELECT " + Day + ", " + PointKeyColumns + ", " +
-          PointAggregates() +
+          PointSumColumns + ") SELECT " + Day + ", " + PointKeyColumns + ", " + PointAggregates() +
           " FROM run r JOIN run_end e ON e.run_id = r.id JOIN run_step s ON s.run_id = r.id"
           " JOIN step_point p ON p.step_id = s.id WHERE " +
           where + " AND " + LimitedPoint + " GROUP BY " + Day + ", " + PointKeyColumns,
@@ -35,8 +34,8 @@ void KeepDaySums(SqlConnection& connection, const std::string& name, RunId run) 
   const std::string station = runRow.Text(0);
   const std::string day = runRow.Text(1).substr(0, DayLength);
   connection.LockName("the day sums of station " + station);
-  const std::vector<SqlRow> closedRows = connection.Query(
-      "SELECT MAX(day) FROM station_day WHERE station = ?", {station});
+  const std::vector<SqlRow> closedRows =
+      connection.Query("SELECT MAX(day) FROM station_day WHERE station = ?", {station});
   const RowReader closedRow(closedRows.at(0), name);
   const bool anyClosed = !closedRow.IsNull(0);
   const std::string closedThrough = closedRow.Text(0);

@@ -56,7 +56,8 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
   for (const SqlRow& row : connection.Query(
            "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
            "p.frequency_hz" +
-               steps + " JOIN step_point p ON p.step_id = s.id" + And(condition, Failed("p.verdict")) +
+               steps + " JOIN step_point p ON p.step_id = s.id" +
+               And(condition, Failed("p.verdict")) +
                " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL" + steps +
                And(condition, Failed("s.verdict")),
            values)) {
@@ -130,9 +131,8 @@ std::string SumsOfSums(const std::string& rows) {
 
 // The statistics' rows of sums: with each point's reference, in the order of the points.
 std::string OrderedWithReference(const std::string& sums) {
-  return std::string("SELECT ") + SummedKey + ", " +
-         ReferenceOf("k.lower_limit", "k.upper_limit") + ", " + PointSumColumns + " FROM (" +
-         sums + ") k ORDER BY " + SummedKey;
+  return std::string("SELECT ") + SummedKey + ", " + ReferenceOf("k.lower_limit", "k.upper_limit") +
+         ", " + PointSumColumns + " FROM (" + sums + ") k ORDER BY " + SummedKey;
 }
 
 std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
@@ -146,8 +146,7 @@ std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::stri
     const Condition days = DaySumsCondition(filter);
     // The day sums are added up first, apart: a few hundred rows, not one per day, meet the
     // runs' rows.
-    const std::string daySums =
-        SumsOfSums("SELECT * FROM point_sums d" + days.sql);
+    const std::string daySums = SumsOfSums("SELECT * FROM point_sums d" + days.sql);
     sql = OrderedWithReference(
         SumsOfSums(daySums + " UNION ALL " + SumsOfRowsBeyondDaySums(condition)));
     values = days.values;

@@ -352,10 +352,10 @@ std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter, const Ru
 }
 
 std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
-  const std::vector<SqlRow> rows = connection_->Query(
-      std::string("SELECT ") + RunColumns + ", pl.plan_text" + RunsFrom +
-          " LEFT JOIN plan pl ON pl.sha256 = r.plan_sha256 WHERE r.id = ?",
-      {Integer(run)});
+  const std::vector<SqlRow> rows =
+      connection_->Query(std::string("SELECT ") + RunColumns + ", pl.plan_text" + RunsFrom +
+                             " LEFT JOIN plan pl ON pl.sha256 = r.plan_sha256 WHERE r.id = ?",
+                         {Integer(run)});
   if (rows.empty()) return std::nullopt;
   StoredRun stored;
   const RowReader runRow(rows.front(), Name());
@@ -384,12 +384,12 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     identity.corrections.push_back(
         {static_cast<std::int32_t>(reader.Integer(0)), reader.Text(1), reader.Text(2)});
   }
-  for (const SqlRow& row : connection_->Query(
-           "SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
-           "sp.levels_db_spl, sp.packing"
-           " FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
-           " WHERE s.run_id = ? ORDER BY s.step_index",
-           {Integer(run)})) {
+  for (const SqlRow& row :
+       connection_->Query("SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
+                          "sp.levels_db_spl, sp.packing"
+                          " FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
+                          " WHERE s.run_id = ? ORDER BY s.step_index",
+                          {Integer(run)})) {
     const RowReader reader(row, Name());
     station::StepResult step;
     const std::int64_t stepId = reader.Integer(0);

@@ -88,17 +88,18 @@ TEST_P(DaySumsTest, StatisticsOfDaySumsAreThoseOfTheRows) {
   };
   for (const Case& c : cases) {
     store::RunFilter rowsOnly = c.filter;
-    if (!rowsOnly.startsAtOrAfter) rowsOnly.startsAtOrAfter = RowsOnlySince;
-    else rowsOnly.startsAtOrBefore = RowsOnlyUntil;
+    if (!rowsOnly.startsAtOrAfter)
+      rowsOnly.startsAtOrAfter = RowsOnlySince;
+    else
+      rowsOnly.startsAtOrBefore = RowsOnlyUntil;
     const std::vector<store::PointSums> expected = store->LineTalliesOf(rowsOnly).points;
     const std::vector<store::PointSums> actual = store->LineTalliesOf(c.filter).points;
     ASSERT_EQ(expected.size(), actual.size()) << c.what;
     ASSERT_FALSE(expected.empty()) << c.what;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      const std::string where = std::string(c.what) + ", point " +
-                                std::to_string(expected[i].key.pointIndex) + " of step " +
-                                std::to_string(expected[i].key.stepIndex) + " at " +
-                                expected[i].station;
+      const std::string where =
+          std::string(c.what) + ", point " + std::to_string(expected[i].key.pointIndex) +
+          " of step " + std::to_string(expected[i].key.stepIndex) + " at " + expected[i].station;
       EXPECT_EQ(expected[i].station, actual[i].station) << where;
       EXPECT_EQ(expected[i].key.pointIndex, actual[i].key.pointIndex) << where;
       EXPECT_EQ(expected[i].lower, actual[i].lower) << where;

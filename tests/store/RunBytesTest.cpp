@@ -120,7 +120,8 @@ TEST_P(RunBytesTest, PlanTextIsKeptOncePerSha256AndReadBackWithEveryRun) {
     store->EndRun(ids.back(), run.identity.endUtc, run.verdict);
   }
   const auto owner = Fresh().OwnerConnection();
-  EXPECT_EQ(owner->Query("SELECT COUNT(*) FROM plan").at(0).at(0), store::SqlValue(std::int64_t{2}));
+  EXPECT_EQ(owner->Query("SELECT COUNT(*) FROM plan").at(0).at(0),
+            store::SqlValue(std::int64_t{2}));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     ExpectSameRun(runs[i], store->FindRun(ids[i]).value().result);
   }
