@@ -109,7 +109,7 @@ const std::vector<std::string> Version3 = {
 // pages of the list go by start and number, one index for both engines. Each station keeps its
 // points' sums per day (store/DaySums.h): a store migrated holds none, and its statistics are
 // read from its rows until its stations close their days. The failed steps and points have
-// indexes of their own.
+// indexes of their own, and the runs one in the order of the units' attempts.
 const std::vector<std::string> Version4 = {
     "CREATE TABLE plan (sha256 TEXT PRIMARY KEY, plan_text TEXT NOT NULL)",
     "INSERT INTO plan (sha256, plan_text) SELECT DISTINCT plan_sha256, plan_text FROM run",
@@ -118,6 +118,7 @@ const std::vector<std::string> Version4 = {
     "DROP INDEX run_by_start",
     "CREATE INDEX run_by_start_and_id ON run (start_utc, id)",
     "CREATE INDEX run_by_station ON run (station, start_utc)",
+    "CREATE INDEX run_by_unit ON run (plan_name, serial, start_utc, id)",
     "CREATE INDEX run_step_failed ON run_step (run_id) WHERE verdict = 'FAIL'",
     "CREATE INDEX step_point_failed ON step_point (step_id) WHERE verdict = 'FAIL'",
     "CREATE TABLE station_day ("
