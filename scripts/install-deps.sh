@@ -8,7 +8,8 @@
 # XML and rendered pages with libxml2 and render the HTML report in headless Chromium.
 # libssl-dev gives the SHA-256 of the plans and correction curves a run names.
 # SQLite, libpq and nlohmann-json build the results store; the PostgreSQL server is the one the
-# test command starts for the store's tests (scripts/with-postgres.sh).
+# test command starts for the store's tests (scripts/with-postgres.sh); zlib packs the store's
+# spectra.
 # PortAudio, JACK's library and nlohmann's JSON build the sound card's QUORVADLL; jackd2 is the
 # JACK server its tests run on.
 # cpp-httplib is the HTTP server of `quorva-measure serve`, the line's read-only pages: a well-kept
@@ -21,7 +22,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev l
           libxcb1-dev xdotool libssl-dev libmpfr-dev
           g++-mingw-w64-x86-64-posix wine wine64 googletest
           clang-14 libclang-rt-14-dev
-          libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql
+          libsqlite3-dev libpq-dev nlohmann-json3-dev postgresql zlib1g-dev
           portaudio19-dev libjack-jackd2-dev jackd2
           libxml2-dev chromium libcpp-httplib-dev)
 missing=()

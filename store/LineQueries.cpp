@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "station/ResultNames.h"
+#include "store/DaySums.h"
 #include "store/FilterCondition.h"
+#include "store/PointSumsSql.h"
 #include "store/RowReader.h"
 
 namespace store {
@@ -13,14 +15,10 @@ namespace {
 
 constexpr const char* Runs = " FROM run r LEFT JOIN run_end e ON e.run_id = r.id";
 
-std::string PassText() { return station::VerdictText(station::Verdict::Pass); }
-std::string FailText() { return station::VerdictText(station::Verdict::Fail); }
-
-// The condition's values, then more.
-std::vector<SqlValue> Values(const Condition& condition, std::vector<SqlValue> more = {}) {
-  std::vector<SqlValue> values = condition.values;
-  values.insert(values.end(), more.begin(), more.end());
-  return values;
+// The program's own verdict text in the statement, not a value: the engines use the indexes of
+// the failed steps and points (store/Schema.cpp) only for a statement that names it.
+std::string Failed(const char* column) {
+  return std::string(column) + " = '" + station::VerdictText(station::Verdict::Fail) + "'";
 }
 
 std::string And(const Condition& condition, const std::string& sql) {
@@ -52,16 +50,16 @@ std::vector<RunTally> QueryRuns(SqlConnection& connection, const std::string& na
 std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::string& name,
                                         const Condition& condition) {
   const std::string steps = std::string(Runs) + " JOIN run_step s ON s.run_id = r.id";
-  std::vector<SqlValue> values = Values(condition, {FailText()});
-  const std::vector<SqlValue> stepValues = Values(condition, {FailText()});
-  values.insert(values.end(), stepValues.begin(), stepValues.end());
+  std::vector<SqlValue> values = condition.values;
+  values.insert(values.end(), condition.values.begin(), condition.values.end());
   std::vector<FailureTally> failures;
   for (const SqlRow& row : connection.Query(
            "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
            "p.frequency_hz" +
-               steps + " JOIN step_point p ON p.step_id = s.id" + And(condition, "p.verdict = ?") +
+               steps + " JOIN step_point p ON p.step_id = s.id" +
+               And(condition, Failed("p.verdict")) +
                " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL" + steps +
-               And(condition, "s.verdict = ?"),
+               And(condition, Failed("s.verdict")),
            values)) {
     const RowReader reader(row, name);
     FailureTally failure;
@@ -77,23 +75,6 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
   return failures;
 }
 
-// The value a point's sums are taken from: the middle of its limits, or its one limit.
-constexpr const char* Reference =
-    "(CASE WHEN p.lower_limit IS NOT NULL AND p.upper_limit IS NOT NULL"
-    " THEN (p.lower_limit + p.upper_limit) / 2 ELSE COALESCE(p.lower_limit, p.upper_limit) END)";
-// A value that is finite: the engines keep an infinite one, and SQLite no NaN (a NULL).
-constexpr const char* FiniteValue =
-    "(p.mean >= -1.7976931348623157e308 AND p.mean <= 1.7976931348623157e308)";
-
-// The sums of the values the condition `when` admits: count, sum and sum of squares from the
-// reference, least and greatest.
-std::string SumsOf(const std::string& when) {
-  const std::string value = "CASE WHEN " + when + " THEN p.mean END";
-  const std::string offset = "CASE WHEN " + when + " THEN p.mean - " + Reference + " END";
-  return "COUNT(" + value + "), SUM(" + offset + "), SUM((" + offset + ") * (" + offset +
-         ")), MIN(" + value + "), MAX(" + value + ")";
-}
-
 ValueSums ReadSums(const RowReader& reader, std::size_t first) {
   ValueSums sums;
   sums.count = reader.Integer(first);
@@ -104,30 +85,78 @@ ValueSums ReadSums(const RowReader& reader, std::size_t first) {
   return sums;
 }
 
+// The point sums of the runs the condition admits, from their rows, grouped by point.
+std::string SumsOfRows(const Condition& condition) {
+  return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + Runs +
+         " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
+         And(condition, LimitedPoint) + " GROUP BY " + PointKeyColumns;
+}
+
+// The same of those of the runs the day sums do not hold, a few of many: the runs are read first
+// and then their points (SQLite keeps the order of a CROSS JOIN; without it, it reads every point
+// of the store and then their runs).
+std::string SumsOfRowsBeyondDaySums(const Condition& condition) {
+  return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + Runs +
+         ClosedDaysJoin + " CROSS JOIN run_step s CROSS JOIN step_point p" +
+         And(condition, std::string(NotInDaySums) +
+                            " AND s.run_id = r.id AND p.step_id = s.id AND " + LimitedPoint) +
+         " GROUP BY " + PointKeyColumns;
+}
+
+// The point's key in rows of sums, `k`.
+constexpr const char* SummedKey =
+    "k.plan_name, k.step_index, k.step_name, k.point_index, k.quantity, k.frequency_hz, "
+    "k.station, k.lower_limit, k.upper_limit";
+
+// The sums of rows of sums `k`, grouped by point, named as PointSumColumns: counts added, sums
+// added, least of the least.
+std::string SumsOfSums(const std::string& rows) {
+  std::string sums;
+  const std::vector<std::pair<const char*, const char*>> columns = {
+      {"CAST(SUM(", ") AS BIGINT)"}, {"SUM(", ")"}, {"SUM(", ")"}, {"MIN(", ")"}, {"MAX(", ")"}};
+  for (const char* side : {"all", "passing"}) {
+    std::size_t at = 0;
+    for (const char* name : {"_count", "_sum", "_squares", "_minimum", "_maximum"}) {
+      const std::string column = std::string(side) + name;
+      sums += std::string(", ") + columns[at].first + "k." + column + columns[at].second + " AS " +
+              column;
+      ++at;
+    }
+  }
+  return std::string("SELECT ") + SummedKey + sums +
+         ", CAST(SUM(k.beyond_limits) AS BIGINT) AS beyond_limits, CAST(SUM(k.unmeasured) AS "
+         "BIGINT) AS unmeasured FROM (" +
+         rows + ") k GROUP BY " + SummedKey;
+}
+
+// The statistics' rows of sums: with each point's reference, in the order of the points.
+std::string OrderedWithReference(const std::string& sums) {
+  return std::string("SELECT ") + SummedKey + ", " + ReferenceOf("k.lower_limit", "k.upper_limit") +
+         ", " + PointSumColumns + " FROM (" + sums + ") k ORDER BY " + SummedKey;
+}
+
 std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
-                                      const Condition& condition) {
-  const std::string key =
-      "r.plan_name, s.step_index, s.name, p.point_index, p.quantity, p.frequency_hz, r.station, "
-      "p.lower_limit, p.upper_limit";
-  const std::string beyond = std::string("SUM(CASE WHEN ") + FiniteValue +
-                             " AND (p.mean < p.lower_limit OR p.mean > p.upper_limit)"
-                             " THEN 1 ELSE 0 END)";
-  const std::string unmeasured =
-      std::string("SUM(CASE WHEN ") + FiniteValue + " THEN 0 ELSE 1 END)";
-  const std::string select = "SELECT " + key + ", " + Reference + ", " + SumsOf(FiniteValue) +
-                             ", " + SumsOf(std::string(FiniteValue) + " AND e.verdict = ?") +
-                             ", " + beyond + ", " + unmeasured;
-  // The passing runs' verdict stands in the select list, once a ?, before the filter's values.
-  std::vector<SqlValue> values(
-      static_cast<std::size_t>(std::count(select.begin(), select.end(), '?')), PassText());
-  values.insert(values.end(), condition.values.begin(), condition.values.end());
+                                      const RunFilter& filter) {
+  const Condition condition = FilterCondition(filter);
+  std::string sql;
+  std::vector<SqlValue> values;
+  if (DaySumsAnswer(filter)) {
+    // One statement, so that the day sums and the rows beside them are of one moment: a day
+    // closed between two statements would be read twice or not at all.
+    const Condition days = DaySumsCondition(filter);
+    // The day sums are added up first, apart: a few hundred rows, not one per day, meet the
+    // runs' rows.
+    const std::string daySums = SumsOfSums("SELECT * FROM point_sums d" + days.sql);
+    sql = OrderedWithReference(
+        SumsOfSums(daySums + " UNION ALL " + SumsOfRowsBeyondDaySums(condition)));
+    values = days.values;
+    values.insert(values.end(), condition.values.begin(), condition.values.end());
+  } else {
+    sql = OrderedWithReference(SumsOfRows(condition));
+    values = condition.values;
+  }
   std::vector<PointSums> points;
-  for (const SqlRow& row : connection.Query(
-           select + Runs +
-               " JOIN run_step s ON s.run_id = r.id JOIN step_point p ON p.step_id = s.id" +
-               And(condition, "(p.lower_limit IS NOT NULL OR p.upper_limit IS NOT NULL)") +
-               " GROUP BY " + key + " ORDER BY " + key,
-           values)) {
+  for (const SqlRow& row : connection.Query(sql, values)) {
     const RowReader reader(row, name);
     PointSums sums;
     sums.key.plan = reader.Text(0);
@@ -155,7 +184,7 @@ LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
                              const RunFilter& filter) {
   const Condition condition = FilterCondition(filter);
   return {QueryRuns(connection, name, condition), QueryFailures(connection, name, condition),
-          QueryPointSums(connection, name, condition)};
+          QueryPointSums(connection, name, filter)};
 }
 
 }  // namespace store

@@ -34,6 +34,8 @@ constexpr int BinaryFormat = 1;
 // Any constant number, the same in every process of every station: the advisory lock under which
 // one process creates or migrates the schema.
 constexpr long long SchemaLockKey = 0x51756f727661;  // "Quorva"
+// The advisory locks of names: this plus the name's 32-bit hash, never the schema's.
+constexpr long long NameLockBase = SchemaLockKey + (1LL << 33);
 
 std::string DoubleText(double value) {
   char buffer[64];
@@ -270,6 +272,10 @@ class PostgresConnection final : public SqlConnection {
   }
   void LockSchema() override {
     Execute("SELECT pg_advisory_xact_lock(?)", {static_cast<std::int64_t>(SchemaLockKey)});
+  }
+  void LockName(const std::string& name) override {
+    Execute("SELECT pg_advisory_xact_lock(CAST(? AS BIGINT) + hashtext(?))",
+            {static_cast<std::int64_t>(NameLockBase), name});
   }
   bool TableExists(const std::string& name) override {
     // In the schema the connection writes to: the first of its search path.

@@ -8,8 +8,10 @@
 
 #include "station/ResultNames.h"
 #include "station/UtcTime.h"
+#include "store/DaySums.h"
 #include "store/DoubleBytes.h"
 #include "store/FilterCondition.h"
+#include "store/LevelPacking.h"
 #include "store/LineQueries.h"
 #include "store/PageQueries.h"
 #include "store/PostgresConnection.h"
@@ -149,14 +151,28 @@ ResultsStore::~ResultsStore() = default;
 
 RunId ResultsStore::BeginRun(const station::RunIdentity& identity) {
   WriteTransaction transaction(*connection_);
+  // The plan's text is kept once: the first run of it writes it, and every run of it must have
+  // the same text under the same SHA-256, so that no run reads back another plan than its own.
+  // DO NOTHING: another station may write the same plan's row at the same moment.
+  connection_->Execute(
+      "INSERT INTO plan (sha256, plan_text) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING",
+      {identity.planSha256, identity.planText});
+  const std::vector<SqlRow> same =
+      connection_->Query("SELECT COUNT(*) FROM plan WHERE sha256 = ? AND plan_text = ?",
+                         {identity.planSha256, identity.planText});
+  if (RowReader(same.at(0), Name()).Integer(0) == 0) {
+    throw StoreFailure("the results store " + Name() + " keeps another text for the plan " +
+                       identity.planName + "'s SHA-256 " + identity.planSha256 +
+                       ": the run is not written under it");
+  }
   const RunId run = InsertReturningId(
       *connection_, Name(),
       "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
-      "plan_sha256, plan_text, software_version, device_library_version) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      "plan_sha256, software_version, device_library_version) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
       {identity.serial, identity.operatorName, identity.station, identity.startUtc,
-       identity.planName, identity.planFile, identity.planSha256, identity.planText,
-       identity.softwareVersion, identity.deviceLibraryVersion});
+       identity.planName, identity.planFile, identity.planSha256, identity.softwareVersion,
+       identity.deviceLibraryVersion});
   for (const station::CalibrationRecord& calibration : identity.calibrations) {
     connection_->Execute("INSERT INTO run_calibration (run_id, calibration_id) VALUES (?, ?)",
                          {Integer(run), Integer(calibration.id)});
@@ -200,8 +216,10 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
       {Integer(run), Integer(step.index), step.name, std::string(station::StepKindName(step.kind)),
        step.settingsJson, std::string(station::VerdictText(step.verdict))});
   if (!step.spectrum.empty()) {
-    connection_->Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
-                         {Integer(stepId), DoublesToBytes(step.spectrum)});
+    connection_->Execute(
+        "INSERT INTO step_spectrum (step_id, levels_db_spl, packing) VALUES (?, ?, ?)",
+        {Integer(stepId), PackLevels(step.spectrum),
+         std::string(LevelPackingName(LevelPacking::ZlibPlanes))});
   }
   // All points in one statement: one round trip to a server, however many points.
   if (!step.points.empty()) {
@@ -236,6 +254,7 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
                        {Integer(run), endUtc,
                         verdict ? SqlValue(std::string(station::VerdictText(*verdict)))
                                 : SqlValue(std::monostate{})});
+  KeepDaySums(*connection_, Name(), run);
   transaction.Commit();
 }
 
@@ -334,15 +353,18 @@ std::vector<RunSummary> ResultsStore::ListRuns(const RunFilter& filter, const Ru
 }
 
 std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
-  const std::vector<SqlRow> rows = connection_->Query(
-      std::string("SELECT ") + RunColumns + ", r.plan_text" + RunsFrom + " WHERE r.id = ?",
-      {Integer(run)});
+  const std::vector<SqlRow> rows =
+      connection_->Query(std::string("SELECT ") + RunColumns + ", pl.plan_text" + RunsFrom +
+                             " LEFT JOIN plan pl ON pl.sha256 = r.plan_sha256 WHERE r.id = ?",
+                         {Integer(run)});
   if (rows.empty()) return std::nullopt;
   StoredRun stored;
   const RowReader runRow(rows.front(), Name());
   stored.summary = ReadRunSummary(runRow);
   stored.result.identity = stored.summary.identity;
   station::RunIdentity& identity = stored.result.identity;
+  // Every run's plan is kept with it: a run without one was not written by this program.
+  if (runRow.IsNull(RunColumnCount)) runRow.Corrupt();
   identity.planText = runRow.Text(RunColumnCount);
   if (stored.summary.outcome != RunOutcome::Incomplete) {
     stored.result.verdict = stored.summary.outcome == RunOutcome::Pass ? station::Verdict::Pass
@@ -363,11 +385,12 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     identity.corrections.push_back(
         {static_cast<std::int32_t>(reader.Integer(0)), reader.Text(1), reader.Text(2)});
   }
-  for (const SqlRow& row : connection_->Query(
-           "SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
-           "sp.levels_db_spl FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
-           " WHERE s.run_id = ? ORDER BY s.step_index",
-           {Integer(run)})) {
+  for (const SqlRow& row :
+       connection_->Query("SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
+                          "sp.levels_db_spl, sp.packing"
+                          " FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
+                          " WHERE s.run_id = ? ORDER BY s.step_index",
+                          {Integer(run)})) {
     const RowReader reader(row, Name());
     station::StepResult step;
     const std::int64_t stepId = reader.Integer(0);
@@ -376,7 +399,7 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     step.kind = reader.Named(3, station::StepKindFromName);
     step.settingsJson = reader.Text(4);
     step.verdict = reader.Named(5, station::VerdictFromText);
-    if (!reader.IsNull(6)) step.spectrum = reader.Doubles(6);
+    if (!reader.IsNull(6)) step.spectrum = reader.Levels(6, 7);
     for (const SqlRow& pointRow :
          connection_->Query(std::string("SELECT ") + PointColumns +
                                 " FROM step_point p WHERE p.step_id = ? ORDER BY p.point_index",

@@ -103,12 +103,14 @@ class ResultsStore {
   const SchemaVersions& Versions() const { return versions_; }
 
   // The run's row, committed, before its first step: the run reads as incomplete until it ends.
-  // Its calibrations must be checks of this store.
+  // Its calibrations must be checks of this store. Its plan's text is kept once per SHA-256:
+  // refused when the store keeps another text under the same SHA-256.
   RunId BeginRun(const station::RunIdentity& identity);
   // One finished step with its points and spectrum, in one transaction. Refused once the run
   // has ended.
   void AddStep(RunId run, const station::StepResult& step);
-  // The run's end, once; an absent verdict keeps it incomplete.
+  // The run's end, once, with the station's day sums it brings (store/DaySums.h); an absent
+  // verdict keeps it incomplete.
   void EndRun(RunId run, const std::string& endUtc, std::optional<station::Verdict> verdict);
 
   // A calibrator check; returns its id.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/DoubleBytes.h"
+#include "store/LevelPacking.h"
 #include "store/SqlConnection.h"
 #include "store/StoreFailure.h"
 
@@ -52,6 +53,16 @@ class RowReader {
   template <typename FromName>
   auto Named(std::size_t column, FromName fromName) const {
     if (const auto value = fromName(Text(column))) return *value;
+    Corrupt();
+  }
+  // Levels packed as the column `packingColumn` names (store/LevelPacking.h).
+  std::vector<double> Levels(std::size_t column, std::size_t packingColumn) const {
+    const LevelPacking packing = Named(packingColumn, LevelPackingFromName);
+    if (const auto* blob = std::get_if<Blob>(&row_.at(column))) {
+      if (std::optional<std::vector<double>> values = LevelsFromBytes(*blob, packing)) {
+        return *values;
+      }
+    }
     Corrupt();
   }
   // A row whose cells read but do not belong together.

@@ -102,9 +102,57 @@ const std::vector<std::string> Version3 = {
     "UPDATE step_point SET quantity = 'max_frequency_hz' WHERE quantity = 'maximum_frequency_hz'",
 };
 
+// Version 3 to 4: a run's bytes. A plan's text is kept once, under its SHA-256, not in every run
+// of it; its runs name it by the SHA-256 they kept (two texts under one SHA-256 are a store
+// written otherwise, and its migration fails on the key, leaving the store as it was). A spectrum
+// says how its levels are packed: the ones written before stay as they were, byte for byte. The
+// pages of the list go by start and number, one index for both engines. Each station keeps its
+// points' sums per day (store/DaySums.h): a store migrated holds none, and its statistics are
+// read from its rows until its stations close their days. The failed steps and points have
+// indexes of their own, and the runs one in the order of the units' attempts.
+const std::vector<std::string> Version4 = {
+    "CREATE TABLE plan (sha256 TEXT PRIMARY KEY, plan_text TEXT NOT NULL)",
+    "INSERT INTO plan (sha256, plan_text) SELECT DISTINCT plan_sha256, plan_text FROM run",
+    "ALTER TABLE run DROP COLUMN plan_text",
+    "ALTER TABLE step_spectrum ADD COLUMN packing TEXT NOT NULL DEFAULT 'binary64'",
+    "DROP INDEX run_by_start",
+    "CREATE INDEX run_by_start_and_id ON run (start_utc, id)",
+    "CREATE INDEX run_by_station ON run (station, start_utc)",
+    "CREATE INDEX run_by_unit ON run (plan_name, serial, start_utc, id)",
+    "CREATE INDEX run_step_failed ON run_step (run_id) WHERE verdict = 'FAIL'",
+    "CREATE INDEX step_point_failed ON step_point (step_id) WHERE verdict = 'FAIL'",
+    "CREATE TABLE station_day ("
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " PRIMARY KEY (station, day))",
+    "CREATE TABLE point_sums ("
+    " day TEXT NOT NULL,"
+    " plan_name TEXT NOT NULL,"
+    " step_index INTEGER NOT NULL,"
+    " step_name TEXT NOT NULL,"
+    " point_index INTEGER NOT NULL,"
+    " quantity TEXT NOT NULL,"
+    " frequency_hz {real} NOT NULL,"
+    " station TEXT NOT NULL,"
+    " lower_limit {real},"
+    " upper_limit {real},"
+    " all_count INTEGER NOT NULL,"
+    " all_sum {real},"
+    " all_squares {real},"
+    " all_minimum {real},"
+    " all_maximum {real},"
+    " passing_count INTEGER NOT NULL,"
+    " passing_sum {real},"
+    " passing_squares {real},"
+    " passing_minimum {real},"
+    " passing_maximum {real},"
+    " beyond_limits INTEGER NOT NULL,"
+    " unmeasured INTEGER NOT NULL)",
+};
+
 // Migrations[v - 2] takes a store from version v - 1 to v.
 const std::array<const std::vector<std::string>*, CurrentSchemaVersion - 1> Migrations = {
-    &Version2, &Version3};
+    &Version2, &Version3, &Version4};
 
 std::string ForDialect(std::string statement, const SqlDialect& dialect) {
   const std::array<std::pair<std::string_view, std::string_view>, 3> names = {

@@ -14,8 +14,10 @@ namespace store {
 
 // The version this program writes and reads. 1: runs, their steps, points, spectra and ends.
 // 2: calibrator checks, and the checks and correction curves a run used. 3: a refused check's
-// reason and no offset for it; the reports' quantity names.
-inline constexpr std::int64_t CurrentSchemaVersion = 3;
+// reason and no offset for it; the reports' quantity names. 4: each plan's text once, the
+// spectra packed (store/LevelPacking.h), each station's points' sums per day (store/DaySums.h),
+// the indexes of the list's order and of the failed steps and points.
+inline constexpr std::int64_t CurrentSchemaVersion = 4;
 
 enum class SchemaChange {
   CreateOrMigrate,  // the store's owner: an empty store is created, an older one migrated

@@ -1,6 +1,7 @@
 #include "store/SchemaObjects.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -36,22 +37,41 @@ bool Same(const SchemaObject& a, const SchemaObject& b) {
   return a.kind == b.kind && a.name == b.name && a.table == b.table;
 }
 
+// The index a statement DROP INDEX name takes away, if it is one.
+std::optional<std::string> IndexDroppedBy(const std::string& statement) {
+  std::istringstream words(statement);
+  std::string drop, kind, name;
+  words >> drop >> kind >> name;
+  if (drop != "DROP" || kind != "INDEX") return std::nullopt;
+  return name;
+}
+
+// The objects the statements make, in their order; `keepDropped` keeps those a later version drops.
+std::vector<SchemaObject> ObjectsMade(bool keepDropped) {
+  std::vector<SchemaObject> made;
+  for (const std::string& statement : SchemaStatements()) {
+    const std::vector<SchemaObject> objects = MadeBy(statement);
+    made.insert(made.end(), objects.begin(), objects.end());
+    const std::optional<std::string> index = IndexDroppedBy(statement);
+    if (index && !keepDropped) {
+      std::erase_if(made, [&](const SchemaObject& object) {
+        return object.kind == "index" && object.name == *index;
+      });
+    }
+  }
+  return made;
+}
+
 }  // namespace
 
 const std::vector<SchemaObject>& ExpectedSchemaObjects() {
-  static const std::vector<SchemaObject> expected = [] {
-    std::vector<SchemaObject> made;
-    for (const std::string& statement : SchemaStatements()) {
-      const std::vector<SchemaObject> objects = MadeBy(statement);
-      made.insert(made.end(), objects.begin(), objects.end());
-    }
-    return made;
-  }();
+  static const std::vector<SchemaObject> expected = ObjectsMade(false);
   return expected;
 }
 
 void RefuseForeignObjects(SqlConnection& connection, const std::string& name) {
-  const std::vector<SchemaObject>& expected = ExpectedSchemaObjects();
+  // A store of an older version, not migrated yet, still holds what a later version drops.
+  static const std::vector<SchemaObject> expected = ObjectsMade(true);
   for (const SchemaObject& object : connection.Objects()) {
     const bool known = std::any_of(expected.begin(), expected.end(),
                                    [&](const SchemaObject& e) { return Same(e, object); });

@@ -10,7 +10,9 @@
 
 namespace store {
 
-// Every table and index the schema's statements make, at the current version, in their order.
+// Every table and index the schema's statements make, at the current version, in their order: an
+// index a later version drops is not among them. A store is refused for an object no version
+// made.
 const std::vector<SchemaObject>& ExpectedSchemaObjects();
 
 // Throws StoreFailure naming the first foreign object; `name` is the masked location.

@@ -13,6 +13,7 @@ namespace store {
 // Bytes kept as they are (BLOB, BYTEA).
 struct Blob {
   std::vector<std::uint8_t> bytes;
+  bool operator==(const Blob&) const = default;
 };
 
 // A statement's value or a result's cell: NULL, an integer, a double, a text or bytes.
@@ -56,6 +57,9 @@ class SqlConnection {
   virtual void Rollback() noexcept = 0;
   // Inside a write transaction: one process at a time creates or migrates the schema.
   virtual void LockSchema() = 0;
+  // Inside a write transaction: waits until no other transaction holds `name`, and holds it to
+  // this one's end.
+  virtual void LockName(const std::string& name) = 0;
   virtual bool TableExists(const std::string& name) = 0;
   // Every object of the store's schema but those the engine makes itself for the tables (the
   // indexes of their keys, their identity sequences, their foreign keys' triggers).

@@ -14,6 +14,7 @@
 #include "store/Schema.h"
 #include "store/SchemaObjects.h"
 #include "store/StoreFailure.h"
+#include "tests/store/OlderStores.h"
 #include "tests/store/RunComparison.h"
 #include "tests/store/StoreEngines.h"
 #include "tests/store/SyntheticRuns.h"
@@ -286,18 +287,16 @@ TEST_P(StoreEngineTest, CheckThatContradictsItselfIsNotWritten) {
   EXPECT_TRUE(store->Calibrations().empty());
 }
 
-// What version 1 of the program left: no calibrator checks, no tables for them.
-void MakeVersion1(store::SqlConnection& connection) {
-  for (const char* table : {"run_correction", "run_calibration", "calibration"}) {
-    connection.Execute(std::string("DROP TABLE ") + table);
-  }
-  connection.Execute("UPDATE meta SET value = '1' WHERE key = 'schema_version'");
-}
-
 TEST_P(StoreEngineTest, OlderStoreIsMigratedByItsOwner) {
+  Fresh().Open();  // an SQLite store's file
   const station::RunResult run = synthetic::Run("SN-OLD", "bench", 21);
-  const store::RunId id = WriteWhole(*Fresh().Open(), run);
-  MakeVersion1(*Fresh().OwnerConnection());
+  store::RunId id = 0;
+  {
+    // What version 1 of the program left: no calibrator checks, no tables for them.
+    const auto owner = Fresh().OwnerConnection();
+    RecreateAtVersion(*owner, 1);
+    id = WriteBeforeVersion4(*owner, run);
+  }
   ASSERT_FALSE(Fresh().OwnerConnection()->TableExists("calibration"));
 
   const auto store = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init);
@@ -346,15 +345,10 @@ void WriteVersion2Rows(store::SqlConnection& connection) {
 TEST_P(StoreEngineTest, Version2StoreIsReadAfterItsOwnerMigratesIt) {
   Fresh().Open();  // an SQLite store's file
   {
+    // The owner made the store with version 2.
     const auto owner = Fresh().OwnerConnection();
-    // The tables of today's version go: the owner made the store with version 2.
-    const std::vector<store::SchemaObject>& objects = store::ExpectedSchemaObjects();
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
-      if (object->kind == "table" && owner->TableExists(object->name))
-        owner->Execute("DROP TABLE " + object->name);
-    }
+    RecreateAtVersion(*owner, 2);
     store::WriteTransaction transaction(*owner);
-    store::CreateSchemaAtVersion(*owner, 2);
     WriteVersion2Rows(*owner);
     transaction.Commit();
   }
