@@ -146,7 +146,7 @@ TEST_F(MeasureOnJack, AToneReadsTheConfiguredLevelOnTheChannelsOwnMicrophoneOnly
 // Without a settle the tone is switched on just before the recording, which would hold it still
 // arriving: refused with the cause, never read as a level.
 TEST_F(MeasureOnJack, ARecordingRightAfterATonesChangeIsRefusedWithItsCause) {
-  for (const std::vector<std::string> arguments :
+  for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"tone", "--channel", "1", "--frequency", "750", "--level", "90"},
         std::vector<std::string>{"sweep", "--channel", "2", "--level", "90"}}) {
     std::vector<std::string> unsettled = arguments;
