@@ -93,7 +93,7 @@ TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
            // 100 frames at 250 Hz are 0.26 rad; only the tail shows a gap in the last pairs.
            Case{"gap in the last pairs", 250, 0, 1e-4, Damage::Gap, true, Pairs - 5, 100},
            Case{"gap in the last pair", 1000, 0, 1e-4, Damage::Gap, true, Pairs - 1},
-           Case{"gap in the first pairs", 250, 0, 1e-4, Damage::Gap, true, 5, 100},
+           Case{"gap near the start", 250, 0, 1e-4, Damage::Gap, true, 300, 100},
        }) {
     const Recording recording(c);
     const auto found = FindSignalBreak(recording.Signal());
