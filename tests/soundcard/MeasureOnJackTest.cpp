@@ -25,8 +25,7 @@ namespace {
 using jackloop::LoopLevelDbSpl;
 using jackloop::ServerVariable;
 
-// A settle past the 43 ms the library needs after a tone change, with room for a busy machine.
-constexpr const char* SettleMs = "100";
+const std::string SettleMs = std::to_string(jackloop::SettleMs);
 
 struct ChildRun {
   int exitCode = -1;

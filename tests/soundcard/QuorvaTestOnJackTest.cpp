@@ -38,9 +38,6 @@ constexpr int ToneHz = 750;
 constexpr const char* ToneText = "750";
 constexpr const char* LevelText = "90";
 constexpr double OnBinToleranceDb = 0.05;
-// A person presses "Record" some time after checking the box; the library refuses a recording
-// made within 43 ms of the tone's change, before the tone has settled.
-constexpr unsigned long ToneSettleMs = 200;
 // From this far off the tone, the skirt of the window lies this far below it, one row a dB.
 constexpr double FarFromToneHz = 500.0;
 constexpr int SkirtBelowToneDb = 40;
@@ -108,7 +105,9 @@ TEST_F(QuorvaTestOnJack, ARecordedToneIsDrawnAtTheLoopsLevelAboveTheFloor) {
   ASSERT_NO_FATAL_FAILURE(TypeInto(Edit1X, Edit1Y, ToneText));
   ASSERT_NO_FATAL_FAILURE(TypeInto(Edit2X, Edit2Y, LevelText));
   ClickClient(CheckBox1X, CheckBox1Y);
-  QThread::msleep(ToneSettleMs);
+  // A person presses "Record" some time after checking the box; the library refuses a recording
+  // made before the tone has settled.
+  QThread::msleep(jackloop::SettleMs);
   ClickClient(Button3X, Button3Y);
 
   const int toneBin = static_cast<int>(std::lround(ToneHz / analysis::BinWidthHz));
