@@ -73,21 +73,6 @@ void RecordOnJack(benchmark::State& state) {
 }
 BENCHMARK(RecordOnJack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// A recording through a loop of one buffer's latency, as the stream reports it: each buffer's
-// input is the output of the one before. Whether it completed.
-bool RecordThroughLoop(quorva_soundcard::SignalPath& path, std::vector<float>& output) {
-  using quorva_soundcard::RecordingState;
-  path.RequestRecording();
-  std::vector<float> input(output.size());
-  RecordingState state = path.State();
-  while (state == RecordingState::Requested || state == RecordingState::Running) {
-    input = output;
-    path.Process(input.data(), output.data(), PeriodFrames, quorva_soundcard::NoTrouble);
-    state = path.State();
-  }
-  return state == RecordingState::Done;
-}
-
 // Both channels playing, as the library's signal path meets them.
 quorva_soundcard::Tones BothTones() {
   quorva_soundcard::Tones tones;
@@ -96,11 +81,41 @@ quorva_soundcard::Tones BothTones() {
   return tones;
 }
 
+// One buffer through a loop of one buffer's latency, as the stream reports it: its input is the
+// output of the one before.
+void RunLoop(quorva_soundcard::SignalPath& path, std::vector<float>& input,
+             std::vector<float>& output) {
+  input = output;
+  path.Process(input.data(), output.data(), PeriodFrames, quorva_soundcard::NoTrouble);
+}
+
+// A recording through that loop; whether it completed.
+bool RecordThroughLoop(quorva_soundcard::SignalPath& path, std::vector<float>& output) {
+  using quorva_soundcard::RecordingState;
+  path.RequestRecording();
+  std::vector<float> input(output.size());
+  RecordingState state = path.State();
+  while (state == RecordingState::Requested || state == RecordingState::Running) {
+    RunLoop(path, input, output);
+    state = path.State();
+  }
+  return state == RecordingState::Done;
+}
+
+// Both tones switched on and run until they have settled, as a recording needs.
+void SettleBothTones(quorva_soundcard::SignalPath& path, std::vector<float>& output) {
+  path.SetTones(BothTones());
+  std::vector<float> input(output.size());
+  for (std::int64_t frames = 0; frames < quorva_soundcard::SettleFrames; frames += PeriodFrames) {
+    RunLoop(path, input, output);
+  }
+}
+
 void SignalPathRecording(benchmark::State& state) {
   using namespace quorva_soundcard;
   SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, PeriodFrames, Pairs);
-  path.SetTones(BothTones());
   std::vector<float> output(PeriodFrames * ChannelCount);
+  SettleBothTones(path, output);
   for (auto _ : state) {
     if (!RecordThroughLoop(path, output)) {
       state.SkipWithError("a recording was refused");
@@ -118,8 +133,8 @@ BENCHMARK(SignalPathRecording)->Unit(benchmark::kMicrosecond);
 void DropoutCheckOfARecording(benchmark::State& state) {
   using namespace quorva_soundcard;
   SignalPath path(SampleScale{0.1 / 10000.0, 1.0e7}, PeriodFrames, Pairs);
-  path.SetTones(BothTones());
   std::vector<float> output(PeriodFrames * ChannelCount);
+  SettleBothTones(path, output);
   if (!RecordThroughLoop(path, output) || FindSignalBreak(path.Signal())) {
     state.SkipWithError("the recording was refused");
     return;

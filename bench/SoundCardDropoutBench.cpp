@@ -2,7 +2,7 @@
 // drop-out lies in them, and how many clean ones it refuses. It puts tests/soundcard's
 // jack_fault_client in the loop between the library's outputs and inputs on the JACK server of
 // scripts/with-jack.sh, and records in its own process through the library's operations, a tone
-// switched on just before each recording, as a program without a settle time does:
+// switched on 50 ms before each recording (the library refuses one within 43 ms of the change):
 //   - affected: for each fault (stalls of 15, 30 and 120 ms before and after the client writes
 //     its output, a muted period, a stale period, a jump of 100 frames), one in every 12 periods
 //     of 256 frames, so that each falls in every recording's 16 periods;
@@ -57,6 +57,8 @@ constexpr std::chrono::milliseconds ClientPoll(10);
 constexpr int FaultEveryPeriods = 12;
 constexpr int PeriodMs = 11;
 constexpr std::array<int, 3> StallsMs = {15, 30, 120};
+// From switching a tone on to its recording: past the library's 43 ms of settling.
+constexpr std::chrono::milliseconds SettleTime(50);
 
 // Tones whose period does not divide the server's 256-frame period: for those a stale period or
 // a stalled client's repeated buffer is what was played anyway, no drop-out in the signal.
@@ -83,7 +85,8 @@ struct Case {
 // itself dropped out in (an xrun from the recording's start to the next one's) and how many
 // were refused without one.
 struct Counts {
-  int recordings = 0, passed = 0, flagged = 0, stale = 0, breaks = 0, noAudio = 0, other = 0;
+  int recordings = 0, passed = 0, flagged = 0, stale = 0, breaks = 0, unsettled = 0, noAudio = 0,
+      other = 0;
   int withXrun = 0, refusedWithoutXrun = 0;
   std::string client;  // the client's own count at its end
   std::vector<std::string> cleanRefusals;
@@ -233,6 +236,8 @@ void Classify(const std::string& errors, Counts& counts) {
       ++(line.find("(stale input)") != std::string::npos ? counts.stale : counts.flagged);
     } else if (line.find("recording refused: the input breaks off") != std::string::npos) {
       ++counts.breaks;
+    } else if (line.find("recording refused: the tone changed") != std::string::npos) {
+      ++counts.unsettled;
     } else if (line.find("delivered no audio") != std::string::npos) {
       ++counts.noAudio;
     }
@@ -285,9 +290,10 @@ Counts Run(SoundCardLibrary& library, const Case& c, const std::filesystem::path
       const int channel = 1 + static_cast<int>(index / 2 % 2);
       std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
       if (recording > 0) judgeLast();
-      // Switched on just before the recording, on one channel, the other silent.
+      // Switched on a settle before the recording, on one channel, the other silent.
       library.Frequency(channel, hz);
       library.Amplitudes(channel == 1 ? amplitude : 0, channel == 2 ? amplitude : 0);
+      std::this_thread::sleep_for(SettleTime);
       const std::int64_t asked = MonotonicMicros();
       const std::vector<std::int32_t> words = library.Record();
       const std::int64_t returned = MonotonicMicros();
@@ -310,7 +316,7 @@ Counts Run(SoundCardLibrary& library, const Case& c, const std::filesystem::path
   const std::string errors = Slurp(scratch / "errors");
   Classify(errors, counts);
   counts.other = counts.recordings - counts.passed - counts.flagged - counts.stale - counts.breaks -
-                 counts.noAudio;
+                 counts.unsettled - counts.noAudio;
   if (!counts.cleanRefusals.empty()) {
     std::istringstream lines(errors);
     for (std::string line; std::getline(lines, line);) {
@@ -384,17 +390,17 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     SoundCardLibrary library;
-    std::printf("%-20s %5s %6s %7s %5s %6s %8s %5s %5s %9s  %s\n", "case", "made", "passed",
-                "flagged", "stale", "breaks", "no-audio", "other", "xrun", "refused-0",
+    std::printf("%-20s %5s %6s %7s %5s %6s %9s %8s %5s %5s %9s  %s\n", "case", "made", "passed",
+                "flagged", "stale", "breaks", "unsettled", "no-audio", "other", "xrun", "refused-0",
                 "fault client");
     int affectedMade = 0, affectedPassed = 0, cleanMade = 0, cleanRefused = 0, cleanXrun = 0;
     for (const Case& c : cases) {
       if (c.recordings == 0 || c.name.find(only) == std::string::npos) continue;
       const Counts counts = Run(library, c, scratch);
-      std::printf("%-20s %5d %6d %7d %5d %6d %8d %5d %5d %9d  %s\n", c.name.c_str(),
+      std::printf("%-20s %5d %6d %7d %5d %6d %9d %8d %5d %5d %9d  %s\n", c.name.c_str(),
                   counts.recordings, counts.passed, counts.flagged, counts.stale, counts.breaks,
-                  counts.noAudio, counts.other, counts.withXrun, counts.refusedWithoutXrun,
-                  counts.client.c_str());
+                  counts.unsettled, counts.noAudio, counts.other, counts.withXrun,
+                  counts.refusedWithoutXrun, counts.client.c_str());
       for (const std::string& refusal : counts.cleanRefusals) {
         std::printf("    refused: %s\n", refusal.c_str());
       }

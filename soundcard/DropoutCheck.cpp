@@ -95,16 +95,16 @@ Departure Depart(const RecordingSignal& signal, int input, const Relation& relat
   return departure;
 }
 
-// The blocks over the frames [begin, end): CheckBlockFrames each from `begin`, and where frames
-// are left over, one more that ends at `end` (overlapping the one before), so that the last
-// frames weigh as much as any.
-std::vector<std::size_t> Blocks(std::size_t begin, std::size_t end) {
+// The blocks of a recording of `frames` frames: CheckBlockFrames each from its start, and where
+// frames are left over, one more that ends at its end (overlapping the one before), so that the
+// last frames weigh as much as any.
+std::vector<std::size_t> Blocks(std::size_t frames) {
   std::vector<std::size_t> firsts;
-  for (std::size_t first = begin; first + CheckBlockFrames <= end; first += CheckBlockFrames) {
+  for (std::size_t first = 0; first + CheckBlockFrames <= frames; first += CheckBlockFrames) {
     firsts.push_back(first);
   }
-  if (!firsts.empty() && firsts.back() + CheckBlockFrames < end) {
-    firsts.push_back(end - CheckBlockFrames);
+  if (!firsts.empty() && firsts.back() + CheckBlockFrames < frames) {
+    firsts.push_back(frames - CheckBlockFrames);
   }
   return firsts;
 }
@@ -135,21 +135,10 @@ SignalBreak BreakAt(int input, std::size_t first, const Departure& departure) {
 
 std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal) {
   const std::size_t frames = signal.recorded.size() / ChannelCount;
-  const std::size_t settled = std::min(signal.settlingFrames, frames);
-  const auto head = Blocks(0, settled);
-  const auto blocks = Blocks(settled, frames);
+  const auto blocks = Blocks(frames);
   for (int input = 0; input < ChannelCount; ++input) {
     if (!Checkable(signal, input, blocks)) continue;
-    // The relation the loop settles on, fitted once it has settled.
-    const Relation relation = FitRelation(signal, input, settled, frames - settled);
-    // The head may still settle: it is judged from its first block that fits on, as a tone that
-    // has arrived does not fall out of it again unless the signal breaks.
-    bool arrived = false;
-    for (const std::size_t first : head) {
-      const Departure departure = Depart(signal, input, relation, first, CheckBlockFrames);
-      if (departure.Broken() && arrived) return BreakAt(input, first, departure);
-      arrived = arrived || !departure.Broken();
-    }
+    const Relation relation = FitRelation(signal, input, 0, frames);
     for (const std::size_t first : blocks) {
       const Departure departure = Depart(signal, input, relation, first, CheckBlockFrames);
       if (departure.Broken()) return BreakAt(input, first, departure);

@@ -1,12 +1,11 @@
 // Whether a recording of the library's own tones is continuous. Through a linear loop (cable,
 // converters, loudspeaker and microphone) each input is, block by block, the same blend of the
 // tones played: the same gain and phase for each, and a constant. A gap, a repeated or a muted
-// block breaks that; so the recording is fitted to the tones played, once over the whole of it
-// after the tones have settled, and each block's departure from that fit, the tail after the
-// last pair's included, is weighed against the tone in the block; the settling head is judged
-// from its first block that fits on. An input that holds too little of the tones to tell (the
-// other microphone, a calibrator's tone) is not checked. soundcard/README.md gives the thresholds
-// and why.
+// block breaks that; so the recording, made once the tones have settled (soundcard/SignalPath.h),
+// is fitted to the tones played over the whole of it, and each block's departure from that fit,
+// the tail after the last pair's included, is weighed against the tone in the block. An input
+// that holds too little of the tones to tell (the other microphone, a calibrator's tone) is not
+// checked. soundcard/README.md gives the thresholds and why.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +34,7 @@ struct SignalBreak {
   double departureDb = 0.0;  // its departure over its tone, in dB
 };
 
-// The first broken block of the recording, if there is one: in the settled part, or in the head
-// after a block of it has fitted.
+// The first broken block of the recording, if there is one.
 std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal);
 
 // "the input breaks off from the tones played: input 1, pairs 1280 to 1407, -3.2 dB of the tone"

@@ -69,8 +69,10 @@ std::span<const std::int32_t> SignalPath::Words() const {
 
 RecordingSignal SignalPath::Signal() const {
   if (State() != RecordingState::Done) return {};
-  return {played_, recorded_, settlingFrames_};
+  return {played_, recorded_};
 }
+
+std::int64_t SignalPath::FramesSinceTonesChanged() const { return framesSinceTonesChanged_.load(); }
 
 std::int64_t SignalPath::FramesProcessed() const { return framesProcessed_.load(); }
 
@@ -144,6 +146,8 @@ void SignalPath::TakeRequests() {
   if (requestedTones_.amplitude != tones_.amplitude ||
       requestedTones_.frequencyHz != tones_.frequencyHz) {
     tonesChangedFrame_ = framesProcessed_.load();
+    // The running recording would hold the change and what has not settled after it.
+    if (recording_) Unsettled();
   }
   tones_ = requestedTones_;
   if (!recordingRequested_) return;
@@ -159,7 +163,16 @@ void SignalPath::TakeRequests() {
   if (suspectUntil_ > recordingStartFrame_) {
     dropOutTrouble_.store(suspectTrouble_);
     Finish(RecordingState::DropOut);
+  } else if (requestFrame_ - tonesChangedFrame_ < SettleFrames) {
+    // A level of a tone that has not settled is no reading; nor can a drop-out in it be told
+    // from the tone still arriving.
+    Unsettled();
   }
+}
+
+void SignalPath::Unsettled() {
+  framesSinceTonesChanged_.store(requestFrame_ - tonesChangedFrame_);
+  Finish(RecordingState::Unsettled);
 }
 
 void SignalPath::Generate(float* output, std::size_t frames) {
@@ -205,9 +218,6 @@ void SignalPath::Capture(const float* input, std::size_t frames) {
 
 void SignalPath::Finish(RecordingState state) {
   recording_ = false;
-  const auto pairs = static_cast<std::int64_t>(words_.size() / ChannelCount);
-  settlingFrames_ = static_cast<std::size_t>(
-      std::clamp(tonesChangedFrame_ + SettleFrames - requestFrame_, std::int64_t{0}, pairs));
   RecordingState running = RecordingState::Running;
   state_.compare_exchange_strong(running, state, std::memory_order_release);
 }

@@ -1,7 +1,8 @@
 // What the sound card's audio callback does, free of the audio library: the two tone generators
 // with continuous phase, and a recording of the two inputs that holds what the generators played
 // from the moment it was asked for, the stream's loop latency later, with what was played for it
-// (for soundcard/DropoutCheck.h) and refused when the stream reported trouble near it. The window
+// (for soundcard/DropoutCheck.h), refused when the stream reported trouble near it or when the
+// tones had not settled by its first frame. The window
 // thread sets tones and asks for recordings; the audio thread runs Process. No call of the audio
 // thread blocks.
 #pragma once
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -50,6 +52,7 @@ enum class RecordingState {
   Running,    // taken, not yet complete
   Done,       // complete, without trouble
   DropOut,    // refused: the stream reported trouble while it was made, or had just before
+  Unsettled,  // refused: the tones changed less than SettleFrames before its first frame, or in it
 };
 
 // Frames after a recording's last pair that are kept, with what was played for them, to check its
@@ -63,13 +66,11 @@ inline constexpr std::size_t TailFrames = 128;
 struct RecordingSignal {
   std::span<const float> played;    // frames × ChannelCount × 2
   std::span<const float> recorded;  // frames × ChannelCount
-  // The frames from the first that came back while a tone just switched on or changed may still
-  // settle on an acoustic path (onset, reverberation, a distance the latency leaves out).
-  std::size_t settlingFrames = 0;
 };
 
-// How long after a change of the tones the inputs may still settle: 1024 frames, 43 ms, ten
-// cycles of the sweep's lowest tone and 14 m of sound in air.
+// How long after a change of the tones the inputs may still settle on an acoustic path (a
+// loudspeaker's onset, reverberation, a distance the latency leaves out): 1024 frames, 43 ms, ten
+// cycles of the sweep's lowest tone and 14 m of sound in air. A recording must begin later.
 inline constexpr std::int64_t SettleFrames = 1024;
 
 class SignalPath {
@@ -83,6 +84,9 @@ class SignalPath {
   RecordingState State() const;
   // The trouble that refused the last recording.
   unsigned DropOutTrouble() const;
+  // For a recording refused as Unsettled: the frames from the last change of the tones to its
+  // first frame, as they were played; negative when they changed after it.
+  std::int64_t FramesSinceTonesChanged() const;
   // The complete recording's words, interleaved input 2, input 1; only while State() is Done.
   std::span<const std::int32_t> Words() const;
   // The complete recording's signal; only while State() is Done.
@@ -103,6 +107,8 @@ class SignalPath {
   // Refuses the running recording if input frames it holds are suspect after `trouble` in the
   // buffer of `frames` frames from `first`.
   void Suspect(std::int64_t first, std::size_t frames, unsigned trouble);
+  // Refuses the running recording as made before the tones had settled.
+  void Unsettled();
   // Ends the running recording; a request made meanwhile stays.
   void Finish(RecordingState state);
 
@@ -130,9 +136,10 @@ class SignalPath {
   // in it or in the next one, so the recording is complete only after the next one (and its
   // tail).
   std::int64_t lastPairBufferEnd_ = -1;
-  // The first frame generated with the tones as they are now.
-  std::int64_t tonesChangedFrame_ = 0;
-  std::size_t settlingFrames_ = 0;  // of the last recording, set before its state
+  // The first frame generated with the tones as they are now; the tones the program loads with
+  // (silence) have been settled for ever.
+  std::int64_t tonesChangedFrame_ = std::numeric_limits<std::int64_t>::min() / 2;
+  std::atomic<std::int64_t> framesSinceTonesChanged_{0};  // of the last recording refused so
   std::vector<std::int32_t> words_;
   std::vector<float> played_;
   std::vector<float> recorded_;

@@ -58,6 +58,22 @@ void OpenStream(SoundCard& card) {
   }
 }
 
+// "the tone changed 12 ms before the recording on 'system' (JACK Audio Connection Kit); it needs
+// 43 ms to settle"
+std::string UnsettledText(std::int64_t framesSinceChange, const std::string& device) {
+  constexpr std::int64_t MillisecondsPerSecond = 1000;
+  // The time the tone needs rounded up, the time it had down: never the same figure.
+  constexpr std::int64_t NeededMs =
+      (SettleFrames * MillisecondsPerSecond + SampleRateHz - 1) / SampleRateHz;
+  const std::string when =
+      framesSinceChange < 0
+          ? "during the recording"
+          : std::to_string(framesSinceChange * MillisecondsPerSecond / SampleRateHz) +
+                " ms before the recording";
+  return "the tone changed " + when + " on " + device + "; it needs " + std::to_string(NeededMs) +
+         " ms to settle";
+}
+
 // Waits, bounded, for the recording asked for; its words, or none with the cause reported.
 std::vector<std::int32_t> AwaitRecording(SoundCard& card) {
   if (card.streamLost || card.stream->Stopped()) {
@@ -83,6 +99,11 @@ std::vector<std::int32_t> AwaitRecording(SoundCard& card) {
     }
     std::this_thread::sleep_for(PollInterval);
     state = path.State();
+  }
+  if (state == RecordingState::Unsettled) {
+    Report("recording refused: " +
+           UnsettledText(path.FramesSinceTonesChanged(), card.stream->Description()));
+    return {};
   }
   if (state == RecordingState::DropOut) {
     Report("recording refused: a drop-out (" + TroubleText(path.DropOutTrouble()) + ") on " +

@@ -20,10 +20,10 @@ constexpr double Rate = 24000.0;
 constexpr std::size_t Pairs = 4095;
 // The frames a recording's signal holds: its pairs and the tail after them.
 constexpr std::size_t Frames = Pairs + quorva_soundcard::TailFrames;
-constexpr std::size_t Settle = quorva_soundcard::SettleFrames;
 
 // SilentHead: the tone arrives 300 pairs late, as over a distance the loop latency leaves out;
-// SlowOnset: it rises to its level over about 1000 pairs, as a loudspeaker's and a room's do.
+// SlowOnset: it still rises to its level over the first 1000 pairs, as a path that settles more
+// slowly than the library waits for.
 enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead, SlowOnset };
 
 struct Case {
@@ -32,18 +32,15 @@ struct Case {
   double noiseRms;                // of the input, against a tone of peak 0.1
   Damage damage;
   bool broken;
-  std::size_t settling = 0;  // frames the tone may still settle in
-  std::size_t at = 2000;     // the damage's first pair
-  double gapFrames = 37;     // frames a gap skips
+  std::size_t at = 2000;  // the damage's first pair
+  double gapFrames = 37;  // frames a gap skips
 };
 
 // Channel 1's tone at peak 0.1 comes back on input 1 at half its level, 30 degrees late, on an
 // offset of 0.01; input 2 hears channel 2's tone alike.
 struct Recording {
   std::vector<float> played, recorded;
-  std::size_t settling;
-  explicit Recording(const Case& c)
-      : played(Frames * ChannelCount * 2), recorded(Frames * 2), settling(c.settling) {
+  explicit Recording(const Case& c) : played(Frames * ChannelCount * 2), recorded(Frames * 2) {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, c.noiseRms);
     const double frequency[ChannelCount] = {c.frequency1, c.frequency2};
@@ -70,7 +67,7 @@ struct Recording {
       }
     }
   }
-  RecordingSignal Signal() const { return {played, recorded, settling}; }
+  RecordingSignal Signal() const { return {played, recorded}; }
 };
 
 TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
@@ -89,19 +86,14 @@ TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
            Case{"gap at a low tone", 250, 0, 1e-4, Damage::Gap, true},
            Case{"repeated block", 1000, 0, 1e-4, Damage::RepeatBlock, true},
            Case{"muted block at two frequencies", 250, 6000, 1e-4, Damage::MuteBlock, true},
-           Case{"tone late at its switch, judged at once", 1000, 0, 1e-4, Damage::SilentHead, true},
-           Case{"tone late at its switch, settled", 1000, 0, 1e-4, Damage::SilentHead, false,
-                Settle},
-           Case{"slow onset, settled", 250, 0, 1e-4, Damage::SlowOnset, false, Settle},
-           Case{"muted block after settling", 1000, 0, 1e-4, Damage::MuteBlock, true, Settle},
-           Case{"muted block in the settling head, once the tone has arrived", 1000, 0, 1e-4,
-                Damage::MuteBlock, true, Settle, 500},
-           Case{"muted block across the end of the settling head", 1000, 0, 1e-4, Damage::MuteBlock,
-                true, Settle, 1000},
+           Case{"tone late at its switch", 1000, 0, 1e-4, Damage::SilentHead, true},
+           Case{"tone still rising", 250, 0, 1e-4, Damage::SlowOnset, true},
+           Case{"muted block near the start", 1000, 0, 1e-4, Damage::MuteBlock, true, 500},
+           Case{"muted first block", 1000, 0, 1e-4, Damage::MuteBlock, true, 0},
            // 100 frames at 250 Hz are 0.26 rad; only the tail shows a gap in the last pairs.
-           Case{"gap in the last pairs", 250, 0, 1e-4, Damage::Gap, true, Settle, Pairs - 5, 100},
-           Case{"gap in the last pair", 1000, 0, 1e-4, Damage::Gap, true, Settle, Pairs - 1},
-           Case{"settling to the end", 1000, 0, 1e-4, Damage::MuteBlock, false, Frames},
+           Case{"gap in the last pairs", 250, 0, 1e-4, Damage::Gap, true, Pairs - 5, 100},
+           Case{"gap in the last pair", 1000, 0, 1e-4, Damage::Gap, true, Pairs - 1},
+           Case{"gap near the start", 250, 0, 1e-4, Damage::Gap, true, 300, 100},
        }) {
     const Recording recording(c);
     const auto found = FindSignalBreak(recording.Signal());

@@ -115,6 +115,10 @@ class JackLoopback : public testing::Test {
     Send(101, {amplitude1, amplitude2});
   }
   static void Frequency(int channel, std::int32_t hz) { Send(channel == 1 ? 111 : 112, {hz}); }
+  // The wait after a change of the tones that a recording needs.
+  static void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(jackloop::SettleMs));
+  }
   // 201, its count and its words, as the test module reads them back.
   static std::vector<std::int32_t> Record() {
     SoundCard().tx(201, 0);
@@ -183,6 +187,7 @@ TEST_F(JackLoopback, TheLoopIsMadeOfJackConnections) {
 TEST_F(JackLoopback, AToneOnChannel1ReadsTheConfiguredLevelOnMicrophone1AndNothingOnMicrophone2) {
   Frequency(1, 750);
   Tone(10000, 0);
+  Settle();
   const auto words = Record();
   ASSERT_EQ(words.size(), 2u * Pairs);
   const simtest::LevelReading mic1(words, simtest::Microphone1);
@@ -200,7 +205,9 @@ TEST_F(JackLoopback, AToneOnChannel1ReadsTheConfiguredLevelOnMicrophone1AndNothi
 TEST_F(JackLoopback, TheLoopIsCleanItsThdIsThatOfAPureSine) {
   Frequency(1, 1500);
   Tone(10000, 0);
+  Settle();
   const auto words = Record();
+  ASSERT_EQ(words.size(), 2u * Pairs);
   const auto samples = Samples(words, simtest::Microphone1);
   const SineFit fit = FitSine(samples, 1500, Pairs);
   // What is left beside the sine is float rounding: far below -100 dB.
@@ -218,15 +225,19 @@ TEST_F(JackLoopback, TheLoopIsCleanItsThdIsThatOfAPureSine) {
 }
 
 TEST_F(JackLoopback, EachRecordingHoldsTheGeneratorFromItsRequest) {
-  // Switched on, switched to another frequency and switched off just before the request: the
-  // recording holds the new setting from its first pair, so the latency is accounted for.
+  // Switched on, switched to another frequency and switched off a settle before the request: the
+  // recording holds the new setting from its first pair.
   Frequency(1, 750);
   Tone(10000, 0);
+  Settle();
   auto words = Record();
+  ASSERT_EQ(words.size(), 2u * Pairs);
   const auto onset = FitSine(Samples(words, simtest::Microphone1), 750, 64);
   EXPECT_NEAR(LevelOfAmplitude(onset.amplitude), LoopLevelDbSpl, 0.01);
   Frequency(1, 1500);
+  Settle();
   words = Record();
+  ASSERT_EQ(words.size(), 2u * Pairs);
   const auto changed = FitSine(Samples(words, simtest::Microphone1), 1500, Pairs);
   EXPECT_LT(changed.residual / changed.amplitude, 1e-5) << "the old frequency at the head";
   // The phase of a 1500 Hz tone steps in whole sixteenths of a cycle per sample; from 750 Hz
@@ -237,7 +248,9 @@ TEST_F(JackLoopback, EachRecordingHoldsTheGeneratorFromItsRequest) {
     EXPECT_NEAR(steps, std::round(steps), 1e-3) << "phase " << fit.phaseCycles;
   }
   Tone(0, 0);
+  Settle();
   words = Record();
+  ASSERT_EQ(words.size(), 2u * Pairs);
   for (std::size_t word = 0; word < words.size(); ++word) ASSERT_EQ(words[word], 0) << word;
 }
 
@@ -245,7 +258,10 @@ TEST_F(JackLoopback, AWholeSweepIsFlat) {
   Tone(0, 10000);
   for (const int hz : {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 10000}) {
     Frequency(2, hz);
-    const auto fit = FitSine(Samples(Record(), simtest::Microphone2), hz, Pairs);
+    Settle();
+    const auto words = Record();
+    ASSERT_EQ(words.size(), 2u * Pairs) << hz << " Hz";
+    const auto fit = FitSine(Samples(words, simtest::Microphone2), hz, Pairs);
     EXPECT_NEAR(LevelOfAmplitude(fit.amplitude), LoopLevelDbSpl, 0.05) << hz << " Hz";
   }
 }

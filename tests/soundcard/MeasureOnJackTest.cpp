@@ -25,6 +25,8 @@ namespace {
 using jackloop::LoopLevelDbSpl;
 using jackloop::ServerVariable;
 
+const std::string SettleMs = std::to_string(jackloop::SettleMs);
+
 struct ChildRun {
   int exitCode = -1;
   bool ended = false;
@@ -121,9 +123,10 @@ class MeasureOnJack : public testing::Test {
 TEST_F(MeasureOnJack, AToneReadsTheConfiguredLevelOnTheChannelsOwnMicrophoneOnly) {
   for (const std::string channel : {"1", "2"}) {
     for (const std::string mic : {"1", "2"}) {
-      const ChildRun run = Measure({"tone", "--channel", channel, "--mic", mic, "--frequency",
-                                    "750", "--level", "90", "--settle-ms", "0", "--format", "csv"},
-                                   Server());
+      const ChildRun run =
+          Measure({"tone", "--channel", channel, "--mic", mic, "--frequency", "750", "--level",
+                   "90", "--settle-ms", SettleMs, "--format", "csv"},
+                  Server());
       ASSERT_TRUE(run.ended);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       const auto rows = CsvRows(run.out);
@@ -139,15 +142,39 @@ TEST_F(MeasureOnJack, AToneReadsTheConfiguredLevelOnTheChannelsOwnMicrophoneOnly
   }
 }
 
+// Without a settle the tone is switched on just before the recording, which would hold it still
+// arriving: refused with the cause, never read as a level.
+TEST_F(MeasureOnJack, ARecordingRightAfterATonesChangeIsRefusedWithItsCause) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"tone", "--channel", "1", "--frequency", "750", "--level", "90"},
+        std::vector<std::string>{"sweep", "--channel", "2", "--level", "90"}}) {
+    std::vector<std::string> unsettled = arguments;
+    unsettled.insert(unsettled.end(), {"--settle-ms", "0", "--format", "csv"});
+    const ChildRun run = Measure(unsettled, Server());
+    ASSERT_TRUE(run.ended) << arguments.front();
+    EXPECT_EQ(run.exitCode, 3) << arguments.front() << ": " << run.out;
+    EXPECT_LT(CsvRows(run.out).size(), 2u) << arguments.front() << ": " << run.out;
+    const std::size_t cause = run.err.find(
+        "QUORVADLL (sound card): recording refused: the tone "
+        "changed ");
+    ASSERT_NE(cause, std::string::npos) << arguments.front() << ": " << run.err;
+    EXPECT_NE(run.err.find(" ms before the recording on 'system' (JACK Audio Connection Kit); it "
+                           "needs 43 ms to settle\n",
+                           cause),
+              std::string::npos)
+        << arguments.front() << ": " << run.err;
+  }
+}
+
 TEST_F(MeasureOnJack, ASweepReadsAsTheIdealSimulatedDeviceDoes) {
-  const ChildRun run =
-      Measure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0", "--format", "csv"},
-              Server());
+  const ChildRun run = Measure(
+      {"sweep", "--channel", "1", "--level", "90", "--settle-ms", SettleMs, "--format", "csv"},
+      Server());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The same program on the simulator's flat, clean model: the readings differ by the phase the
   // recordings start at, a few hundredths of a dB off the bins.
   const pid_t simulated = Start({(TestBinDir() / "quorva-measure").string(), "sweep", "--channel",
-                                 "1", "--level", "90", "--settle-ms", "0", "--format", "csv"},
+                                 "1", "--level", "90", "--settle-ms", SettleMs, "--format", "csv"},
                                 TestBinDir(), {{"QUORVA_SIM_MODEL", "ideal"}}, folder_.Root());
   const ChildRun reference = Finish(simulated, std::chrono::seconds(60), folder_.Root());
   ASSERT_EQ(reference.exitCode, 0) << reference.err;
@@ -234,9 +261,10 @@ class OwnServer {
 TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording) {
   OwnServer server(24000, folder_.Root() / "server");
   ASSERT_TRUE(server.Running());
-  const pid_t measure =
-      StartMeasure({"sweep", "--channel", "1", "--level", "90", "--settle-ms", "0"}, server.Name());
-  // Some steps in: a sweep of eleven recordings takes about two seconds.
+  const pid_t measure = StartMeasure(
+      {"sweep", "--channel", "1", "--level", "90", "--settle-ms", SettleMs}, server.Name());
+  // Some steps in: a sweep of eleven recordings, each with its settle before and after, takes
+  // about four seconds.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   server.Kill();
   const auto killed = std::chrono::steady_clock::now();
@@ -256,9 +284,9 @@ TEST_F(MeasureOnJack, AServerKilledInTheMiddleOfASweepEndsItWithAFailedRecording
 TEST_F(MeasureOnJack, AServerAtAnotherRateLoadsNoProgram) {
   OwnServer server(48000, folder_.Root() / "server");
   ASSERT_TRUE(server.Running());
-  const ChildRun run =
-      Measure({"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", "0"},
-              server.Name());
+  const ChildRun run = Measure(
+      {"tone", "--channel", "1", "--frequency", "750", "--level", "90", "--settle-ms", SettleMs},
+      server.Name());
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_NE(run.err.find("QUORVADLL (sound card): cannot open 'system' (JACK Audio Connection "
@@ -319,19 +347,18 @@ TEST_F(MeasureOnJack, ThroughAFaultyClientInTheLoopNoRecordingReadsAsALevel) {
     std::vector<std::string> fault;
     bool refused;
   };
-  for (const Case& c : {Case{{"pass"}, false},
-                        Case{{"stall-before", "--ms", "15", "--every", "12"}, true},
-                        Case{{"stall-before", "--ms", "120", "--every", "12"}, true},
-                        Case{{"stall-after", "--ms", "30", "--every", "12"}, true},
-                        Case{{"mute", "--every", "12"}, true},
-                        Case{{"stale", "--every", "12"}, true},
-                        Case{{"jump", "--frames", "100", "--every", "12"}, true}}) {
+  for (const Case& c :
+       {Case{{"pass"}, false}, Case{{"stall-before", "--ms", "15", "--every", "12"}, true},
+        Case{{"stall-before", "--ms", "120", "--every", "12"}, true},
+        Case{{"stall-after", "--ms", "30", "--every", "12"}, true},
+        Case{{"mute", "--every", "12"}, true}, Case{{"stale", "--every", "12"}, true},
+        Case{{"jump", "--frames", "100", "--every", "12"}, true}}) {
     const std::string what = c.fault.front() + (c.fault.size() > 2 ? " " + c.fault[2] : "");
     FaultInTheLoop fault(c.fault, folder_.Root() / "fault");
     ASSERT_TRUE(fault.Ready()) << what;
     for (int recording = 0; recording < RecordingsEach; ++recording) {
       const ChildRun run = Measure({"tone", "--channel", "1", "--frequency", "1000", "--level",
-                                    "90", "--settle-ms", "0", "--format", "csv"},
+                                    "90", "--settle-ms", SettleMs, "--format", "csv"},
                                    Server());
       ASSERT_TRUE(run.ended) << what;
       if (c.refused) {

@@ -105,6 +105,9 @@ TEST_F(QuorvaTestOnJack, ARecordedToneIsDrawnAtTheLoopsLevelAboveTheFloor) {
   ASSERT_NO_FATAL_FAILURE(TypeInto(Edit1X, Edit1Y, ToneText));
   ASSERT_NO_FATAL_FAILURE(TypeInto(Edit2X, Edit2Y, LevelText));
   ClickClient(CheckBox1X, CheckBox1Y);
+  // A person presses "Record" some time after checking the box; the library refuses a recording
+  // made before the tone has settled.
+  QThread::msleep(jackloop::SettleMs);
   ClickClient(Button3X, Button3Y);
 
   const int toneBin = static_cast<int>(std::lround(ToneHz / analysis::BinWidthHz));

@@ -23,6 +23,8 @@ constexpr std::size_t Buffer = 64;
 constexpr std::size_t Pairs = 500;
 // Amplitude 10000 plays at half of full scale; full scale records a million words.
 constexpr SampleScale Scale{0.5 / 10000.0, 1.0e6};
+// Buffers that take the tones past their settling, so that a recording after them is made.
+constexpr int SettleBuffers = quorva_soundcard::SettleFrames / Buffer;
 // A float sample is exact to 2^-24 of full scale; the words to that and their rounding.
 constexpr double WordTolerance = 1.0e6 / (1 << 23) + 1.0;
 
@@ -47,6 +49,9 @@ class Loop {
     delayed_.insert(delayed_.end(), output.begin(), output.end());
     frames_ += static_cast<std::int64_t>(Buffer);
     return first;
+  }
+  void Settle() {
+    for (int buffer = 0; buffer < SettleBuffers; ++buffer) Run();
   }
   // Runs buffers until the recording asked for ends; the frame its request was taken at.
   std::int64_t Record() {
@@ -85,7 +90,7 @@ TEST(SignalPath, ARecordingHoldsTheGeneratorFromTheBufferItWasTakenIn) {
     Loop loop(latency, latency);
     loop.Path().SetTones(Tone(10000, 750, 5000, 1000));
     const std::int64_t toneFrame = loop.Run();
-    for (int buffer = 0; buffer < 7; ++buffer) loop.Run();
+    loop.Settle();
     const std::int64_t taken = loop.Record();
     ASSERT_EQ(loop.Path().State(), RecordingState::Done);
     const auto words = loop.Path().Words();
@@ -99,18 +104,21 @@ TEST(SignalPath, ARecordingHoldsTheGeneratorFromTheBufferItWasTakenIn) {
   }
 }
 
-TEST(SignalPath, TheToneSetJustBeforeTheRecordingFillsItFromItsFirstPair) {
+TEST(SignalPath, TheLoopLatencyKeepsTheOldToneOutOfTheRecording) {
   struct Case {
     std::int64_t latency, reported;
     bool headHoldsTheOldTone;
   };
-  // A latency under-reported leaves the old tone at the head; the right one never.
-  for (const Case& c : {Case{300, 300, false}, Case{300, 200, true}}) {
+  // The tone is switched off SettleFrames before the request: a latency under-reported by more
+  // than that leaves the old tone at the head; the right one never.
+  for (const Case& c : {Case{300, 300, false}, Case{1600, 200, true}}) {
     Loop loop(c.latency, c.reported);
     loop.Path().SetTones(Tone(10000, 1000));
-    for (int buffer = 0; buffer < 10; ++buffer) loop.Run();
+    for (int buffer = 0; buffer < 30; ++buffer) loop.Run();
     loop.Path().SetTones(Tone(0, 1000));
+    loop.Settle();
     loop.Record();
+    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
     const auto words = loop.Path().Words();
     bool silentHead = true;
     for (std::size_t pair = 0; pair < 50; ++pair)
@@ -123,11 +131,12 @@ TEST(SignalPath, PhaseContinuesAcrossRecordingsAndChangesOfFrequency) {
   Loop loop(256, 256);
   loop.Path().SetTones(Tone(10000, 750));
   const std::int64_t start = loop.Run();
+  loop.Settle();
   loop.Record();
   for (int buffer = 0; buffer < 3; ++buffer) loop.Run();
   loop.Path().SetTones(Tone(10000, 1100));
   const std::int64_t change = loop.Run();
-  for (int buffer = 0; buffer < 5; ++buffer) loop.Run();
+  loop.Settle();
   const std::int64_t taken = loop.Record();
   const auto words = loop.Path().Words();
   for (std::size_t pair = 0; pair < Pairs; ++pair) {
@@ -147,6 +156,8 @@ TEST(SignalPath, FrequenciesRepeatEverySampleRateAndANegativeOneInverts) {
     Loop reference(64, 64);
     tone.Path().SetTones(Tone(10000, c.frequency));
     reference.Path().SetTones(Tone(10000, c.same));
+    tone.Settle();
+    reference.Settle();
     tone.Record();
     reference.Record();
     const auto a = tone.Path().Words();
@@ -161,6 +172,7 @@ TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
   // 40000 asks for twice full scale: the output stops at full scale.
   Loop loop(64, 64);
   loop.Path().SetTones(Tone(40000, 6000));
+  loop.Settle();
   loop.Record();
   const auto words = loop.Path().Words();
   // 6000 Hz: every fourth sample is the peak.
@@ -200,6 +212,7 @@ TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesIt
                         Case{lastBuffer + 1, InputOverflow, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, 1000));
+    loop.Settle();
     loop.Run(c.troubledBuffer == -1 ? c.trouble : NoTrouble);
     loop.Path().RequestRecording();
     for (int buffer = 0; buffer <= lastBuffer + 1; ++buffer) {
@@ -229,7 +242,7 @@ TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
         Case{750, 10, 6, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, c.frequency));
-    for (int buffer = 0; buffer < 10; ++buffer) loop.Run();
+    loop.Settle();
     const auto ended = [&] {
       const RecordingState state = loop.Path().State();
       return state == RecordingState::Done || state == RecordingState::DropOut;
@@ -254,21 +267,40 @@ TEST(SignalPath, AMissingInputBufferIsADropOut) {
   EXPECT_EQ(path.DropOutTrouble(), quorva_soundcard::InputUnderflow);
 }
 
-}  // namespace
-
-TEST(SignalPath, ARecordingRightAfterATonesChangeIsJudgedOnlyOnceTheToneHasSettled) {
+TEST(SignalPath, ARecordingBeforeTheTonesHaveSettledIsRefusedWithTheTimeSinceTheirChange) {
   using namespace quorva_soundcard;
-  // 64-frame buffers: 20 of them are 1280 frames, more than SettleFrames.
+  // A change of the tones `buffersBefore` 64-frame buffers before the request, or `buffersInto`
+  // the recording; the frames from it to the recording's first, or none when it is made.
   struct Case {
-    int buffersBetween;  // from the change of the tones to the request
-    std::size_t settling;
+    int buffersBefore, buffersInto;
+    RecordingState state;
+    std::int64_t framesSinceChange;
   };
-  for (const Case& c : {Case{0, Pairs}, Case{20, 0}}) {
+  for (const Case& c : {Case{0, -1, RecordingState::Unsettled, 0},
+                        Case{SettleBuffers - 1, -1, RecordingState::Unsettled,
+                             SettleFrames - static_cast<std::int64_t>(Buffer)},
+                        Case{SettleBuffers, -1, RecordingState::Done, 0},
+                        Case{SettleBuffers, 3, RecordingState::Unsettled, -3 * 64}}) {
     Loop loop(64, 64);
     loop.Path().SetTones(Tone(10000, 1000));
-    for (int buffer = 0; buffer < c.buffersBetween; ++buffer) loop.Run();
-    loop.Record();
-    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
-    EXPECT_EQ(loop.Path().Signal().settlingFrames, c.settling) << c.buffersBetween;
+    for (int buffer = 0; buffer < c.buffersBefore; ++buffer) loop.Run();
+    loop.Path().RequestRecording();
+    for (int buffer = 0; loop.Path().State() == RecordingState::Requested ||
+                         loop.Path().State() == RecordingState::Running;
+         ++buffer) {
+      if (buffer == c.buffersInto) loop.Path().SetTones(Tone(10000, 1100));
+      loop.Run();
+    }
+    EXPECT_EQ(loop.Path().State(), c.state) << c.buffersBefore << ", " << c.buffersInto;
+    if (c.state == RecordingState::Unsettled) {
+      EXPECT_EQ(loop.Path().FramesSinceTonesChanged(), c.framesSinceChange);
+      EXPECT_TRUE(loop.Path().Words().empty());
+    }
   }
+  // The silence the program loads with needs no settling, even at the stream's start.
+  Loop loop(64, 64);
+  loop.Record();
+  EXPECT_EQ(loop.Path().State(), RecordingState::Done);
 }
+
+}  // namespace

@@ -63,8 +63,8 @@ TEST(SoundCardConfig, ARefusalNamesTheKeyAndWhyAndTheEndsOfARangeAreTaken) {
     EXPECT_EQ(std::string(error.what()),
               "input_db_spl_at_full_scale must be from 60 to 200 dB SPL, not 1e+308");
   }
-  const auto ends = ParseConfig(
-      R"({"input_db_spl_at_full_scale": 200, "output_dbfs_at_amplitude_10000": -120})");
+  const auto ends =
+      ParseConfig(R"({"input_db_spl_at_full_scale": 200, "output_dbfs_at_amplitude_10000": -120})");
   EXPECT_EQ(ends.inputDbSplAtFullScale, 200.0);
   EXPECT_EQ(ends.outputDbfsAtFullAmplitude, -120.0);
   EXPECT_EQ(ParseConfig(R"({"input_db_spl_at_full_scale": 60})").inputDbSplAtFullScale, 60.0);
