@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   std::ofstream(folder / "plan.json") << PlanText(bin / "Calib102.OUT");
 
   stationwindow::StationSetup setup;
-  setup.plan = station::ReadPlan((folder / "plan.json").string(), PlanRanges());
+  setup.plan = station::ReadPlan((folder / "plan.json").string(), measure::PlanRanges());
   setup.storeLocation = (folder / "results.sqlite").string();
   setup.station = "bench";
   double waits = 0.0;

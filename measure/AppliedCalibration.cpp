@@ -16,6 +16,8 @@
 #include "store/StoreFailure.h"
 #include "store/StoreLocation.h"
 
+namespace measure {
+
 namespace {
 
 constexpr double SecondsPerHour = 3600.0;
@@ -96,8 +98,9 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   std::error_code unreadable;
   // Reading creates no store: without one in the working directory the levels are as read. A
   // name there that is no store (a dangling link, a loop of links) is the store's failure.
-  if (!request.store && std::filesystem::symlink_status(store::DefaultStoreFile, unreadable).type() ==
-                            std::filesystem::file_type::not_found)
+  if (!request.store &&
+      std::filesystem::symlink_status(store::DefaultStoreFile, unreadable).type() ==
+          std::filesystem::file_type::not_found)
     return calibration;
   try {
     const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
@@ -169,3 +172,5 @@ std::vector<station::CorrectionUse> AppliedCorrections(const MicrophoneCalibrati
     if (calibration.correction) uses.push_back(*calibration.correction);
   return uses;
 }
+
+}  // namespace measure

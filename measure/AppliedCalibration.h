@@ -18,6 +18,8 @@ namespace store {
 class ResultsStore;
 }
 
+namespace measure {
+
 // Microphone 1 at index 0.
 using MicrophoneCalibrations = std::array<MicrophoneCalibration, station::MicrophoneCount>;
 
@@ -50,3 +52,5 @@ MicrophoneCalibrations PlanCalibrations(store::ResultsStore& results, const stat
 // What the run's record names of them: the checks, and the corrections.
 std::vector<station::CalibrationRecord> AppliedChecks(const MicrophoneCalibrations& calibrations);
 std::vector<station::CorrectionUse> AppliedCorrections(const MicrophoneCalibrations& calibrations);
+
+}  // namespace measure

@@ -11,6 +11,8 @@
 #include "device/ToneCommands.h"
 #include "measure/MeasurementRanges.h"
 
+namespace measure {
+
 namespace {
 
 // The options of tone and sweep, and which of the two takes each.
@@ -225,3 +227,5 @@ CorrectionOption ReadCorrectionOption(std::string_view option, const std::string
   correction.file = ReadFileName(option, text.substr(colon + 1));
   return correction;
 }
+
+}  // namespace measure

@@ -11,6 +11,8 @@
 #include "analysis/Sweep.h"
 #include "measure/OptionReader.h"
 
+namespace measure {
+
 enum class MeasureCommand { Tone, Sweep };
 enum class OutputFormat { Text, Csv, Json };
 
@@ -57,3 +59,5 @@ CorrectionOption ReadCorrectionOption(std::string_view option, const std::string
 // The synopsis shown after a wrong argument, and the whole help.
 std::string UsageText();
 std::string HelpText();
+
+}  // namespace measure

@@ -25,6 +25,8 @@
 #include "store/StoreFailure.h"
 #include "store/StoreLocation.h"
 
+namespace measure {
+
 namespace {
 
 // An offset limit above this would pass a microphone that reads nothing like it should.
@@ -260,3 +262,5 @@ int RunCalibrateCommand(const std::vector<std::string>& arguments) {
     return Ending(ExitDeviceFailure, failure.what(), CheckReleased);
   }
 }
+
+}  // namespace measure

@@ -12,6 +12,8 @@ namespace store {
 class ResultsStore;
 }
 
+namespace measure {
+
 // Sound calibrators play 94, 104 or 114 dB SPL; this admits every level a microphone of the
 // bench can read.
 inline constexpr double LowestReferenceDb = 40.0;
@@ -35,3 +37,5 @@ station::CalibratorCheck CheckAndKeepCalibrator(store::ResultsStore& results,
 // The arguments after `calibrate`; returns the exit code (ExitCalibrationRefused for a refused
 // check, which is kept all the same).
 int RunCalibrateCommand(const std::vector<std::string>& arguments);
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace measure {
+
 class CalibrationFailure : public std::runtime_error {
  public:
   CalibrationFailure(int exitCode, const std::string& what)
@@ -15,3 +17,5 @@ class CalibrationFailure : public std::runtime_error {
  private:
   int exitCode_;
 };
+
+}  // namespace measure

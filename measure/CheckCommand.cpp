@@ -9,6 +9,8 @@
 #include "measure/RunArguments.h"
 #include "station/PlanReader.h"
 
+namespace measure {
+
 namespace {
 
 constexpr const char* CheckCommandName = "check";
@@ -48,3 +50,5 @@ int RunCheckCommand(const std::vector<std::string>& arguments) {
     return Ending(failure.ExitCode(), failure.what(), "");
   }
 }
+
+}  // namespace measure

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+namespace measure {
+
 // True when the command line's first argument is check.
 bool IsCheckCommand(const std::vector<std::string>& arguments);
 
 // Runs the command (the arguments after its name) and returns the exit code.
 int RunCheckCommand(const std::vector<std::string>& arguments);
+
+}  // namespace measure

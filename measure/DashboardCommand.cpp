@@ -12,6 +12,8 @@
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
 
+namespace measure {
+
 namespace {
 
 constexpr std::string_view DashboardWord = "dashboard";
@@ -77,3 +79,5 @@ int RunDashboardCommand(const std::vector<std::string>& arguments) {
     return Ending(ExitStoreFailure, failure.what(), "");
   }
 }
+
+}  // namespace measure

@@ -8,6 +8,8 @@
 #include "measure/FileChecks.h"
 #include "platform/System.h"
 
+namespace measure {
+
 using conversions::ReadDecimalNumber;
 using device::CalibrationProgramName;
 using device::ChannelAmplitude;
@@ -82,3 +84,5 @@ void DeviceSession::Close() {
   QV_Close();
   open_ = false;
 }
+
+}  // namespace measure

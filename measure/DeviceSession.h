@@ -10,6 +10,8 @@
 
 #include "device/QuorvaDll.h"
 
+namespace measure {
+
 // The device or its program file cannot be used; what() says why.
 class DeviceFailure : public std::runtime_error {
  public:
@@ -61,3 +63,5 @@ class DeviceSession {
   std::array<ChannelState, 2> channels_;
   bool open_ = false;
 };
+
+}  // namespace measure

@@ -6,6 +6,8 @@
 #include "measure/ExitCodes.h"
 #include "measure/Interrupt.h"
 
+namespace measure {
+
 int Fail(int code, const std::string& message) {
   std::cerr << ProgramName << ": " << message << '\n';
   return code;
@@ -31,3 +33,5 @@ int WrongCommandLineEnding(const std::string& message, const std::string& usage,
   if (CaughtSignal() == 0) std::cerr << ProgramName << ": " << message << '\n' << usage;
   return Ending(ExitBadArguments, {}, released);
 }
+
+}  // namespace measure

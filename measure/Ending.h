@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace measure {
+
 // What a signal's message adds once a measurement has begun; the device is closed by then.
 inline constexpr std::string_view DeviceReleased = ": the tone is off and the device closed";
 
@@ -26,3 +28,5 @@ int HelpEnding(const std::string& help);
 // signal has come, whose own message Ending gives), and its exit code.
 int WrongCommandLineEnding(const std::string& message, const std::string& usage,
                            std::string_view released);
+
+}  // namespace measure

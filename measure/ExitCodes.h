@@ -1,6 +1,8 @@
 // What quorva-measure's exit code tells a script.
 #pragma once
 
+namespace measure {
+
 inline constexpr int ExitMeasured = 0;
 // A file refused before the device is touched (the DSP program file missing, not a regular file
 // or its path too long; an output file that is no regular file, or whose folder is missing or
@@ -23,3 +25,5 @@ inline constexpr int ExitCalibrationRefused = 6;
 inline constexpr int ExitCalibrationRequired = 7;
 // Ended by a signal (Ctrl+C is SIGINT, 2): 128 plus the first one's number, as shells report it.
 inline constexpr int ExitSignalBase = 128;
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include "measure/Interrupt.h"
 #include "platform/RegularFile.h"
 
+namespace measure {
+
 namespace {
 
 std::string Named(const NamedFile& file) {
@@ -85,3 +87,5 @@ void CommandOutputs::Write(const std::vector<std::string>& texts) const {
     throw FileRefused(NotRegular(outputs_[i], check.kind));
   }
 }
+
+}  // namespace measure

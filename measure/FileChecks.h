@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace measure {
+
 // A file refused; what() names it, its role and why.
 class FileRefused : public std::runtime_error {
  public:
@@ -55,3 +57,5 @@ class CommandOutputs {
  private:
   std::vector<NamedFile> outputs_;
 };
+
+}  // namespace measure

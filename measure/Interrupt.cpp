@@ -13,6 +13,8 @@
 #include <signal.h>
 #endif
 
+namespace measure {
+
 namespace {
 
 // Lock-free, so that the handler may store into it.
@@ -98,3 +100,5 @@ Interrupted::Interrupted() : std::runtime_error("interrupted") {}
 void StopIfInterrupted() {
   if (StopRequested()) throw Interrupted();
 }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace measure {
+
 // From now on every signal of EndingSignalList (those that end a program, without its own
 // faults) is noted instead. A blocking call that a signal interrupts returns with EINTR rather
 // than waiting on, so that no wait on a file or a pipe outlasts a signal.
@@ -33,3 +35,5 @@ class Interrupted : public std::runtime_error {
 
 // Throws Interrupted when a signal has been caught or a stop requested.
 void StopIfInterrupted();
+
+}  // namespace measure

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace measure {
+
 double MicrophoneCalibration::Level(double frequencyHz, double levelDbSpl) const {
   double corrected = levelDbSpl;
   if (check) corrected += check->offsetDb.value();
@@ -27,3 +29,5 @@ void CorrectSweep(const MicrophoneCalibration& calibration,
     entry.Level = calibration.Level(bin * analysis::BinWidthHz, *entry.Level);
   }
 }
+
+}  // namespace measure

@@ -12,6 +12,8 @@
 #include "analysis/Sweep.h"
 #include "station/Results.h"
 
+namespace measure {
+
 struct MicrophoneCalibration {
   // The check whose offset is added, and the correction curve whose value at a level's frequency
   // is added, as the outputs name them.
@@ -39,3 +41,5 @@ void CorrectSpectrum(const MicrophoneCalibration& calibration, analysis::SignalA
 // Each level at the centre frequency of its bin, as the spectrum it was read from.
 void CorrectSweep(const MicrophoneCalibration& calibration,
                   std::vector<analysis::SweepEntry>& entries);
+
+}  // namespace measure

@@ -3,6 +3,8 @@
 #include "measure/AppliedCalibration.h"
 #include "measure/ExitCodes.h"
 
+namespace measure {
+
 MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
   if (request.store || request.correction)
     throw CalibrationFailure(ExitBadArguments,
@@ -13,3 +15,5 @@ MeasurementCalibration MeasurementCalibrationOf(const MeasureRequest& request) {
 
 // Neither a store nor a correction file is read: both are refused.
 std::vector<NamedFile> CalibrationFilesOf(const MeasureRequest&) { return {}; }
+
+}  // namespace measure

@@ -5,6 +5,8 @@
 #include "analysis/Constants.h"
 #include "device/ToneCommands.h"
 
+namespace measure {
+
 // The tone's frequency, from the lowest the window sends to the highest whose bin lies in the
 // spectrum.
 inline constexpr double HighestFrequency = analysis::HighestBin * analysis::BinWidthHz;
@@ -13,3 +15,5 @@ inline constexpr double LowestToneLevel = 0;
 inline constexpr double LowestSweepLevel = 1;
 inline constexpr double HighestLevel = 100;
 inline constexpr double LongestSettleMs = 3600000;
+
+}  // namespace measure

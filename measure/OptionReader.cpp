@@ -5,6 +5,8 @@
 
 #include "conversions/Conversions.h"
 
+namespace measure {
+
 using conversions::DecimalReading;
 using conversions::FormatFixed;
 using conversions::ReadDecimalNumber;
@@ -114,3 +116,5 @@ std::string ReadFileName(std::string_view option, const std::string& text) {
   if (text.empty()) throw ArgumentError(std::string(option) + " needs a file name");
   return text;
 }
+
+}  // namespace measure

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace measure {
+
 // A command line that names nothing the program can do; what() says why.
 class ArgumentError : public std::runtime_error {
  public:
@@ -65,3 +67,5 @@ std::string ReadFileName(std::string_view option, const std::string& text);
 
 // A text quoted for a message.
 std::string Quoted(std::string_view text);
+
+}  // namespace measure

@@ -15,6 +15,8 @@
 #include "conversions/Conversions.h"
 #include "station/CalibrationText.h"
 
+namespace measure {
+
 using conversions::IntToStr;
 using conversions::RoundToInt;
 
@@ -265,3 +267,5 @@ std::string SpectrumCsv(const analysis::SignalArray& spectrum) {
   }
   return text.str();
 }
+
+}  // namespace measure

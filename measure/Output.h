@@ -12,6 +12,8 @@
 #include "measure/LevelCalibration.h"
 #include "measure/ToneMeasurement.h"
 
+namespace measure {
+
 // Text: the distortion line, the summary line and the stimulus bin's readout, as the window
 // shows them from top to bottom. CSV: a header and one row. JSON: one object on one line.
 // In JSON a number that is not finite or has no value is null, and the member "<name>_reason"
@@ -37,3 +39,5 @@ std::string SpectrumCsv(const analysis::SignalArray& spectrum);
 
 // The shortest text that reads back as exactly x.
 std::string NumberText(double x);
+
+}  // namespace measure

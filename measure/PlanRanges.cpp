@@ -4,6 +4,8 @@
 
 #include "measure/MeasurementRanges.h"
 
+namespace measure {
+
 namespace {
 
 // Repeats of one step: enough for a spread, few enough for a line.
@@ -20,3 +22,5 @@ station::MeasurementRanges PlanRanges() {
           static_cast<std::int32_t>(LongestSettleMs),
           MostRepeats};
 }
+
+}  // namespace measure

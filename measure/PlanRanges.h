@@ -4,4 +4,8 @@
 
 #include "station/PlanReader.h"
 
+namespace measure {
+
 station::MeasurementRanges PlanRanges();
+
+}  // namespace measure

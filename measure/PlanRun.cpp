@@ -9,6 +9,8 @@
 #include "measure/ToneMeasurement.h"
 #include "station/JsonFields.h"
 
+namespace measure {
+
 namespace {
 
 analysis::DistortionKind KindOf(station::DistortionMode mode) {
@@ -84,3 +86,5 @@ std::string DeviceLibraryVersion() {
   const char* text = QV_DLLVer();
   return text == nullptr ? std::string() : std::string(text);
 }
+
+}  // namespace measure

@@ -7,6 +7,8 @@
 #include "measure/RecordingAnalysis.h"
 #include "station/Measurement.h"
 
+namespace measure {
+
 class DeviceMeasurement : public station::Measurement {
  public:
   // Measures on the open `device`, in `arrays`, each microphone's levels calibrated.
@@ -31,3 +33,5 @@ station::RunIdentity PlanRunIdentity(const station::Plan& plan,
 
 // The device library's version text, or empty when it gives none.
 std::string DeviceLibraryVersion();
+
+}  // namespace measure

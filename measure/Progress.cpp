@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+namespace measure {
+
 namespace {
 
 bool StandardErrorIsTerminal() {
@@ -32,3 +34,5 @@ void ProgressLine::Show(const std::string& text) {
   std::fflush(stderr);
   shown_ = text.size();
 }
+
+}  // namespace measure

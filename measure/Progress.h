@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace measure {
+
 class ProgressLine {
  public:
   ProgressLine();
@@ -18,3 +20,5 @@ class ProgressLine {
   bool terminal_;
   std::string::size_type shown_ = 0;
 };
+
+}  // namespace measure

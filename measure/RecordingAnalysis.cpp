@@ -4,6 +4,8 @@
 
 #include "device/ReadBack.h"
 
+namespace measure {
+
 RecordingFailure::RecordingFailure(std::int32_t reportedBytes)
     : std::runtime_error("the recording failed: the device reported " +
                          std::to_string(reportedBytes) + " bytes, not one complete sample pair") {}
@@ -22,3 +24,5 @@ void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone) {
       microphone == Microphone1 ? analysis::Microphone::One : analysis::Microphone::Two,
       arrays.Signals());
 }
+
+}  // namespace measure

@@ -9,6 +9,8 @@
 #include "analysis/RecordingReading.h"
 #include "device/QuorvaDll.h"
 
+namespace measure {
+
 // The arrays of one reading, as the window keeps them: the words read back, both microphones'
 // signals, the analysed one (transformed in place) and its samples as recorded, its level
 // spectrum and the working copy the total distortion sorts.
@@ -37,3 +39,5 @@ class RecordingFailure : public std::runtime_error {
 // Records, reads back and fills `arrays` from microphone `microphone` (1 or 2); throws
 // RecordingFailure and leaves them as they were when the device reports no complete pair.
 void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone);
+
+}  // namespace measure

@@ -10,6 +10,8 @@
 #include "measure/Arguments.h"
 #include "measure/ResultsCommands.h"
 
+namespace measure {
+
 namespace {
 
 struct CommandSpec {
@@ -237,3 +239,5 @@ Exit codes:
        of an older schema version is read after `quorva-measure store init`
 )";
 }
+
+}  // namespace measure

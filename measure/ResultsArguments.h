@@ -9,6 +9,8 @@
 
 #include "store/ResultsStore.h"
 
+namespace measure {
+
 // The runs `results list` prints at most unless told.
 inline constexpr std::int64_t DefaultListLimit = 100;
 
@@ -22,7 +24,7 @@ struct ResultsRequest {
   std::string store = store::DefaultStoreFile;
   store::RunFilter filter;
   store::RunPage page{std::nullopt, DefaultListLimit};  // list
-  store::RunId run = 0;                                  // show
+  store::RunId run = 0;                                 // show
   ExportFormat format = ExportFormat::Csv;
   StatsFormat statsFormat = StatsFormat::Text;
 };
@@ -32,3 +34,5 @@ ResultsRequest ParseResultsCommandLine(const std::vector<std::string>& arguments
 
 std::string ResultsUsageText();
 std::string ResultsHelpText();
+
+}  // namespace measure

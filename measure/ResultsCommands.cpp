@@ -24,6 +24,8 @@
 #include "store/StoreFailure.h"
 #include "store/StoredNames.h"
 
+namespace measure {
+
 namespace {
 
 // Decimals of the values a person reads in `results show` and `calibrations list`; the export
@@ -205,3 +207,5 @@ int RunResultsCommand(const std::vector<std::string>& arguments) {
     return Ending(ExitStoreFailure, failure.what(), "");
   }
 }
+
+}  // namespace measure

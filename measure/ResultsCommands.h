@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace measure {
+
 // The first words of these commands.
 inline constexpr std::string_view ResultsWord = "results";
 inline constexpr std::string_view CalibrationsWord = "calibrations";
@@ -20,3 +22,5 @@ inline bool IsResultsCommandLine(const std::vector<std::string>& arguments) {
 
 // The arguments after the program's name, of a results command line.
 int RunResultsCommand(const std::vector<std::string>& arguments);
+
+}  // namespace measure

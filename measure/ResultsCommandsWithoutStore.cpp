@@ -3,7 +3,11 @@
 #include "measure/ExitCodes.h"
 #include "measure/ResultsCommands.h"
 
+namespace measure {
+
 int RunResultsCommand(const std::vector<std::string>& arguments) {
   return Ending(ExitStoreFailure,
                 arguments.front() + ": this build of quorva-measure has no results store", "");
 }
+
+}  // namespace measure

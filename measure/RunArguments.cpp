@@ -9,6 +9,8 @@
 #include "station/Mask.h"
 #include "station/TypedText.h"
 
+namespace measure {
+
 namespace {
 
 // k and the floor: a mask wider than this many deviations or dB tells nothing of a unit.
@@ -173,3 +175,5 @@ Exit codes:
        129 for SIGHUP; the tone is off, the device closed and the run kept without a verdict
 )";
 }
+
+}  // namespace measure

@@ -8,6 +8,8 @@
 
 #include "measure/Arguments.h"
 
+namespace measure {
+
 struct RunRequest {
   std::string planFile;
   std::string serial;
@@ -51,3 +53,5 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments, bool
 
 std::string RunUsageText();
 std::string RunHelpText();
+
+}  // namespace measure

@@ -10,6 +10,8 @@
 #include "station/JunitReport.h"
 #include "station/TextReport.h"
 
+namespace measure {
+
 namespace {
 
 // A report file a run may write: the option that names it, its role in messages, its report.
@@ -88,3 +90,5 @@ void RunOutputs::RunFinished(const station::RunResult& run) {
   }
   files_.Write(texts);
 }
+
+}  // namespace measure

@@ -17,6 +17,8 @@
 #include "station/RunObserver.h"
 #include "store/StoreRunObserver.h"
 
+namespace measure {
+
 // The report files `request` asks for, in the order RunOutputs writes them.
 std::vector<NamedFile> ReportFiles(const RunRequest& request);
 
@@ -53,3 +55,5 @@ class RunOutputs final : public station::RunObserver {
   std::vector<station::ReportObserver> reportFiles_;  // in the order of ReportFiles
   std::optional<RunOutputFailure> failure_;
 };
+
+}  // namespace measure

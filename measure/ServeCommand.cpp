@@ -15,6 +15,8 @@
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
 
+namespace measure {
+
 namespace {
 
 // How often the waiting thread looks for a signal.
@@ -120,9 +122,11 @@ int RunServeCommand(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+}  // namespace measure
+
 extern "C" int quorva_measure_serve(int count, const char* const* arguments) {
   // The module's copy of the caught signal is the one its waits and its ending read: its handler
   // takes over from the program's here, and one held back while the module was opened comes now.
-  CatchInterrupts();
-  return RunServeCommand({arguments, arguments + count});
+  measure::CatchInterrupts();
+  return measure::RunServeCommand({arguments, arguments + count});
 }

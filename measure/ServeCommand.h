@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace measure {
+
 inline constexpr std::string_view ServeWord = "serve";
 
 inline bool IsServeCommand(const std::vector<std::string>& arguments) {
@@ -17,6 +19,8 @@ inline bool IsServeCommand(const std::vector<std::string>& arguments) {
 // The module's file, beside the program, and its entry's name.
 inline constexpr const char* ServeModuleFile = "quorva-measure-serve.so";
 inline constexpr const char* ServeEntryName = "quorva_measure_serve";
+
+}  // namespace measure
 
 // The module's entry: the `count` arguments after the program's name; returns the exit code. The
 // program holds back the ending signals until the module catches them itself.

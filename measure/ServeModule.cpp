@@ -9,6 +9,8 @@
 #include "platform/EndingSignalList.h"
 #include "platform/ProgramModule.h"
 
+namespace measure {
+
 namespace {
 
 // The ending signals held back while the module is opened, so that one that comes then waits for
@@ -57,3 +59,5 @@ int RunServeModule(const std::vector<std::string>& arguments) {
   return Ending(ExitStoreFailure,
                 "serve needs its module, installed beside the program: " + missing, "");
 }
+
+}  // namespace measure

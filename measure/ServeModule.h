@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace measure {
+
 // The arguments after the program's name, the first `serve`; returns the exit code: the
 // module's, or 5 (ExitStoreFailure) when the module cannot be opened.
 int RunServeModule(const std::vector<std::string>& arguments);
+
+}  // namespace measure

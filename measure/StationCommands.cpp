@@ -22,6 +22,8 @@
 #include "store/StoreFailure.h"
 #include "store/StoreLocation.h"
 
+namespace measure {
+
 namespace {
 
 constexpr const char* RunCommand = "run";
@@ -50,8 +52,8 @@ int RunPlanCommand(const RunRequest& request) {
   // Before the device too: a plan whose check is missing or stale is refused unmeasured.
   const MicrophoneCalibrations calibrations =
       PlanCalibrations(*results, plan, request.corrections, station::UtcNow());
-  station::RunIdentity identity = PlanRunIdentity(plan, calibrations, request.serial,
-                                                  request.operatorName, request.station);
+  station::RunIdentity identity =
+      PlanRunIdentity(plan, calibrations, request.serial, request.operatorName, request.station);
   // Large arrays, off the stack.
   const auto arrays = std::make_unique<RecordingArrays>();
   DeviceSession device(plan.programFile);
@@ -141,3 +143,5 @@ int RunStationCommand(const std::vector<std::string>& arguments) {
     return Ending(ExitDeviceFailure, failure.what(), released);
   }
 }
+
+}  // namespace measure

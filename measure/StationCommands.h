@@ -9,6 +9,8 @@
 #include "measure/FileChecks.h"
 #include "station/Plan.h"
 
+namespace measure {
+
 // True when the command line's first argument is run or mask.
 bool IsStationCommand(const std::vector<std::string>& arguments);
 
@@ -20,3 +22,5 @@ int RunStationCommand(const std::vector<std::string>& arguments);
 // correction files.
 std::vector<NamedFile> RunFiles(const std::string& storeLocation, const station::Plan& plan,
                                 const std::vector<CorrectionOption>& corrections);
+
+}  // namespace measure

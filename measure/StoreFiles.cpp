@@ -6,6 +6,8 @@
 
 #include "store/StoreLocation.h"
 
+namespace measure {
+
 namespace {
 
 struct Companion {
@@ -43,3 +45,5 @@ std::vector<NamedFile> StoreFiles(const std::string& location) {
     files.push_back({JournalPath(parsed.file, companion.suffix), companion.role});
   return files;
 }
+
+}  // namespace measure

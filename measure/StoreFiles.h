@@ -6,6 +6,10 @@
 
 #include "measure/FileChecks.h"
 
+namespace measure {
+
 // For an SQLite store at `location`: the database and the -wal, -shm and -journal files SQLite
 // makes beside it, whether there yet or not. None for a PostgreSQL server's.
 std::vector<NamedFile> StoreFiles(const std::string& location);
+
+}  // namespace measure

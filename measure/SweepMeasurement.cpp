@@ -6,6 +6,8 @@
 #include "measure/DeviceSession.h"
 #include "measure/Interrupt.h"
 
+namespace measure {
+
 namespace {
 
 void Settle(int ms) {
@@ -47,3 +49,5 @@ std::vector<analysis::SweepEntry> MeasureSweep(const MeasureRequest& request,
   device.Close();
   return entries;
 }
+
+}  // namespace measure

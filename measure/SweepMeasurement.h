@@ -10,6 +10,8 @@
 #include "measure/Arguments.h"
 #include "measure/RecordingAnalysis.h"
 
+namespace measure {
+
 // Called before each step with the step (from 1) and its frequency.
 using StepStarted = std::function<void(std::int32_t step, double frequency)>;
 
@@ -30,3 +32,5 @@ std::vector<analysis::SweepEntry> SweepOnDevice(DeviceSession& device,
 std::vector<analysis::SweepEntry> MeasureSweep(const MeasureRequest& request,
                                                RecordingArrays& arrays,
                                                const StepStarted& stepStarted);
+
+}  // namespace measure

@@ -10,6 +10,8 @@
 #include "measure/DeviceSession.h"
 #include "measure/Interrupt.h"
 
+namespace measure {
+
 ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
                      const MicrophoneCalibration& calibration) {
   ToneReading reading;
@@ -58,3 +60,5 @@ ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays,
   }
   return ReadTone(request, arrays, calibration);
 }
+
+}  // namespace measure

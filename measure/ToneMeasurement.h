@@ -9,6 +9,8 @@
 #include "measure/LevelCalibration.h"
 #include "measure/RecordingAnalysis.h"
 
+namespace measure {
+
 // The readouts of the level spectrum in `arrays.spectrum`, as the window shows them.
 struct ToneReading {
   analysis::SpectralMaximum maximum;
@@ -40,3 +42,5 @@ ToneReading ReadTone(const MeasureRequest& request, RecordingArrays& arrays,
 // RecordingFailure or Interrupted, with the tone off and the device closed.
 ToneReading MeasureTone(const MeasureRequest& request, RecordingArrays& arrays,
                         const MicrophoneCalibration& calibration);
+
+}  // namespace measure

@@ -28,6 +28,8 @@
 #include "measure/ServeModule.h"
 #endif
 
+namespace measure {
+
 namespace {
 
 constexpr const char* SpectrumFileRole = "spectrum file";
@@ -71,17 +73,12 @@ int Measure(MeasureRequest request) {
   return Ending(ExitMeasured);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // First, so that no signal finds the default that would end the program with the tone on.
-  CatchInterrupts();
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+// The command line after the program's name; returns the exit code.
+int Run(const std::vector<std::string>& arguments) {
 #if defined(QUORVA_STATION_COMMANDS)
   // The production test's commands have options and exit codes of their own.
   if (IsStationCommand(arguments)) return RunStationCommand(arguments);
-  if (IsCheckCommand(arguments))
-    return RunCheckCommand({arguments.begin() + 1, arguments.end()});
+  if (IsCheckCommand(arguments)) return RunCheckCommand({arguments.begin() + 1, arguments.end()});
 #endif
 #if defined(QUORVA_LINE_VIEW)
   if (IsServeCommand(arguments)) return RunServeModule(arguments);
@@ -111,4 +108,14 @@ int main(int argc, char** argv) {
   } catch (const CalibrationFailure& failure) {
     return Ending(failure.ExitCode(), failure.what());
   }
+}
+
+}  // namespace
+
+}  // namespace measure
+
+int main(int argc, char** argv) {
+  // First, so that no signal finds the default that would end the program with the tone on.
+  measure::CatchInterrupts();
+  return measure::Run({argv + (argc > 0 ? 1 : 0), argv + argc});
 }

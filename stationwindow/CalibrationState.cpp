@@ -45,8 +45,8 @@ CalibrationState CalibrationStateOf(store::ResultsStore& results, const station:
   }
   // The run's own rule decides; its message names the microphone and what it lacks.
   try {
-    PlanCalibrations(results, plan, {}, station::UtcText(now));
-  } catch (const CalibrationFailure& failure) {
+    measure::PlanCalibrations(results, plan, {}, station::UtcText(now));
+  } catch (const measure::CalibrationFailure& failure) {
     state.blocked = failure.what();
   }
   return state;

@@ -46,11 +46,11 @@ std::optional<station::CalibratorCheckSettings> AskCalibratorCheck(QWidget* pare
   instruct();
   QObject::connect(chosen, &QSpinBox::valueChanged, &dialog, instruct);
   auto* level = new QDoubleSpinBox(&dialog);
-  level->setRange(LowestReferenceDb, HighestReferenceDb);
+  level->setRange(measure::LowestReferenceDb, measure::HighestReferenceDb);
   level->setValue(UsualCalibratorDb);
   level->setSuffix(" dB SPL");
   auto* frequency = new QDoubleSpinBox(&dialog);
-  frequency->setRange(device::LowestFrequency, HighestCalibratorHz);
+  frequency->setRange(device::LowestFrequency, measure::HighestCalibratorHz);
   frequency->setValue(station::DefaultCalibratorFrequencyHz);
   frequency->setSuffix(" Hz");
   auto* calibrator = new QLineEdit(&dialog);

@@ -16,25 +16,27 @@ GuidedCheckEnding RunGuidedCheck(const std::string& storeLocation,
                                  const station::CalibratorCheckSettings& settings,
                                  const std::string& programFile) {
   try {
-    CheckFileToRead({programFile, ProgramFileRole});
+    measure::CheckFileToRead({programFile, measure::ProgramFileRole});
     // Opened before the device: a check that cannot be kept is not made.
     const std::unique_ptr<store::ResultsStore> results =
-        store::ResultsStore::Open(storeLocation, store::StoreAccess::Write, StopRequested);
+        store::ResultsStore::Open(storeLocation, store::StoreAccess::Write, measure::StopRequested);
     GuidedCheckEnding ending{
-        CheckAndKeepCalibrator(*results, settings, DefaultCalibratorReadings, programFile), ""};
+        measure::CheckAndKeepCalibrator(*results, settings, measure::DefaultCalibratorReadings,
+                                        programFile),
+        ""};
     if (ending.check->refusal)
       ending.message = "check " + std::to_string(ending.check->record.id) +
                        " refused (kept as refused): " + ending.check->record.refusal;
     return ending;
-  } catch (const Interrupted&) {
+  } catch (const measure::Interrupted&) {
     return {std::nullopt, "stopped: no check is kept"};
   } catch (const store::StoreFailure& failure) {
     return {std::nullopt, failure.what()};
-  } catch (const RecordingFailure& failure) {
+  } catch (const measure::RecordingFailure& failure) {
     return {std::nullopt, std::string(failure.what()) + "; no check is kept"};
-  } catch (const DeviceFailure& failure) {
+  } catch (const measure::DeviceFailure& failure) {
     return {std::nullopt, failure.what()};
-  } catch (const FileRefused& failure) {
+  } catch (const measure::FileRefused& failure) {
     return {std::nullopt, failure.what()};
   }
 }

@@ -11,7 +11,7 @@ namespace stationwindow {
 
 namespace {
 
-constexpr std::array<OptionSpec, 6> Options = {{
+constexpr std::array<measure::OptionSpec, 6> Options = {{
     {"--station"},
     {"--store"},
     {"--operator"},
@@ -25,29 +25,32 @@ constexpr std::array<OptionSpec, 6> Options = {{
 StationArguments ReadStationArguments(const std::vector<std::string>& arguments, bool& help) {
   StationArguments read;
   read.store = store::DefaultStoreFile;
-  help = HelpAsked(arguments);
+  help = measure::HelpAsked(arguments);
   if (help) return read;
-  const GivenArguments given = ReadArguments(arguments, Options, [](const std::string& name) {
-    return "QuorvaStation takes no option '" + name + "'";
-  });
+  const measure::GivenArguments given = ReadArguments(
+      arguments, Options,
+      [](const std::string& name) { return "QuorvaStation takes no option '" + name + "'"; });
   if (given.positional.size() > 1)
-    throw ArgumentError("QuorvaStation takes one plan, not '" + given.positional[1] + "' too");
-  if (!given.positional.empty()) read.planFile = ReadFileName("the plan", given.positional[0]);
+    throw measure::ArgumentError("QuorvaStation takes one plan, not '" + given.positional[1] +
+                                 "' too");
+  if (!given.positional.empty())
+    read.planFile = measure::ReadFileName("the plan", given.positional[0]);
   for (const auto& [name, value] : given.options) {
-    if (name == "--station") read.station = PersonText(name, value);
-    if (name == "--operator") read.operatorName = PersonText(name, value);
+    if (name == "--station") read.station = measure::PersonText(name, value);
+    if (name == "--operator") read.operatorName = measure::PersonText(name, value);
     if (name == "--store") {
-      if (value.empty()) throw ArgumentError("--store needs a file name or a postgresql:// URI");
+      if (value.empty())
+        throw measure::ArgumentError("--store needs a file name or a postgresql:// URI");
       read.store = value;
     }
     if (name == "--shift-start") {
       read.shiftStartUtc = store::ParseFilterTime(value, store::FilterBound::Lower);
       if (!read.shiftStartUtc)
-        throw ArgumentError("--shift-start: " + Quoted(value) +
-                            " is no date (YYYY-MM-DD) or UTC time (YYYY-MM-DDTHH:MM:SSZ)");
+        throw measure::ArgumentError("--shift-start: " + measure::Quoted(value) +
+                                     " is no date (YYYY-MM-DD) or UTC time (YYYY-MM-DDTHH:MM:SSZ)");
     }
-    if (name == "--junit-folder") read.junitFolder = ReadFileName(name, value);
-    if (name == "--report-folder") read.reportFolder = ReadFileName(name, value);
+    if (name == "--junit-folder") read.junitFolder = measure::ReadFileName(name, value);
+    if (name == "--report-folder") read.reportFolder = measure::ReadFileName(name, value);
   }
   return read;
 }

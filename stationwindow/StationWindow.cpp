@@ -149,7 +149,7 @@ StationWindow::StationWindow(StationSetup setup, std::string operatorName,
 
 StationWindow::~StationWindow() {
   if (worker_.joinable()) {
-    RequestStop();
+    measure::RequestStop();
     worker_.join();
   }
 }
@@ -325,7 +325,7 @@ void StationWindow::StartRun(const std::string& serial) {
   checkButton_->setEnabled(false);
   progressTimer_.start();
   // Withdrawn here, before the thread starts, so that an abort the moment it starts is not lost.
-  WithdrawStopRequest();
+  measure::WithdrawStopRequest();
   worker_ = std::thread([this, serial, setup = setup_, name = operator_] {
     PostedEvents events(
         this, [this](std::int32_t index) { StepStarted(index); },
@@ -388,14 +388,14 @@ void StationWindow::WorkerDone() {
 
 void StationWindow::Abort() {
   if (!Busy()) return;
-  RequestStop();
+  measure::RequestStop();
   runningLabel_->setText("Aborting: the tone goes off and the device is closed");
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {
   // The run ends as after an abort: tone off, device closed, the run incomplete in the store.
   if (Busy()) {
-    RequestStop();
+    measure::RequestStop();
     worker_.join();
   }
   event->accept();
@@ -440,7 +440,7 @@ void StationWindow::GuideCalibratorCheck() {
   checkButton_->setEnabled(false);
   runningLabel_->setText(
       QString("Checking microphone %1 with the calibrator").arg(settings.microphone));
-  WithdrawStopRequest();
+  measure::WithdrawStopRequest();
   worker_ = std::thread([this, settings, location = setup_.storeLocation,
                          program = setup_.plan.programFile] {
     const GuidedCheckEnding ending = RunGuidedCheck(location, settings, program);
@@ -491,8 +491,8 @@ void StationWindow::RefreshFromStore() {
 
 store::ResultsStore& StationWindow::Queries() {
   if (!queries_)
-    queries_ =
-        store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write, StopRequested);
+    queries_ = store::ResultsStore::Open(setup_.storeLocation, store::StoreAccess::Write,
+                                         measure::StopRequested);
   return *queries_;
 }
 

@@ -73,12 +73,13 @@ UnitEnding StationError(const std::string& message) {
   return {UnitEndingKind::StationError, std::nullopt, message};
 }
 
-std::vector<NamedFile> ReportOutputs(const StationSetup& setup, const station::RunIdentity& id) {
+std::vector<measure::NamedFile> ReportOutputs(const StationSetup& setup,
+                                              const station::RunIdentity& id) {
   const auto taken = [](const std::filesystem::path& path) {
     std::error_code unreadable;
     return std::filesystem::exists(std::filesystem::symlink_status(path, unreadable));
   };
-  std::vector<NamedFile> outputs;
+  std::vector<measure::NamedFile> outputs;
   if (setup.junitFolder)
     outputs.push_back(
         {ReportPath(*setup.junitFolder, id.serial, id.startUtc, "xml", taken).string(), JunitRole});
@@ -93,21 +94,21 @@ UnitEnding Run(const StationSetup& setup, const std::string& serial,
                const std::string& operatorName, UnitRunEvents& events) {
   const station::Plan& plan = setup.plan;
   // Opened before the device: a store that cannot be written fails the run unmeasured.
-  const std::unique_ptr<store::ResultsStore> results =
-      store::ResultsStore::Open(setup.storeLocation, store::StoreAccess::Write, StopRequested);
+  const std::unique_ptr<store::ResultsStore> results = store::ResultsStore::Open(
+      setup.storeLocation, store::StoreAccess::Write, measure::StopRequested);
   store::StoreRunObserver storing(*results);
   TellingObserver observer(storing, events);
-  const MicrophoneCalibrations calibrations =
-      PlanCalibrations(*results, plan, {}, station::UtcNow());
+  const measure::MicrophoneCalibrations calibrations =
+      measure::PlanCalibrations(*results, plan, {}, station::UtcNow());
   station::RunIdentity identity =
-      PlanRunIdentity(plan, calibrations, serial, operatorName, setup.station);
-  const auto arrays = std::make_unique<RecordingArrays>();
+      measure::PlanRunIdentity(plan, calibrations, serial, operatorName, setup.station);
+  const auto arrays = std::make_unique<measure::RecordingArrays>();
   station::RunResult run;
   {
-    DeviceSession device(plan.programFile);
-    identity.deviceLibraryVersion = DeviceLibraryVersion();
+    measure::DeviceSession device(plan.programFile);
+    identity.deviceLibraryVersion = measure::DeviceLibraryVersion();
     identity.startUtc = station::UtcNow();
-    DeviceMeasurement onDevice(device, *arrays, calibrations);
+    measure::DeviceMeasurement onDevice(device, *arrays, calibrations);
     TellingMeasurement measurement(onDevice, events);
     run = station::RunPlan(plan, identity, measurement, observer, {}, station::UtcNow);
     device.Close();
@@ -116,15 +117,15 @@ UnitEnding Run(const StationSetup& setup, const std::string& serial,
   if (storing.Failure()) return StationError("the results store failed: " + *storing.Failure());
   UnitEnding ending{UnitEndingKind::Verdict, run, ""};
   try {
-    const CommandOutputs files(ReportOutputs(setup, run.identity),
-                               RunFiles(setup.storeLocation, plan, {}));
+    const measure::CommandOutputs files(ReportOutputs(setup, run.identity),
+                                        measure::RunFiles(setup.storeLocation, plan, {}));
     std::vector<std::string> texts;
     if (setup.junitFolder) texts.push_back(station::JunitXml(run));
     if (setup.reportFolder) texts.push_back(station::HtmlPage(run));
     files.Write(texts);
-  } catch (const FileRefused& refused) {
+  } catch (const measure::FileRefused& refused) {
     ending.message = std::string("the reports are not written: ") + refused.what();
-  } catch (const Interrupted&) {
+  } catch (const measure::Interrupted&) {
     // The verdict is kept; only its reports were stopped.
     ending.message = "the reports are not written: the station was stopped";
   }
@@ -137,17 +138,17 @@ UnitEnding RunUnit(const StationSetup& setup, const std::string& serial,
                    const std::string& operatorName, UnitRunEvents& events) {
   try {
     return Run(setup, serial, operatorName, events);
-  } catch (const Interrupted&) {
+  } catch (const measure::Interrupted&) {
     return {UnitEndingKind::Aborted, std::nullopt, ""};
   } catch (const store::StoreFailure& failure) {
     return StationError(failure.what());
-  } catch (const RecordingFailure& failure) {
+  } catch (const measure::RecordingFailure& failure) {
     return StationError(failure.what());
-  } catch (const DeviceFailure& failure) {
+  } catch (const measure::DeviceFailure& failure) {
     return StationError(failure.what());
-  } catch (const CalibrationFailure& failure) {
+  } catch (const measure::CalibrationFailure& failure) {
     return StationError(failure.what());
-  } catch (const FileRefused& failure) {
+  } catch (const measure::FileRefused& failure) {
     return StationError(failure.what());
   }
 }

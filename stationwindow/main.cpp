@@ -64,25 +64,25 @@ int main(int argc, char** argv) {
     given = stationwindow::ReadStationArguments(arguments, help);
     if (help) {
       std::cout << stationwindow::StationUsage();
-      return ExitMeasured;
+      return measure::ExitMeasured;
     }
-  } catch (const ArgumentError& error) {
+  } catch (const measure::ArgumentError& error) {
     std::cerr << "QuorvaStation: " << error.what() << '\n' << stationwindow::StationUsage();
-    return ExitBadArguments;
+    return measure::ExitBadArguments;
   }
   if (!given.planFile) {
     const QString chosen =
         QFileDialog::getOpenFileName(nullptr, "Test plan", {}, "Test plans (*.json)");
-    if (chosen.isEmpty()) return ExitBadArguments;
+    if (chosen.isEmpty()) return measure::ExitBadArguments;
     given.planFile = chosen.toStdString();
   }
   stationwindow::StationSetup setup;
   try {
-    setup.plan = station::ReadPlan(*given.planFile, PlanRanges());
+    setup.plan = station::ReadPlan(*given.planFile, measure::PlanRanges());
   } catch (const station::PlanError& error) {
-    return Refuse(ExitBadArguments, std::string("the plan is refused: ") + error.what());
+    return Refuse(measure::ExitBadArguments, std::string("the plan is refused: ") + error.what());
   } catch (const station::PlanFileError& error) {
-    return Refuse(ExitDeviceFailure, error.what());
+    return Refuse(measure::ExitDeviceFailure, error.what());
   }
   setup.storeLocation = given.store;
   setup.station = StationName(given.station);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   if (given.reportFolder) setup.reportFolder = *given.reportFolder;
   const std::optional<std::string> operatorName =
       given.operatorName ? given.operatorName : AskOperator();
-  if (!operatorName) return ExitBadArguments;
+  if (!operatorName) return measure::ExitBadArguments;
 
   stationwindow::StationWindow window(std::move(setup), *operatorName, given.shiftStartUtc);
   const QSize screen = window.screen()->availableSize();

@@ -22,8 +22,8 @@ using Json = nlohmann::ordered_json;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
-MeasureRequest Request(OutputFormat format) {
-  MeasureRequest request;
+measure::MeasureRequest Request(measure::OutputFormat format) {
+  measure::MeasureRequest request;
   request.channel = 2;
   request.frequency = 1234.5;
   request.level = 80;
@@ -34,8 +34,8 @@ MeasureRequest Request(OutputFormat format) {
 }
 
 // Numbers whose shortest texts are long, so that a rounded one shows.
-ToneReading Reading() {
-  ToneReading reading;
+measure::ToneReading Reading() {
+  measure::ToneReading reading;
   reading.maximum.MaxBin = 421;
   reading.maximum.MaxLevel = 0.1 + 0.2;
   reading.maximum.TimeLevel = 1.0 / 3;
@@ -46,9 +46,9 @@ ToneReading Reading() {
   return reading;
 }
 
-Json PrintedJson(const ToneReading& reading) {
+Json PrintedJson(const measure::ToneReading& reading) {
   std::ostringstream out;
-  PrintTone(out, Request(OutputFormat::Json), reading);
+  measure::PrintTone(out, Request(measure::OutputFormat::Json), reading);
   EXPECT_EQ(out.str().find('\n'), out.str().size() - 1) << "one line: " << out.str();
   return ReadStrictJson(out.str());
 }
@@ -59,7 +59,7 @@ bool SameBits(const Json& value, double expected) {
 }
 
 TEST(ToneJson, HoldsEveryNumberExactlyInTheColumnsOrder) {
-  const ToneReading reading = Reading();
+  const measure::ToneReading reading = Reading();
   const Json json = PrintedJson(reading);
   std::vector<std::string> names;
   for (const auto& [name, value] : json.items()) names.push_back(name);
@@ -84,7 +84,7 @@ TEST(ToneJson, HoldsEveryNumberExactlyInTheColumnsOrder) {
 
 struct NotFiniteCase {
   const char* name;
-  double ToneReading::*level;  // or null: the distortion percent
+  double measure::ToneReading::*level;  // or null: the distortion percent
   double value;
   const char* member;
   const char* reason;
@@ -95,7 +95,7 @@ class ToneJsonOfANumberNotFinite : public testing::TestWithParam<NotFiniteCase> 
 
 TEST_P(ToneJsonOfANumberNotFinite, IsNullWithTheReasonBesideIt) {
   const NotFiniteCase& c = GetParam();
-  ToneReading reading = Reading();
+  measure::ToneReading reading = Reading();
   if (c.level != nullptr)
     reading.*c.level = c.value;
   else
@@ -109,11 +109,11 @@ TEST_P(ToneJsonOfANumberNotFinite, IsNullWithTheReasonBesideIt) {
 
 // The maximum's levels, inside a struct of the reading, have a test of their own below.
 const NotFiniteCase NotFiniteCases[] = {
-    {"StimulusLevelMinusInfinity", &ToneReading::stimulusLevel, -Infinity, "stimulus_level_db_spl",
-     "minus infinity"},
-    {"StimulusLevelPlusInfinity", &ToneReading::stimulusLevel, Infinity, "stimulus_level_db_spl",
-     "plus infinity"},
-    {"StimulusLevelNaN", &ToneReading::stimulusLevel, NotANumber, "stimulus_level_db_spl",
+    {"StimulusLevelMinusInfinity", &measure::ToneReading::stimulusLevel, -Infinity,
+     "stimulus_level_db_spl", "minus infinity"},
+    {"StimulusLevelPlusInfinity", &measure::ToneReading::stimulusLevel, Infinity,
+     "stimulus_level_db_spl", "plus infinity"},
+    {"StimulusLevelNaN", &measure::ToneReading::stimulusLevel, NotANumber, "stimulus_level_db_spl",
      "not a number"},
     {"DistortionMinusInfinity", nullptr, -Infinity, "distortion_percent", "minus infinity"},
     {"DistortionNaN", nullptr, NotANumber, "distortion_percent", "not a number"},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToneJsonOfANumberNotFinite, testing::ValuesIn(No
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToneJson, OfTheMaximumsLevelsNotFiniteIsNullWithTheReasons) {
-  ToneReading reading = Reading();
+  measure::ToneReading reading = Reading();
   reading.maximum.MaxLevel = -Infinity;
   reading.maximum.TimeLevel = NotANumber;
   const Json json = PrintedJson(reading);
@@ -133,7 +133,7 @@ TEST(ToneJson, OfTheMaximumsLevelsNotFiniteIsNullWithTheReasons) {
 }
 
 TEST(ToneJson, WithoutAHarmonicInTheSpectrumTheDistortionIsNullWithItsReason) {
-  ToneReading reading = Reading();
+  measure::ToneReading reading = Reading();
   reading.distortion.DistortionBins = 0;
   const Json json = PrintedJson(reading);
   EXPECT_TRUE(json["distortion_percent"].is_null());
@@ -143,10 +143,10 @@ TEST(ToneJson, WithoutAHarmonicInTheSpectrumTheDistortionIsNullWithItsReason) {
 }
 
 TEST(ToneCsv, LeavesTheDistortionCellEmptyWithoutAHarmonic) {
-  ToneReading reading = Reading();
+  measure::ToneReading reading = Reading();
   reading.distortion.DistortionBins = 0;
   std::ostringstream out;
-  PrintTone(out, Request(OutputFormat::Csv), reading);
+  measure::PrintTone(out, Request(measure::OutputFormat::Csv), reading);
   const std::string row = out.str().substr(out.str().find('\n') + 1);
   EXPECT_TRUE(row.ends_with(",tdc,,0\n")) << row;
 }
@@ -156,7 +156,7 @@ const std::vector<analysis::SweepEntry> SweepEntries = {
 
 TEST(SweepJson, GivesEachStepsNumbersOrNullsWithTheirReasons) {
   std::ostringstream out;
-  PrintSweep(out, Request(OutputFormat::Json), SweepEntries);
+  measure::PrintSweep(out, Request(measure::OutputFormat::Json), SweepEntries);
   const Json json = ReadStrictJson(out.str());
   EXPECT_EQ(json["channel"], 2);
   EXPECT_EQ(json["level_db"], 80);
@@ -182,7 +182,7 @@ TEST(SweepJson, GivesEachStepsNumbersOrNullsWithTheirReasons) {
 
 TEST(SweepCsv, LeavesTheCellsOfAStepWithoutAReadingEmpty) {
   std::ostringstream out;
-  PrintSweep(out, Request(OutputFormat::Csv), {SweepEntries[0], SweepEntries[1]});
+  measure::PrintSweep(out, Request(measure::OutputFormat::Csv), {SweepEntries[0], SweepEntries[1]});
   EXPECT_EQ(out.str(), "frequency_hz,level_db_spl,difference_db\n250,78.4,2\n500,,\n");
 }
 

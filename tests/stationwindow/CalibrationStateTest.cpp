@@ -42,8 +42,8 @@ class CalibrationStateTest : public testing::Test {
     results_->AddCalibration(record);
   }
   CalibrationState State() {
-    return CalibrationStateOf(*results_, station::ParsePlanText("p.json", PlanText, PlanRanges()),
-                              Now);
+    return CalibrationStateOf(
+        *results_, station::ParsePlanText("p.json", PlanText, measure::PlanRanges()), Now);
   }
 
   TempFolder folder_{"stationwindow_calibration"};

@@ -38,7 +38,7 @@ const std::string SweepStep =
 
 station::Plan PlanOf(const std::string& extra, const std::string& steps) {
   return station::ParsePlanText("plan.json", PlanHead + extra + R"("steps": [)" + steps + "]}",
-                                PlanRanges());
+                                measure::PlanRanges());
 }
 
 TEST(SerialRule, RefusesWhatNamesNoUnitAndWhatThePatternRefuses) {
