@@ -242,11 +242,11 @@ TEST_F(StationWindowTest, TheCountersOfFiveUnitsCountEachUnitOnceByItsLatestVerd
     ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
   }
   // As the window shows them: each unit once, by its latest verdict; QV2-0102 failed first.
-  const std::string expected = "Since\n" + shiftStart +
-                               "\nUnits: 5\nPassed: 4\nFailed: 1\nFirst-pass yield: 60 %";
+  const std::string expected =
+      "Since\n" + shiftStart + "\nUnits: 5\nPassed: 4\nFailed: 1\nFirst-pass yield: 60 %";
   // As they would read had QV2-0102 counted by its first verdict: a figure apart on two lines.
-  const std::string byFirst = "Since\n" + shiftStart +
-                              "\nUnits: 5\nPassed: 3\nFailed: 2\nFirst-pass yield: 60 %";
+  const std::string byFirst =
+      "Since\n" + shiftStart + "\nUnits: 5\nPassed: 3\nFailed: 2\nFirst-pass yield: 60 %";
   double difference = 1.0, otherDifference = 0.0;
   for (int waited = 0; difference >= SameCounters && waited < VerdictMs;
        waited += programs::PollMs) {

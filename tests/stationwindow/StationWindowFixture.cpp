@@ -108,8 +108,7 @@ void StationWindowTest::WritePlan(const PlanSettings& settings) {
        << ", \"limits\": {\"level_db_spl\": {\"lower\": 76, \"upper\": 84}}},\n"
        << "  {\"name\": \"left sweep\", \"type\": \"sweep\", \"channel\": 1, \"level_db\": 80, "
           "\"settle_ms\": "
-       << settings.sweepSettleMs << ", \"limits\": {\"mask\": ["
-       << mask << "]}}]}\n";
+       << settings.sweepSettleMs << ", \"limits\": {\"mask\": [" << mask << "]}}]}\n";
 }
 
 void StationWindowTest::StartStation(QStringList extraArguments, QProcessEnvironment extra) {
@@ -261,7 +260,6 @@ std::optional<Box> AttemptsColumns(const programs::Picture& picture, const Box& 
   while (right + 1 < picture.width && picture.At(right + 1, y) == White) ++right;
   return Box{left, 0, right - left + 1, panel.top};
 }
-
 
 bool ToneOffThenClosed(const std::vector<std::string>& lines) {
   if (lines.empty() || lines.back() != "QV_Close") return false;
