@@ -80,6 +80,16 @@ TEST_F(StationStoreRestartTest, AServerRestartedDuringASettleIsAStationErrorAndT
   ASSERT_EQ(kept->result.steps.size(), 1U);
   EXPECT_EQ(kept->result.steps[0].name, "left 1 kHz");
 
+  // The window's own connection was lost with the server: the banner tells the store's failure
+  // beside the error, and the next scan tries the store again.
+  bool banner = false;
+  for (int waited = 0; !banner && waited < VerdictMs; waited += programs::PollMs) {
+    const std::optional<programs::Picture> now = driver_->Capture(main_);
+    banner = now && CountColour(*now, BannerColour) > 0;
+    if (!banner) QThread::msleep(programs::PollMs);
+  }
+  EXPECT_TRUE(banner) << "no banner";
+
   // The server is back: the next unit scanned is tested and kept, and no banner stays.
   Scan("QV2-0902");
   ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs + SweepSettlesMs)) << "no PASS";
