@@ -13,7 +13,6 @@
 
 #include "stationwindow/PanelColours.h"
 #include "stationwindow/StationKeys.h"
-#include "stationwindow/UnitCounters.h"
 #include "tests/stationwindow/StationWindowFixture.h"
 
 namespace {
@@ -49,6 +48,9 @@ int CountColour(const programs::Picture& picture, const Box& box, std::uint32_t 
   return count;
 }
 
+// The counters shown and those drawn here differ only where their glyphs' edges do; a figure
+// that differs changes an eighth of its glyphs or more.
+constexpr double SameCounters = 0.06;
 constexpr std::uint32_t MaskBandColour = 0x90CAF9;
 constexpr std::uint32_t FailingPointColour = 0xC62828;
 
@@ -119,19 +121,6 @@ TEST_F(StationWindowTest, ASerialThePatternRefusesStartsNoRunAndTheFieldKeepsThe
   Scan("QV2-0003");
   ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
   ASSERT_EQ(StoredRuns().size(), 1U);
-}
-
-// The attempts' table's columns, above the panel: the white area across the window's middle on
-// a line through the middle band.
-std::optional<Box> AttemptsColumns(const programs::Picture& picture, const Box& panel) {
-  constexpr int Above = 40;
-  constexpr std::uint32_t White = 0xFFFFFF;
-  const int y = panel.top - Above;
-  int left = picture.width / 2, right = picture.width / 2;
-  if (picture.At(left, y) != White) return std::nullopt;
-  while (left > 0 && picture.At(left - 1, y) == White) --left;
-  while (right + 1 < picture.width && picture.At(right + 1, y) == White) ++right;
-  return Box{left, 0, right - left + 1, panel.top};
 }
 
 TEST_F(StationWindowTest, AUnitTestedTwiceShowsBothAttempts) {
@@ -252,13 +241,25 @@ TEST_F(StationWindowTest, TheCountersOfFiveUnitsCountEachUnitOnceByItsLatestVerd
     ASSERT_TRUE(WaitForVerdicts(serial, runs));
     ASSERT_TRUE(WaitForPanel(stationwindow::PassColour, VerdictMs));
   }
-  const stationwindow::UnitCounters counters = stationwindow::CountUnits(
-      OpenStore()->ListRuns({.station = "line-1", .startsAtOrAfter = shiftStart}));
-  EXPECT_EQ(counters.units, 5);
-  EXPECT_EQ(counters.passed, 4);
-  EXPECT_EQ(counters.failed, 1);
-  ASSERT_TRUE(counters.firstPassYield);
-  EXPECT_DOUBLE_EQ(*counters.firstPassYield, 3.0 / 5.0);
+  // As the window shows them: each unit once, by its latest verdict; QV2-0102 failed first.
+  const std::string expected =
+      "Since\n" + shiftStart + "\nUnits: 5\nPassed: 4\nFailed: 1\nFirst-pass yield: 60 %";
+  // As they would read had QV2-0102 counted by its first verdict: a figure apart on two lines.
+  const std::string byFirst =
+      "Since\n" + shiftStart + "\nUnits: 5\nPassed: 3\nFailed: 2\nFirst-pass yield: 60 %";
+  double difference = 1.0, otherDifference = 0.0;
+  for (int waited = 0; difference >= SameCounters && waited < VerdictMs;
+       waited += programs::PollMs) {
+    if (const std::optional<programs::Picture> shown = driver_->Capture(main_)) {
+      if (const std::optional<Box> panel = PanelBox(*shown, stationwindow::PassColour)) {
+        difference = CountersDifference(*shown, *panel, expected);
+        otherDifference = CountersDifference(*shown, *panel, byFirst);
+      }
+    }
+    if (difference >= SameCounters) QThread::msleep(programs::PollMs);
+  }
+  EXPECT_LT(difference, SameCounters) << "the counters shown are not those of the five units";
+  EXPECT_GT(otherDifference, SameCounters) << "figures that differ compare the same";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/stationwindow/StationWindowFixture.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,8 @@ constexpr double PanelHeightShare = 0.25;
 constexpr int ChannelTolerance = 64;
 // Text is darker than this in every channel; grid lines and frames are lighter.
 constexpr int DarkChannel = 110;
+// The window's text, in points, as the station sets it.
+constexpr int BodyPoints = 13;
 const std::string ToneCommand = "QV_DSPFuncTx 101 8";
 const std::string TonePayload = "QV_PutByteArray 8 ";
 const std::string SilentTone = "QV_PutByteArray 8 00 00 00 00 00 00 00 00";
@@ -43,10 +46,47 @@ bool Dark(std::uint32_t colour) {
          Channel(colour, 16) < DarkChannel;
 }
 
+// A band of rows of a picture's box that holds dark pixels, and where they start and end.
+struct TextBand {
+  int top = 0, bottom = 0;  // rows [top, bottom)
+  int left = 0, right = 0;  // columns [left, right)
+};
+
+template <typename IsDark>
+std::vector<TextBand> TextBands(const Box& box, IsDark isDark) {
+  std::vector<TextBand> bands;
+  bool inBand = false;
+  for (int y = box.top; y < box.Bottom(); ++y) {
+    int left = box.left + box.width, right = box.left;
+    for (int x = box.left; x < box.left + box.width; ++x)
+      if (isDark(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+      }
+    const bool dark = right > left;
+    if (dark && !inBand) bands.push_back({y, y, left, right});
+    if (dark) {
+      TextBand& band = bands.back();
+      band.bottom = y + 1;
+      band.left = std::min(band.left, left);
+      band.right = std::max(band.right, right);
+    }
+    inBand = dark;
+  }
+  return bands;
+}
+
+int LeftOf(const std::vector<TextBand>& bands) {
+  int left = bands.front().left;
+  for (const TextBand& band : bands) left = std::min(left, band.left);
+  return left;
+}
+
 }  // namespace
 
 void StationWindowTest::SetUp() {
   ProgramWindowTest::SetUp();
+  storeLocation_ = (Folder() / "quorva-results.sqlite").string();
   WritePlan({});
 }
 
@@ -67,8 +107,8 @@ void StationWindowTest::WritePlan(const PlanSettings& settings) {
        << settings.settleMs
        << ", \"limits\": {\"level_db_spl\": {\"lower\": 76, \"upper\": 84}}},\n"
        << "  {\"name\": \"left sweep\", \"type\": \"sweep\", \"channel\": 1, \"level_db\": 80, "
-          "\"settle_ms\": 1, \"limits\": {\"mask\": ["
-       << mask << "]}}]}\n";
+          "\"settle_ms\": "
+       << settings.sweepSettleMs << ", \"limits\": {\"mask\": [" << mask << "]}}]}\n";
 }
 
 void StationWindowTest::StartStation(QStringList extraArguments, QProcessEnvironment extra) {
@@ -126,6 +166,48 @@ double StationWindowTest::PanelDifference(const Picture& picture, const Box& pan
   return static_cast<double>(differing) / (static_cast<double>(panel.width) * panel.height);
 }
 
+double StationWindowTest::CountersDifference(const Picture& picture, const Box& panel,
+                                             const std::string& text) {
+  const std::optional<Box> columns = AttemptsColumns(picture, panel);
+  if (!columns) return 1.0;
+  const int right = columns->left + columns->width;
+  const Box shift{right, 0, picture.width - right, panel.top};
+  std::vector<TextBand> shown =
+      TextBands(shift, [&](int x, int y) { return Dark(picture.At(x, y)); });
+
+  QLabel label;
+  QFont body = label.font();
+  body.setPointSize(BodyPoints);
+  label.setFont(body);
+  label.setText(QString::fromStdString(text));
+  label.adjustSize();
+  const QImage image = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto drawnDark = [&](int x, int y) { return Dark(image.pixel(x, y) & 0xFFFFFF); };
+  const std::vector<TextBand> drawn = TextBands({0, 0, image.width(), image.height()}, drawnDark);
+  // The counters are the shift box's last lines: its title and whatever stands above are not.
+  if (drawn.empty() || shown.size() < drawn.size()) return 1.0;
+  shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(drawn.size()));
+
+  const int shownLeft = LeftOf(shown), drawnLeft = LeftOf(drawn);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const int height = std::max(shown[i].bottom - shown[i].top, drawn[i].bottom - drawn[i].top);
+    const int width = std::max(shown[i].right - shownLeft, drawn[i].right - drawnLeft);
+    int differing = 0, dark = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int px = shownLeft + x, py = shown[i].top + y;
+        const bool inShown = px < picture.width && py < panel.top && Dark(picture.At(px, py));
+        const int ix = drawnLeft + x, iy = drawn[i].top + y;
+        const bool inDrawn = ix < image.width() && iy < image.height() && drawnDark(ix, iy);
+        differing += inShown != inDrawn;
+        dark += inShown || inDrawn;
+      }
+    largest = std::max(largest, dark == 0 ? 1.0 : static_cast<double>(differing) / dark);
+  }
+  return largest;
+}
+
 int StationWindowTest::TextLines(const Picture& picture, const Box& box) {
   int lines = 0;
   bool inLine = false;
@@ -161,11 +243,23 @@ int StationWindowTest::WaitForTextLines(const Box& box, int lines, int ms) {
 }
 
 std::unique_ptr<store::ResultsStore> StationWindowTest::OpenStore() {
-  return store::ResultsStore::Open((Folder() / "quorva-results.sqlite").string(),
-                                   store::StoreAccess::Write);
+  return store::ResultsStore::Open(storeLocation_, store::StoreAccess::Write);
 }
 
 std::vector<store::RunSummary> StationWindowTest::StoredRuns() { return OpenStore()->ListRuns({}); }
+
+// The attempts' table's columns, above the panel: the white area across the window's middle on
+// a line through the middle band.
+std::optional<Box> AttemptsColumns(const programs::Picture& picture, const Box& panel) {
+  constexpr int Above = 40;
+  constexpr std::uint32_t White = 0xFFFFFF;
+  const int y = panel.top - Above;
+  int left = picture.width / 2, right = picture.width / 2;
+  if (picture.At(left, y) != White) return std::nullopt;
+  while (left > 0 && picture.At(left - 1, y) == White) --left;
+  while (right + 1 < picture.width && picture.At(right + 1, y) == White) ++right;
+  return Box{left, 0, right - left + 1, panel.top};
+}
 
 bool ToneOffThenClosed(const std::vector<std::string>& lines) {
   if (lines.empty() || lines.back() != "QV_Close") return false;

@@ -17,9 +17,11 @@
 
 namespace stationtests {
 
-// A plan's steps: a tone settling `settleMs` on microphone 1 and a sweep on its mask.
+// A plan's steps: a tone settling `settleMs` on microphone 1 and a sweep on its mask settling
+// `sweepSettleMs` at each point.
 struct PlanSettings {
   int settleMs = 20;
+  int sweepSettleMs = 1;
   bool calibrationRequired = false;
 };
 
@@ -49,6 +51,11 @@ class StationWindowTest : public programs::ProgramWindowTest {
                                 const stationwindow::VerdictView& view);
   // The lines of text in the picture's box: bands of rows that hold dark pixels.
   static int TextLines(const programs::Picture& picture, const Box& box);
+  // The share of the dark pixels of the shift's counters, the last lines of text right of the
+  // attempts' columns above the panel, that differ from the counters' label drawn here with
+  // `text`, line by line: the largest share over the lines, 1 when the lines are not as many.
+  static double CountersDifference(const programs::Picture& picture, const Box& panel,
+                                   const std::string& text);
   // The lines of text in the window's box once there are `lines` of them, or after `ms` (a
   // table lays out its new rows after the event that gave them).
   int WaitForTextLines(const Box& box, int lines, int ms);
@@ -56,10 +63,17 @@ class StationWindowTest : public programs::ProgramWindowTest {
   // Whether the store holds `runs` runs of the serial, the latest with its verdict, within
   // VerdictMs.
   bool WaitForVerdicts(const std::string& serial, std::size_t runs);
-  // The runs the store in the working folder holds, by start.
+  // The runs the station's store holds, by start.
   std::vector<store::RunSummary> StoredRuns();
   std::unique_ptr<store::ResultsStore> OpenStore();
+
+  // Where the station writes: the file in the working folder unless a test gives it --store.
+  std::string storeLocation_;
 };
+
+// The attempts' table's columns, above the panel: the white area across the window's middle on
+// a line through the middle band.
+std::optional<Box> AttemptsColumns(const programs::Picture& picture, const Box& panel);
 
 // Whether the trace's last call is QV_Close, with the last tone command before it silent: the
 // tone off, then the device closed.
