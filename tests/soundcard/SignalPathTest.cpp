@@ -195,25 +195,29 @@ TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
 TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesItsCause) {
   using namespace quorva_soundcard;
   struct Case {
-    int troubledBuffer;  // counted from the one the request is taken in; -1 before it
+    int troubledBuffer;  // counted from the one the request is taken in; negative before it
     unsigned trouble;
     RecordingState state;
   };
   // Latency 256 and 500 pairs: the recording's frames come in buffers 4 to 11; the host may flag
   // buffer 11's trouble in buffer 12, and the tail's 128 frames come back by buffer 13, so it
-  // completes after that one.
+  // completes after that one. Its head's 128 frames come back in buffers 2 and 3, and hold what
+  // a stall in buffer -2 left in the loop; one in buffer -3 has passed by then.
   const int lastBuffer =
       static_cast<int>((256 + Pairs + quorva_soundcard::TailFrames - 1) / Buffer);
   for (const Case& c : {Case{0, InputOverflow, RecordingState::DropOut},
                         Case{3, OutputUnderflow, RecordingState::DropOut},
                         Case{11, InputUnderflow | OutputOverflow, RecordingState::DropOut},
                         Case{lastBuffer, InputOverflow, RecordingState::DropOut},
-                        Case{-1, InputOverflow, RecordingState::Done},
+                        Case{-2, InputOverflow, RecordingState::DropOut},
+                        Case{-3, InputOverflow, RecordingState::Done},
                         Case{lastBuffer + 1, InputOverflow, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, 1000));
     loop.Settle();
-    loop.Run(c.troubledBuffer == -1 ? c.trouble : NoTrouble);
+    for (int buffer = -3; buffer < 0; ++buffer) {
+      loop.Run(buffer == c.troubledBuffer ? c.trouble : NoTrouble);
+    }
     loop.Path().RequestRecording();
     for (int buffer = 0; buffer <= lastBuffer + 1; ++buffer) {
       loop.Run(buffer == c.troubledBuffer ? c.trouble : NoTrouble);
@@ -229,8 +233,8 @@ TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesIt
 TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
   using namespace quorva_soundcard;
   // The source stalls for `stale` buffers, flagged in the first only: its input repeats. A
-  // recording asked for while it is stale is refused, though the flag lies far behind; one asked
-  // for once fresh data flows again is not. A 750 Hz tone repeats every 64-frame buffer by itself,
+  // recording asked for while it is stale, or so soon after that its head still holds what the
+  // stall left, is refused, though the flag lies far behind; one asked for after that is not. A 750 Hz tone repeats every 64-frame buffer by itself,
   // so a repeated input is no sign of a stall there.
   struct Case {
     std::int32_t frequency;
@@ -238,7 +242,8 @@ TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
     RecordingState state;
   };
   for (const Case& c :
-       {Case{1000, 10, 6, RecordingState::DropOut}, Case{1000, 10, 10, RecordingState::Done},
+       {Case{1000, 10, 6, RecordingState::DropOut}, Case{1000, 10, 10, RecordingState::DropOut},
+        Case{1000, 10, 12, RecordingState::Done},
         Case{750, 10, 6, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, c.frequency));
