@@ -127,10 +127,9 @@ bool Checkable(const RecordingSignal& signal, int input, const std::vector<std::
 }
 
 SignalBreak BreakAt(int input, std::size_t first, const Departure& departure) {
-  return SignalBreak{input + 1,
-                     static_cast<std::ptrdiff_t>(first) - static_cast<std::ptrdiff_t>(HeadFrames),
-                     CheckBlockFrames,
-                     10.0 * std::log10(departure.left / std::max(departure.tone, 1e-300))};
+  return SignalBreak{
+      input + 1, static_cast<std::ptrdiff_t>(first) - static_cast<std::ptrdiff_t>(HeadFrames),
+      CheckBlockFrames, 10.0 * std::log10(departure.left / std::max(departure.tone, 1e-300))};
 }
 
 }  // namespace

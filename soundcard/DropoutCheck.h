@@ -29,7 +29,7 @@ inline constexpr double BreakRatio = 1e-2;
 inline constexpr double CheckableRatio = 1e-3;
 
 struct SignalBreak {
-  int input = 0;               // 1 or 2
+  int input = 0;  // 1 or 2
   // The broken block's first frame, counted from the recording's first pair: negative in its head.
   std::ptrdiff_t firstFrame = 0;
   std::size_t frames = 0;

@@ -164,8 +164,8 @@ void SignalPath::TakeRequests() {
   lastPairBufferEnd_ = -1;
   // A stall that has just been still holds the loop, or held the head (nothing before the stream
   // started is suspect).
-  if (suspectUntil_ > std::max<std::int64_t>(
-                          recordingStartFrame_ - static_cast<std::int64_t>(HeadFrames), 0)) {
+  if (suspectUntil_ >
+      std::max<std::int64_t>(recordingStartFrame_ - static_cast<std::int64_t>(HeadFrames), 0)) {
     dropOutTrouble_.store(suspectTrouble_);
     Finish(RecordingState::DropOut);
   } else if (requestFrame_ - tonesChangedFrame_ < SettleFrames) {
@@ -186,7 +186,8 @@ void SignalPath::TakeHead() {
     const std::int64_t step = PhaseStep(tones_.frequencyHz[channel]);
     for (std::int64_t frame = 0; frame < head; ++frame) {
       const std::int64_t back = (head - frame) * step % SampleRateHz;
-      const auto phase = static_cast<std::size_t>((phase_[channel] - back + SampleRateHz) % SampleRateHz);
+      const auto phase =
+          static_cast<std::size_t>((phase_[channel] - back + SampleRateHz) % SampleRateHz);
       float* played = &played_[(static_cast<std::size_t>(frame) * ChannelCount + channel) * 2];
       played[0] = peak * sine_[phase];
       played[1] = peak * sine_[(phase + QuarterCycle) % SampleRateHz];
@@ -210,9 +211,9 @@ void SignalPath::KeepRecentInput(const float* input, std::size_t frames) {
   const std::int64_t first = framesProcessed_.load();
   for (std::size_t n = frames - std::min(frames, HeadFrames); n < frames; ++n) {
     const std::int64_t frame = first + static_cast<std::int64_t>(n);
-    float* slot = &recentInput_[static_cast<std::size_t>(
-                                    frame % static_cast<std::int64_t>(HeadFrames)) *
-                                ChannelCount];
+    float* slot =
+        &recentInput_[static_cast<std::size_t>(frame % static_cast<std::int64_t>(HeadFrames)) *
+                      ChannelCount];
     if (input == nullptr) {
       std::fill(slot, slot + ChannelCount, 0.0f);
     } else {

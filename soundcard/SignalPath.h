@@ -138,7 +138,7 @@ class SignalPath {
   Tones tones_;
   std::array<std::int32_t, ChannelCount> phase_{};
   bool recording_ = false;
-  std::int64_t requestFrame_ = 0;  // the first frame generated for the recording
+  std::int64_t requestFrame_ = 0;         // the first frame generated for the recording
   std::int64_t recordingStartFrame_ = 0;  // the input frame of its first pair
   std::size_t framesFilled_ = 0;          // the head, the pairs and the tail after them
   // The end of the buffer that held the recording's last pair: the host flags a buffer's trouble

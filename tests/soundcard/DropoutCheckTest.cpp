@@ -22,9 +22,9 @@ constexpr std::size_t Pairs = 4095;
 constexpr auto Head = static_cast<std::ptrdiff_t>(quorva_soundcard::HeadFrames);
 constexpr std::size_t Frames = quorva_soundcard::HeadFrames + Pairs + quorva_soundcard::TailFrames;
 
-// MuteHead: the first 5 pairs are muted. SilentHead: the tone arrives 300 pairs late, as over a distance the loop latency leaves out;
-// SlowOnset: it still rises to its level over the first 1000 pairs, as a path that settles more
-// slowly than the library waits for.
+// MuteHead: the first 5 pairs are muted. SilentHead: the tone arrives 300 pairs late, as over a
+// distance the loop latency leaves out; SlowOnset: it still rises to its level over the first 1000
+// pairs, as a path that settles more slowly than the library waits for.
 enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead, SlowOnset, MuteHead };
 
 struct Case {
@@ -34,7 +34,7 @@ struct Case {
   Damage damage;
   bool broken;
   std::ptrdiff_t at = 2000;  // the damage's first pair
-  double gapFrames = 37;  // frames a gap skips
+  double gapFrames = 37;     // frames a gap skips
 };
 
 // Channel 1's tone at peak 0.1 comes back on input 1 at half its level, 30 degrees late, on an

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "soundcard/DropoutCheck.h"
 #include "soundcard/SignalPath.h"
 
 namespace {
@@ -101,6 +102,34 @@ TEST(SignalPath, ARecordingHoldsTheGeneratorFromTheBufferItWasTakenIn) {
       ASSERT_NEAR(words[pair * 2], ExpectedWord(5000, 1000 * frame), WordTolerance) << pair;
       ASSERT_NEAR(words[pair * 2 + 1], ExpectedWord(10000, 750 * frame), WordTolerance) << pair;
     }
+  }
+}
+
+TEST(SignalPath, ItsSignalHoldsTheHeadPlayedBeforeTheRequestAndWhatCameBackOfIt) {
+  using quorva_soundcard::HeadFrames;
+  // Latencies under the head, whose input came back before the request, and over it.
+  for (const std::int64_t latency : {64, 100, 1000}) {
+    SCOPED_TRACE(latency);
+    Loop loop(latency, latency);
+    loop.Path().SetTones(Tone(10000, 750, 5000, 1000));
+    const std::int64_t toneFrame = loop.Run();
+    loop.Settle();
+    const std::int64_t taken = loop.Record();
+    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
+    const auto signal = loop.Path().Signal();
+    const std::size_t frames = HeadFrames + Pairs + quorva_soundcard::TailFrames;
+    ASSERT_EQ(signal.recorded.size(), frames * 2);
+    for (std::size_t n = 0; n < frames; ++n) {
+      const std::int64_t frame =
+          taken - static_cast<std::int64_t>(HeadFrames) + static_cast<std::int64_t>(n) - toneFrame;
+      // Channel 1's sine as generated (peak 0.5), and input 1 is channel 1 as it came back.
+      ASSERT_NEAR(signal.played[n * 4], ExpectedWord(10000, 750 * frame) / Scale.wordsPerFullScale,
+                  1e-6)
+          << n;
+      ASSERT_EQ(signal.recorded[n * 2], signal.played[n * 4]) << n;
+      ASSERT_EQ(signal.recorded[n * 2 + 1], signal.played[n * 4 + 2]) << n;
+    }
+    EXPECT_FALSE(quorva_soundcard::FindSignalBreak(signal).has_value());
   }
 }
 
@@ -234,8 +263,9 @@ TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
   using namespace quorva_soundcard;
   // The source stalls for `stale` buffers, flagged in the first only: its input repeats. A
   // recording asked for while it is stale, or so soon after that its head still holds what the
-  // stall left, is refused, though the flag lies far behind; one asked for after that is not. A 750 Hz tone repeats every 64-frame buffer by itself,
-  // so a repeated input is no sign of a stall there.
+  // stall left, is refused, though the flag lies far behind; one asked for after that is not. A 750
+  // Hz tone repeats every 64-frame buffer by itself, so a repeated input is no sign of a stall
+  // there.
   struct Case {
     std::int32_t frequency;
     int stale, requestAfter;
@@ -243,8 +273,7 @@ TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
   };
   for (const Case& c :
        {Case{1000, 10, 6, RecordingState::DropOut}, Case{1000, 10, 10, RecordingState::DropOut},
-        Case{1000, 10, 12, RecordingState::Done},
-        Case{750, 10, 6, RecordingState::Done}}) {
+        Case{1000, 10, 12, RecordingState::Done}, Case{750, 10, 6, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, c.frequency));
     loop.Settle();
