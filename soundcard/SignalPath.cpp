@@ -28,6 +28,11 @@ std::int32_t ToWord(double value) {
   return static_cast<std::int32_t>(std::clamp(std::nearbyint(value), low, high));
 }
 
+// A tone's output peak: full scale at most.
+float Peak(std::int32_t amplitude, SampleScale scale) {
+  return static_cast<float>(std::clamp(amplitude * scale.outputPerAmplitude, -1.0, 1.0));
+}
+
 }  // namespace
 
 SignalPath::SignalPath(SampleScale scale, std::int64_t loopLatencyFrames,
@@ -181,8 +186,7 @@ void SignalPath::TakeHead() {
   constexpr auto head = static_cast<std::int64_t>(HeadFrames);
   // Settled, the tones have been what they are over the whole head: step the generator back.
   for (int channel = 0; channel < ChannelCount; ++channel) {
-    const float peak = static_cast<float>(
-        std::clamp(tones_.amplitude[channel] * scale_.outputPerAmplitude, -1.0, 1.0));
+    const float peak = Peak(tones_.amplitude[channel], scale_);
     const std::int64_t step = PhaseStep(tones_.frequencyHz[channel]);
     for (std::int64_t frame = 0; frame < head; ++frame) {
       const std::int64_t back = (head - frame) * step % SampleRateHz;
@@ -232,8 +236,7 @@ void SignalPath::Generate(float* output, std::size_t frames) {
   // The recording's frame of this buffer's first frame, as what was played comes back.
   const std::int64_t pairAtFirst = framesProcessed_.load() - requestFrame_;
   for (int channel = 0; channel < ChannelCount; ++channel) {
-    const float peak = static_cast<float>(
-        std::clamp(tones_.amplitude[channel] * scale_.outputPerAmplitude, -1.0, 1.0));
+    const float peak = Peak(tones_.amplitude[channel], scale_);
     const std::int32_t step = PhaseStep(tones_.frequencyHz[channel]);
     std::int32_t phase = phase_[channel];
     for (std::size_t frame = 0; frame < frames; ++frame) {
