@@ -212,17 +212,20 @@ void SignalPath::TakeHead() {
 }
 
 void SignalPath::KeepRecentInput(const float* input, std::size_t frames) {
-  const std::int64_t first = framesProcessed_.load();
-  for (std::size_t n = frames - std::min(frames, HeadFrames); n < frames; ++n) {
-    const std::int64_t frame = first + static_cast<std::int64_t>(n);
-    float* slot =
-        &recentInput_[static_cast<std::size_t>(frame % static_cast<std::int64_t>(HeadFrames)) *
-                      ChannelCount];
+  // The buffer's last frames, in at most two runs of the ring.
+  const std::size_t kept = std::min(frames, HeadFrames);
+  const std::int64_t first = framesProcessed_.load() + static_cast<std::int64_t>(frames - kept);
+  std::size_t slot = static_cast<std::size_t>(first % static_cast<std::int64_t>(HeadFrames));
+  for (std::size_t n = frames - kept; n < frames;) {
+    const std::size_t run = std::min(frames - n, HeadFrames - slot);
+    float* to = &recentInput_[slot * ChannelCount];
     if (input == nullptr) {
-      std::fill(slot, slot + ChannelCount, 0.0f);
+      std::fill(to, to + run * ChannelCount, 0.0f);
     } else {
-      std::copy(input + n * ChannelCount, input + (n + 1) * ChannelCount, slot);
+      std::copy(input + n * ChannelCount, input + (n + run) * ChannelCount, to);
     }
+    n += run;
+    slot = 0;
   }
 }
 

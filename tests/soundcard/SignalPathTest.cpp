@@ -131,6 +131,26 @@ TEST(SignalPath, ItsSignalHoldsTheHeadPlayedBeforeTheRequestAndWhatCameBackOfIt)
     }
     EXPECT_FALSE(quorva_soundcard::FindSignalBreak(signal).has_value());
   }
+  // Buffers of 48 frames, one buffer's latency: the head's input kept across buffers that do not
+  // divide it.
+  constexpr std::size_t Odd = 48;
+  SignalPath path(Scale, Odd, Pairs);
+  path.SetTones(Tone(10000, 750, 5000, 1000));
+  std::vector<float> input(Odd * 2), output(Odd * 2);
+  const auto run = [&] {
+    path.Process(input.data(), output.data(), Odd, quorva_soundcard::NoTrouble);
+    input = output;
+  };
+  for (std::size_t frames = 0; frames <= quorva_soundcard::SettleFrames + Odd; frames += Odd) run();
+  path.RequestRecording();
+  while (path.State() == RecordingState::Requested || path.State() == RecordingState::Running)
+    run();
+  ASSERT_EQ(path.State(), RecordingState::Done);
+  const auto signal = path.Signal();
+  for (std::size_t n = 0; n < signal.recorded.size() / 2; ++n) {
+    ASSERT_EQ(signal.recorded[n * 2], signal.played[n * 4]) << n;
+    ASSERT_EQ(signal.recorded[n * 2 + 1], signal.played[n * 4 + 2]) << n;
+  }
 }
 
 TEST(SignalPath, TheLoopLatencyKeepsTheOldToneOutOfTheRecording) {
