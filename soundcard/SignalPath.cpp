@@ -137,9 +137,9 @@ void SignalPath::Suspect(std::int64_t first, std::size_t frames, unsigned troubl
   // A new stall's trouble, or more of the one that runs.
   suspectTrouble_ = first >= suspectUntil_ ? trouble : suspectTrouble_ | trouble;
   // What the stall left in the loop comes back within the loop latency. A recording runs from
-  // its head (which came back before its request) to the one after its
-  // last pair's (which may flag that one late) and on until its tail has come back: trouble in
-  // any of them refuses it.
+  // the buffer its request is taken in (trouble that still holds its head refuses it there) to
+  // the one after its last pair's (which may flag that one late) and on until its tail has come
+  // back: trouble in any of them refuses it.
   suspectUntil_ =
       std::max(suspectUntil_, first + static_cast<std::int64_t>(frames) + loopLatencyFrames_);
   if (recording_) {
