@@ -127,8 +127,9 @@ bool Checkable(const RecordingSignal& signal, int input, const std::vector<std::
 }
 
 SignalBreak BreakAt(int input, std::size_t first, const Departure& departure) {
-  return SignalBreak{input + 1, first, CheckBlockFrames,
-                     10.0 * std::log10(departure.left / std::max(departure.tone, 1e-300))};
+  return SignalBreak{
+      input + 1, static_cast<std::ptrdiff_t>(first) - static_cast<std::ptrdiff_t>(HeadFrames),
+      CheckBlockFrames, 10.0 * std::log10(departure.left / std::max(departure.tone, 1e-300))};
 }
 
 }  // namespace
@@ -150,10 +151,14 @@ std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal) {
 std::string BreakText(const SignalBreak& signalBreak) {
   char departure[32];
   std::snprintf(departure, sizeof departure, "%+.1f", signalBreak.departureDb);
+  const auto frames = static_cast<std::ptrdiff_t>(signalBreak.frames);
+  const std::string where =
+      signalBreak.firstFrame < 0
+          ? "the " + std::to_string(-signalBreak.firstFrame) + " frames before the first pair"
+          : "pairs " + std::to_string(signalBreak.firstFrame) + " to " +
+                std::to_string(signalBreak.firstFrame + frames - 1);
   return "the input breaks off from the tones played (input " + std::to_string(signalBreak.input) +
-         ", pairs " + std::to_string(signalBreak.firstFrame) + " to " +
-         std::to_string(signalBreak.firstFrame + signalBreak.frames - 1) + " depart " + departure +
-         " dB from the tone)";
+         ", " + where + " depart " + departure + " dB from the tone)";
 }
 
 std::string TroubleText(unsigned trouble) {

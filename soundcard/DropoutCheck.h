@@ -3,7 +3,8 @@
 // tones played: the same gain and phase for each, and a constant. A gap, a repeated or a muted
 // block breaks that; so the recording, made once the tones have settled (soundcard/SignalPath.h),
 // is fitted to the tones played over the whole of it, and each block's departure from that fit,
-// the tail after the last pair's included, is weighed against the tone in the block. An input
+// the head before the first pair and the tail after the last included, is weighed against the
+// tone in the block. An input
 // that holds too little of the tones to tell (the other microphone, a calibrator's tone) is not
 // checked. soundcard/README.md gives the thresholds and why.
 #pragma once
@@ -18,8 +19,8 @@ namespace quorva_soundcard {
 
 // Frames of a block the fit is checked on.
 inline constexpr std::size_t CheckBlockFrames = 128;
-// A break in the last pair still leaves a whole block after it.
-static_assert(TailFrames >= CheckBlockFrames);
+// A break in the first or the last pair still leaves a whole block before or after it.
+static_assert(HeadFrames >= CheckBlockFrames && TailFrames >= CheckBlockFrames);
 // A block's departure from the whole recording's fit, over its tone's energy, that breaks it:
 // -20 dB.
 inline constexpr double BreakRatio = 1e-2;
@@ -28,8 +29,9 @@ inline constexpr double BreakRatio = 1e-2;
 inline constexpr double CheckableRatio = 1e-3;
 
 struct SignalBreak {
-  int input = 0;               // 1 or 2
-  std::size_t firstFrame = 0;  // the broken block's first pair in the recording
+  int input = 0;  // 1 or 2
+  // The broken block's first frame, counted from the recording's first pair: negative in its head.
+  std::ptrdiff_t firstFrame = 0;
   std::size_t frames = 0;
   double departureDb = 0.0;  // its departure over its tone, in dB
 };
@@ -37,7 +39,8 @@ struct SignalBreak {
 // The first broken block of the recording, if there is one.
 std::optional<SignalBreak> FindSignalBreak(const RecordingSignal& signal);
 
-// "the input breaks off from the tones played: input 1, pairs 1280 to 1407, -3.2 dB of the tone"
+// "the input breaks off from the tones played (input 1, pairs 1280 to 1407 depart -3.2 dB from the
+// tone)"; a block of the head is "the 128 frames before the first pair".
 std::string BreakText(const SignalBreak& signalBreak);
 
 // The host's flags in words: "input overflow, output underflow".

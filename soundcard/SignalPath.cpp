@@ -28,6 +28,11 @@ std::int32_t ToWord(double value) {
   return static_cast<std::int32_t>(std::clamp(std::nearbyint(value), low, high));
 }
 
+// A tone's output peak: full scale at most.
+float Peak(std::int32_t amplitude, SampleScale scale) {
+  return static_cast<float>(std::clamp(amplitude * scale.outputPerAmplitude, -1.0, 1.0));
+}
+
 }  // namespace
 
 SignalPath::SignalPath(SampleScale scale, std::int64_t loopLatencyFrames,
@@ -36,8 +41,9 @@ SignalPath::SignalPath(SampleScale scale, std::int64_t loopLatencyFrames,
       loopLatencyFrames_(loopLatencyFrames),
       sine_(SampleRateHz),
       words_(pairsPerRecording * ChannelCount),
-      played_((pairsPerRecording + TailFrames) * ChannelCount * 2),
-      recorded_((pairsPerRecording + TailFrames) * ChannelCount),
+      played_((HeadFrames + pairsPerRecording + TailFrames) * ChannelCount * 2),
+      recorded_((HeadFrames + pairsPerRecording + TailFrames) * ChannelCount),
+      recentInput_(HeadFrames * ChannelCount),
       lastInput_(MostBufferFrames * ChannelCount),
       lastOutput_(MostBufferFrames * ChannelCount) {
   for (std::int32_t step = 0; step < SampleRateHz; ++step) {
@@ -84,6 +90,7 @@ void SignalPath::Process(const float* input, float* output, std::size_t frames, 
   const unsigned trouble = BufferTrouble(input, output, frames, flagged);
   if (trouble != NoTrouble) Suspect(first, frames, trouble);
   if (recording_ && input != nullptr) Capture(input, frames);
+  KeepRecentInput(input, frames);
   // Complete once a flag of its last pair's buffer can no longer come (this buffer's flags have
   // been weighed above) and its tail has come back.
   if (recording_ && lastPairBufferEnd_ >= 0 && first >= lastPairBufferEnd_ &&
@@ -92,7 +99,8 @@ void SignalPath::Process(const float* input, float* output, std::size_t frames, 
   }
   const std::int64_t processed = first + static_cast<std::int64_t>(frames);
   framesProcessed_.store(processed);
-  if (recording_ && lastPairBufferEnd_ < 0 && framesFilled_ >= words_.size() / ChannelCount) {
+  if (recording_ && lastPairBufferEnd_ < 0 &&
+      framesFilled_ >= HeadFrames + words_.size() / ChannelCount) {
     lastPairBufferEnd_ = processed;
   }
 }
@@ -129,9 +137,9 @@ void SignalPath::Suspect(std::int64_t first, std::size_t frames, unsigned troubl
   // A new stall's trouble, or more of the one that runs.
   suspectTrouble_ = first >= suspectUntil_ ? trouble : suspectTrouble_ | trouble;
   // What the stall left in the loop comes back within the loop latency. A recording runs from
-  // the buffer its request is taken in (whose output comes back in it) to the one after its
-  // last pair's (which may flag that one late) and on until its tail has come back: trouble in
-  // any of them refuses it.
+  // the buffer its request is taken in (trouble that still holds its head refuses it there) to
+  // the one after its last pair's (which may flag that one late) and on until its tail has come
+  // back: trouble in any of them refuses it.
   suspectUntil_ =
       std::max(suspectUntil_, first + static_cast<std::int64_t>(frames) + loopLatencyFrames_);
   if (recording_) {
@@ -159,14 +167,65 @@ void SignalPath::TakeRequests() {
   recordingStartFrame_ = requestFrame_ + loopLatencyFrames_;
   framesFilled_ = 0;
   lastPairBufferEnd_ = -1;
-  // A stall that has just been still holds the loop.
-  if (suspectUntil_ > recordingStartFrame_) {
+  // A stall that has just been still holds the loop, or held the head (nothing before the stream
+  // started is suspect).
+  if (suspectUntil_ >
+      std::max<std::int64_t>(recordingStartFrame_ - static_cast<std::int64_t>(HeadFrames), 0)) {
     dropOutTrouble_.store(suspectTrouble_);
     Finish(RecordingState::DropOut);
   } else if (requestFrame_ - tonesChangedFrame_ < SettleFrames) {
     // A level of a tone that has not settled is no reading; nor can a drop-out in it be told
     // from the tone still arriving.
     Unsettled();
+  } else {
+    TakeHead();
+  }
+}
+
+void SignalPath::TakeHead() {
+  constexpr auto head = static_cast<std::int64_t>(HeadFrames);
+  // Settled, the tones have been what they are over the whole head: step the generator back.
+  for (int channel = 0; channel < ChannelCount; ++channel) {
+    const float peak = Peak(tones_.amplitude[channel], scale_);
+    const std::int64_t step = PhaseStep(tones_.frequencyHz[channel]);
+    for (std::int64_t frame = 0; frame < head; ++frame) {
+      const std::int64_t back = (head - frame) * step % SampleRateHz;
+      const auto phase =
+          static_cast<std::size_t>((phase_[channel] - back + SampleRateHz) % SampleRateHz);
+      float* played = &played_[(static_cast<std::size_t>(frame) * ChannelCount + channel) * 2];
+      played[0] = peak * sine_[phase];
+      played[1] = peak * sine_[(phase + QuarterCycle) % SampleRateHz];
+    }
+  }
+  // The head's input frames that came back before this buffer; Capture takes the rest.
+  const std::int64_t headStart = recordingStartFrame_ - head;
+  for (std::int64_t frame = headStart; frame < requestFrame_; ++frame) {
+    float* recorded = &recorded_[framesFilled_ * ChannelCount];
+    if (frame < 0) {
+      std::fill(recorded, recorded + ChannelCount, 0.0f);
+    } else {
+      const float* kept = &recentInput_[static_cast<std::size_t>(frame % head) * ChannelCount];
+      std::copy(kept, kept + ChannelCount, recorded);
+    }
+    ++framesFilled_;
+  }
+}
+
+void SignalPath::KeepRecentInput(const float* input, std::size_t frames) {
+  // The buffer's last frames, in at most two runs of the ring.
+  const std::size_t kept = std::min(frames, HeadFrames);
+  const std::int64_t first = framesProcessed_.load() + static_cast<std::int64_t>(frames - kept);
+  std::size_t slot = static_cast<std::size_t>(first % static_cast<std::int64_t>(HeadFrames));
+  for (std::size_t n = frames - kept; n < frames;) {
+    const std::size_t run = std::min(frames - n, HeadFrames - slot);
+    float* to = &recentInput_[slot * ChannelCount];
+    if (input == nullptr) {
+      std::fill(to, to + run * ChannelCount, 0.0f);
+    } else {
+      std::copy(input + n * ChannelCount, input + (n + run) * ChannelCount, to);
+    }
+    n += run;
+    slot = 0;
   }
 }
 
@@ -180,15 +239,16 @@ void SignalPath::Generate(float* output, std::size_t frames) {
   // The recording's frame of this buffer's first frame, as what was played comes back.
   const std::int64_t pairAtFirst = framesProcessed_.load() - requestFrame_;
   for (int channel = 0; channel < ChannelCount; ++channel) {
-    const float peak = static_cast<float>(
-        std::clamp(tones_.amplitude[channel] * scale_.outputPerAmplitude, -1.0, 1.0));
+    const float peak = Peak(tones_.amplitude[channel], scale_);
     const std::int32_t step = PhaseStep(tones_.frequencyHz[channel]);
     std::int32_t phase = phase_[channel];
     for (std::size_t frame = 0; frame < frames; ++frame) {
       output[frame * ChannelCount + channel] = peak * sine_[static_cast<std::size_t>(phase)];
-      const std::int64_t pair = pairAtFirst + static_cast<std::int64_t>(frame);
-      if (recording_ && pair >= 0 && pair < static_cast<std::int64_t>(recordingFrames)) {
-        float* played = &played_[(static_cast<std::size_t>(pair) * ChannelCount + channel) * 2];
+      const std::int64_t at =
+          static_cast<std::int64_t>(HeadFrames) + pairAtFirst + static_cast<std::int64_t>(frame);
+      if (recording_ && pairAtFirst + static_cast<std::int64_t>(frame) >= 0 &&
+          at < static_cast<std::int64_t>(recordingFrames)) {
+        float* played = &played_[(static_cast<std::size_t>(at) * ChannelCount + channel) * 2];
         played[0] = peak * sine_[static_cast<std::size_t>(phase)];
         played[1] = peak * sine_[static_cast<std::size_t>((phase + QuarterCycle) % SampleRateHz)];
       }
@@ -203,13 +263,15 @@ void SignalPath::Capture(const float* input, std::size_t frames) {
   const std::int64_t first = framesProcessed_.load();
   const std::size_t pairs = words_.size() / ChannelCount;
   const std::size_t recordingFrames = recorded_.size() / ChannelCount;
+  const std::int64_t headStart = recordingStartFrame_ - static_cast<std::int64_t>(HeadFrames);
   for (std::size_t frame = 0; frame < frames && framesFilled_ < recordingFrames; ++frame) {
-    if (first + static_cast<std::int64_t>(frame) < recordingStartFrame_) continue;
+    if (first + static_cast<std::int64_t>(frame) < headStart) continue;
     const float* sample = input + frame * ChannelCount;
-    if (framesFilled_ < pairs) {
+    if (framesFilled_ >= HeadFrames && framesFilled_ < HeadFrames + pairs) {
       // The device gives input 2 first in every pair.
-      words_[framesFilled_ * ChannelCount] = ToWord(sample[1] * scale_.wordsPerFullScale);
-      words_[framesFilled_ * ChannelCount + 1] = ToWord(sample[0] * scale_.wordsPerFullScale);
+      const std::size_t pair = framesFilled_ - HeadFrames;
+      words_[pair * ChannelCount] = ToWord(sample[1] * scale_.wordsPerFullScale);
+      words_[pair * ChannelCount + 1] = ToWord(sample[0] * scale_.wordsPerFullScale);
     }
     std::copy(sample, sample + ChannelCount, &recorded_[framesFilled_ * ChannelCount]);
     ++framesFilled_;

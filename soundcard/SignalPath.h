@@ -59,9 +59,12 @@ enum class RecordingState {
 // last frames: a gap, a repeat or a mute there shows only in what follows it (a block of
 // soundcard/DropoutCheck.h).
 inline constexpr std::size_t TailFrames = 128;
+// Frames before a recording's first pair that are kept and checked alike, never returned: a break
+// in its first pairs shows only against what came before it.
+inline constexpr std::size_t HeadFrames = 128;
 
-// What was played for a recording and what came back, frame by frame from its first pair to the
-// tail after its last: for each frame and output channel the generator's sine and its quadrature
+// What was played for a recording and what came back, frame by frame from its head to the tail
+// after its last pair: for each frame and output channel the generator's sine and its quadrature
 // (a quarter cycle on), for each frame and input the input's sample.
 struct RecordingSignal {
   std::span<const float> played;    // frames × ChannelCount × 2
@@ -72,6 +75,8 @@ struct RecordingSignal {
 // loudspeaker's onset, reverberation, a distance the latency leaves out): 1024 frames, 43 ms, ten
 // cycles of the sweep's lowest tone and 14 m of sound in air. A recording must begin later.
 inline constexpr std::int64_t SettleFrames = 1024;
+// The head was played with the tones of the recording.
+static_assert(SettleFrames >= static_cast<std::int64_t>(HeadFrames));
 
 class SignalPath {
  public:
@@ -101,6 +106,10 @@ class SignalPath {
   void TakeRequests();
   void Generate(float* output, std::size_t frames);
   void Capture(const float* input, std::size_t frames);
+  // Fills the recording's head from what was played and came back before its request was taken.
+  void TakeHead();
+  // Keeps the last HeadFrames input frames for the head of a recording taken next.
+  void KeepRecentInput(const float* input, std::size_t frames);
   // The trouble of the stream's buffer: what the host flagged and whether its input is stale.
   unsigned BufferTrouble(const float* input, const float* output, std::size_t frames,
                          unsigned flagged);
@@ -129,9 +138,9 @@ class SignalPath {
   Tones tones_;
   std::array<std::int32_t, ChannelCount> phase_{};
   bool recording_ = false;
-  std::int64_t requestFrame_ = 0;  // the first frame generated for the recording
-  std::int64_t recordingStartFrame_ = 0;
-  std::size_t framesFilled_ = 0;  // the pairs and the tail after them
+  std::int64_t requestFrame_ = 0;         // the first frame generated for the recording
+  std::int64_t recordingStartFrame_ = 0;  // the input frame of its first pair
+  std::size_t framesFilled_ = 0;          // the head, the pairs and the tail after them
   // The end of the buffer that held the recording's last pair: the host flags a buffer's trouble
   // in it or in the next one, so the recording is complete only after the next one (and its
   // tail).
@@ -143,6 +152,9 @@ class SignalPath {
   std::vector<std::int32_t> words_;
   std::vector<float> played_;
   std::vector<float> recorded_;
+  // The input's last HeadFrames frames, at their frame modulo HeadFrames; silence before the
+  // stream started.
+  std::vector<float> recentInput_;
   // Input frames before this one may hold what a stall left (from the last trouble on).
   std::int64_t suspectUntil_ = 0;
   unsigned suspectTrouble_ = NoTrouble;

@@ -18,13 +18,14 @@ using quorva_soundcard::RecordingSignal;
 
 constexpr double Rate = 24000.0;
 constexpr std::size_t Pairs = 4095;
-// The frames a recording's signal holds: its pairs and the tail after them.
-constexpr std::size_t Frames = Pairs + quorva_soundcard::TailFrames;
+// The frames a recording's signal holds: the head before its pairs, they and the tail after them.
+constexpr auto Head = static_cast<std::ptrdiff_t>(quorva_soundcard::HeadFrames);
+constexpr std::size_t Frames = quorva_soundcard::HeadFrames + Pairs + quorva_soundcard::TailFrames;
 
-// SilentHead: the tone arrives 300 pairs late, as over a distance the loop latency leaves out;
-// SlowOnset: it still rises to its level over the first 1000 pairs, as a path that settles more
-// slowly than the library waits for.
-enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead, SlowOnset };
+// MuteHead: the first 5 pairs are muted. SilentHead: the tone arrives 300 pairs late, as over a
+// distance the loop latency leaves out; SlowOnset: it still rises to its level over the first 1000
+// pairs, as a path that settles more slowly than the library waits for.
+enum class Damage { None, MuteBlock, Gap, RepeatBlock, SilentHead, SlowOnset, MuteHead };
 
 struct Case {
   const char* what;
@@ -32,8 +33,8 @@ struct Case {
   double noiseRms;                // of the input, against a tone of peak 0.1
   Damage damage;
   bool broken;
-  std::size_t at = 2000;  // the damage's first pair
-  double gapFrames = 37;  // frames a gap skips
+  std::ptrdiff_t at = 2000;  // the damage's first pair
+  double gapFrames = 37;     // frames a gap skips
 };
 
 // Channel 1's tone at peak 0.1 comes back on input 1 at half its level, 30 degrees late, on an
@@ -49,8 +50,10 @@ struct Recording {
     };
     for (std::size_t n = 0; n < Frames; ++n) {
       double source = static_cast<double>(n);
-      const bool damaged = n >= c.at && n < c.at + 256;
-      if (c.damage == Damage::Gap && n >= c.at) source += c.gapFrames;
+      // The damage is placed by pair; the head comes before the first.
+      const std::ptrdiff_t pair = static_cast<std::ptrdiff_t>(n) - Head;
+      const bool damaged = pair >= c.at && pair < c.at + 256;
+      if (c.damage == Damage::Gap && pair >= c.at) source += c.gapFrames;
       if (c.damage == Damage::RepeatBlock && damaged) source -= 256 - 37;
       for (int channel = 0; channel < ChannelCount; ++channel) {
         const double peak = frequency[channel] == 0 ? 0.0 : 0.1;
@@ -61,7 +64,8 @@ struct Recording {
         double input = 0.05 * (peak > 0 ? std::sin(phase(channel, source) - 0.52) : 0.0) + 0.01 +
                        noise(random);
         if (c.damage == Damage::MuteBlock && damaged) input = 0.0;
-        if (c.damage == Damage::SilentHead && n < 300) input = 0.0;
+        if (c.damage == Damage::MuteHead && pair >= 0 && pair < 5) input = 0.0;
+        if (c.damage == Damage::SilentHead && pair < 300) input = 0.0;
         if (c.damage == Damage::SlowOnset) input *= 1.0 - std::exp(-static_cast<double>(n) / 240);
         recorded[n * ChannelCount + channel] = static_cast<float>(input);
       }
@@ -94,15 +98,20 @@ TEST(DropoutCheck, ABreakInTheTonesPlayedIsFoundAndAContinuousRecordingPasses) {
            Case{"gap in the last pairs", 250, 0, 1e-4, Damage::Gap, true, Pairs - 5, 100},
            Case{"gap in the last pair", 1000, 0, 1e-4, Damage::Gap, true, Pairs - 1},
            Case{"gap near the start", 250, 0, 1e-4, Damage::Gap, true, 300, 100},
+           Case{"gap in the first pairs", 250, 0, 1e-4, Damage::Gap, true, 5, 100},
+           Case{"gap at the first pair", 1000, 0, 1e-4, Damage::Gap, true, 0, 100},
+           Case{"muted first pairs", 1000, 0, 1e-4, Damage::MuteHead, true, 0},
        }) {
     const Recording recording(c);
     const auto found = FindSignalBreak(recording.Signal());
     EXPECT_EQ(found.has_value(), c.broken) << c.what;
     // A gap shifts all after it, so that the whole fit departs everywhere, and a late tone departs
     // at the head; a muted or repeated block is found where it is.
-    if (found && (c.damage == Damage::MuteBlock || c.damage == Damage::RepeatBlock)) {
-      EXPECT_LE(found->firstFrame, c.at + quorva_soundcard::CheckBlockFrames) << c.what;
-      EXPECT_GE(found->firstFrame + found->frames, c.at) << c.what;
+    if (found && (c.damage == Damage::MuteBlock || c.damage == Damage::RepeatBlock ||
+                  c.damage == Damage::MuteHead)) {
+      const auto block = static_cast<std::ptrdiff_t>(quorva_soundcard::CheckBlockFrames);
+      EXPECT_LE(found->firstFrame, c.at + block) << c.what;
+      EXPECT_GE(found->firstFrame + block, c.at) << c.what;
     }
   }
 }

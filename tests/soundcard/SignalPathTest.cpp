@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "soundcard/DropoutCheck.h"
 #include "soundcard/SignalPath.h"
 
 namespace {
@@ -104,6 +105,54 @@ TEST(SignalPath, ARecordingHoldsTheGeneratorFromTheBufferItWasTakenIn) {
   }
 }
 
+TEST(SignalPath, ItsSignalHoldsTheHeadPlayedBeforeTheRequestAndWhatCameBackOfIt) {
+  using quorva_soundcard::HeadFrames;
+  // Latencies under the head, whose input came back before the request, and over it.
+  for (const std::int64_t latency : {64, 100, 1000}) {
+    SCOPED_TRACE(latency);
+    Loop loop(latency, latency);
+    loop.Path().SetTones(Tone(10000, 750, 5000, 1000));
+    const std::int64_t toneFrame = loop.Run();
+    loop.Settle();
+    const std::int64_t taken = loop.Record();
+    ASSERT_EQ(loop.Path().State(), RecordingState::Done);
+    const auto signal = loop.Path().Signal();
+    const std::size_t frames = HeadFrames + Pairs + quorva_soundcard::TailFrames;
+    ASSERT_EQ(signal.recorded.size(), frames * 2);
+    for (std::size_t n = 0; n < frames; ++n) {
+      const std::int64_t frame =
+          taken - static_cast<std::int64_t>(HeadFrames) + static_cast<std::int64_t>(n) - toneFrame;
+      // Channel 1's sine as generated (peak 0.5), and input 1 is channel 1 as it came back.
+      ASSERT_NEAR(signal.played[n * 4], ExpectedWord(10000, 750 * frame) / Scale.wordsPerFullScale,
+                  1e-6)
+          << n;
+      ASSERT_EQ(signal.recorded[n * 2], signal.played[n * 4]) << n;
+      ASSERT_EQ(signal.recorded[n * 2 + 1], signal.played[n * 4 + 2]) << n;
+    }
+    EXPECT_FALSE(quorva_soundcard::FindSignalBreak(signal).has_value());
+  }
+  // Buffers of 48 frames, one buffer's latency: the head's input kept across buffers that do not
+  // divide it.
+  constexpr std::size_t Odd = 48;
+  SignalPath path(Scale, Odd, Pairs);
+  path.SetTones(Tone(10000, 750, 5000, 1000));
+  std::vector<float> input(Odd * 2), output(Odd * 2);
+  const auto run = [&] {
+    path.Process(input.data(), output.data(), Odd, quorva_soundcard::NoTrouble);
+    input = output;
+  };
+  for (std::size_t frames = 0; frames <= quorva_soundcard::SettleFrames + Odd; frames += Odd) run();
+  path.RequestRecording();
+  while (path.State() == RecordingState::Requested || path.State() == RecordingState::Running)
+    run();
+  ASSERT_EQ(path.State(), RecordingState::Done);
+  const auto signal = path.Signal();
+  for (std::size_t n = 0; n < signal.recorded.size() / 2; ++n) {
+    ASSERT_EQ(signal.recorded[n * 2], signal.played[n * 4]) << n;
+    ASSERT_EQ(signal.recorded[n * 2 + 1], signal.played[n * 4 + 2]) << n;
+  }
+}
+
 TEST(SignalPath, TheLoopLatencyKeepsTheOldToneOutOfTheRecording) {
   struct Case {
     std::int64_t latency, reported;
@@ -195,25 +244,29 @@ TEST(SignalPath, FullScaleSaturatesTheWordsAndTheOutput) {
 TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesItsCause) {
   using namespace quorva_soundcard;
   struct Case {
-    int troubledBuffer;  // counted from the one the request is taken in; -1 before it
+    int troubledBuffer;  // counted from the one the request is taken in; negative before it
     unsigned trouble;
     RecordingState state;
   };
   // Latency 256 and 500 pairs: the recording's frames come in buffers 4 to 11; the host may flag
   // buffer 11's trouble in buffer 12, and the tail's 128 frames come back by buffer 13, so it
-  // completes after that one.
+  // completes after that one. Its head's 128 frames come back in buffers 2 and 3, and hold what
+  // a stall in buffer -2 left in the loop; one in buffer -3 has passed by then.
   const int lastBuffer =
       static_cast<int>((256 + Pairs + quorva_soundcard::TailFrames - 1) / Buffer);
   for (const Case& c : {Case{0, InputOverflow, RecordingState::DropOut},
                         Case{3, OutputUnderflow, RecordingState::DropOut},
                         Case{11, InputUnderflow | OutputOverflow, RecordingState::DropOut},
                         Case{lastBuffer, InputOverflow, RecordingState::DropOut},
-                        Case{-1, InputOverflow, RecordingState::Done},
+                        Case{-2, InputOverflow, RecordingState::DropOut},
+                        Case{-3, InputOverflow, RecordingState::Done},
                         Case{lastBuffer + 1, InputOverflow, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, 1000));
     loop.Settle();
-    loop.Run(c.troubledBuffer == -1 ? c.trouble : NoTrouble);
+    for (int buffer = -3; buffer < 0; ++buffer) {
+      loop.Run(buffer == c.troubledBuffer ? c.trouble : NoTrouble);
+    }
     loop.Path().RequestRecording();
     for (int buffer = 0; buffer <= lastBuffer + 1; ++buffer) {
       loop.Run(buffer == c.troubledBuffer ? c.trouble : NoTrouble);
@@ -229,17 +282,18 @@ TEST(SignalPath, TroubleWhileRecordingOrFlaggedLateRefusesTheRecordingAndNamesIt
 TEST(SignalPath, AStallLastsWhileTheInputIsStaleThoughFlaggedOnlyOnce) {
   using namespace quorva_soundcard;
   // The source stalls for `stale` buffers, flagged in the first only: its input repeats. A
-  // recording asked for while it is stale is refused, though the flag lies far behind; one asked
-  // for once fresh data flows again is not. A 750 Hz tone repeats every 64-frame buffer by itself,
-  // so a repeated input is no sign of a stall there.
+  // recording asked for while it is stale, or so soon after that its head still holds what the
+  // stall left, is refused, though the flag lies far behind; one asked for after that is not. A 750
+  // Hz tone repeats every 64-frame buffer by itself, so a repeated input is no sign of a stall
+  // there.
   struct Case {
     std::int32_t frequency;
     int stale, requestAfter;
     RecordingState state;
   };
   for (const Case& c :
-       {Case{1000, 10, 6, RecordingState::DropOut}, Case{1000, 10, 10, RecordingState::Done},
-        Case{750, 10, 6, RecordingState::Done}}) {
+       {Case{1000, 10, 6, RecordingState::DropOut}, Case{1000, 10, 10, RecordingState::DropOut},
+        Case{1000, 10, 12, RecordingState::Done}, Case{750, 10, 6, RecordingState::Done}}) {
     Loop loop(256, 256);
     loop.Path().SetTones(Tone(10000, c.frequency));
     loop.Settle();
