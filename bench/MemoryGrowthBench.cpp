@@ -47,7 +47,8 @@ Memory Now() {
   Memory memory;
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
-  if (statm >> pages >> resident) memory.rss = static_cast<double>(resident) * sysconf(_SC_PAGESIZE);
+  if (statm >> pages >> resident)
+    memory.rss = static_cast<double>(resident) * sysconf(_SC_PAGESIZE);
 #if defined(__GLIBC__)
   memory.heap = static_cast<double>(mallinfo2().uordblks);
 #endif
@@ -99,11 +100,12 @@ Growth Measure(long warmUp, long count, const std::function<void()>& run) {
 }
 
 void Report(const char* what, long count, const Growth& growth) {
-  std::printf("%-10s %6ld  RSS %8.1f -> %8.1f KiB, %8.1f bytes per %s;  heap %8.1f -> %8.1f KiB, "
-              "%8.1f bytes per %s\n",
-              what, count, growth.first.rss / BytesPerKiB, growth.last.rss / BytesPerKiB,
-              growth.rssPerRun, what, growth.first.heap / BytesPerKiB,
-              growth.last.heap / BytesPerKiB, growth.heapPerRun, what);
+  std::printf(
+      "%-10s %6ld  RSS %8.1f -> %8.1f KiB, %8.1f bytes per %s;  heap %8.1f -> %8.1f KiB, "
+      "%8.1f bytes per %s\n",
+      what, count, growth.first.rss / BytesPerKiB, growth.last.rss / BytesPerKiB, growth.rssPerRun,
+      what, growth.first.heap / BytesPerKiB, growth.last.heap / BytesPerKiB, growth.heapPerRun,
+      what);
 }
 
 long Argument(int argc, char** argv, int index, long fallback) {
@@ -119,12 +121,12 @@ int main(int argc, char** argv) {
   const long sweeps = Argument(argc, argv, 2, DefaultSweeps);
   // The window loads the calibration program from the working folder: the one beside this
   // program, from wherever it is started.
-  std::filesystem::current_path(ProgramFolder());
+  std::filesystem::current_path(platform::ProgramFolder());
   TApplication application(argc, argv, "QuorvaTest");
   // Virtual time; and a box would wait for a click, so each one is counted instead.
-  SetSleepHandler([](int) {});
+  platform::SetSleepHandler([](int) {});
   long boxes = 0;
-  SetMessageBoxHandler([&](const std::string&) { ++boxes; });
+  platform::SetMessageBoxHandler([&](const std::string&) { ++boxes; });
 
   auto form = CreateForm<TZidodORE>();
   form->ShowForm();

@@ -58,13 +58,13 @@ std::size_t AfterStep(std::int32_t step) { return 3 * static_cast<std::size_t>(s
 class PauseActions {
  public:
   PauseActions() {
-    SetSleepHandler([this](int ms) {
+    platform::SetSleepHandler([this](int ms) {
       pauses_.push_back(ms);
       const auto action = actions_.find(pauses_.size());
       if (action != actions_.end()) action->second();
     });
   }
-  ~PauseActions() { SetSleepHandler({}); }
+  ~PauseActions() { platform::SetSleepHandler({}); }
   PauseActions(const PauseActions&) = delete;
   PauseActions& operator=(const PauseActions&) = delete;
 
@@ -496,7 +496,7 @@ TEST_P(ClosedDuringSweep, EndsTheSweepAtOnceWithTheToneOffBeforeTheDeviceCloses)
                                                 SweepPauseMs, RecordPauseMs}))
       << "no pause after the close";
   EXPECT_EQ(DisplayMode, DisplayedResult::Nothing) << "nothing recorded or drawn after the close";
-  for (const TTextJournalEntry& text : form_->Canvas().TextJournal())
+  for (const platform::TTextJournalEntry& text : form_->Canvas().TextJournal())
     EXPECT_NE(text.text.rfind("Max:", 0), 0u) << "no result plot after the close";
   EXPECT_FALSE(SweepRunning);
   EXPECT_FALSE(SweepInProgress);
@@ -518,9 +518,8 @@ struct QueuedInputCase {
   TControl& (*target)(TZidodORE&);
 };
 
-class InputQueuedBehindACloseDuringASweep
-    : public Sweep,
-      public testing::WithParamInterface<QueuedInputCase> {};
+class InputQueuedBehindACloseDuringASweep : public Sweep,
+                                            public testing::WithParamInterface<QueuedInputCase> {};
 
 TEST_P(InputQueuedBehindACloseDuringASweep, ReachesNoHandler) {
   Prepare(1, "90");
@@ -532,8 +531,11 @@ TEST_P(InputQueuedBehindACloseDuringASweep, ReachesNoHandler) {
   form_->Button4.Click();
   ReturnToTheEventLoop();
 
-  EXPECT_EQ(CallsMade(), Joined({ToneCalls(0, 0), ToneCalls(10000, 0), StepCalls(1, 10000, 1, 2),
-                                 ToneCalls(0, 0), {"QV_Close"}}))
+  EXPECT_EQ(CallsMade(), Joined({ToneCalls(0, 0),
+                                 ToneCalls(10000, 0),
+                                 StepCalls(1, 10000, 1, 2),
+                                 ToneCalls(0, 0),
+                                 {"QV_Close"}}))
       << "no device call after the device's close";
   EXPECT_TRUE(MessagesShown().empty()) << "no box after the close";
   EXPECT_TRUE(form_->IsClosed());
