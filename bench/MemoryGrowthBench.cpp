@@ -47,8 +47,7 @@ Memory Now() {
   Memory memory;
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
-  if (statm >> pages >> resident)
-    memory.rss = static_cast<double>(resident) * sysconf(_SC_PAGESIZE);
+  if (statm >> pages >> resident) memory.rss = static_cast<double>(resident) * sysconf(_SC_PAGESIZE);
 #if defined(__GLIBC__)
   memory.heap = static_cast<double>(mallinfo2().uordblks);
 #endif
@@ -100,12 +99,11 @@ Growth Measure(long warmUp, long count, const std::function<void()>& run) {
 }
 
 void Report(const char* what, long count, const Growth& growth) {
-  std::printf(
-      "%-10s %6ld  RSS %8.1f -> %8.1f KiB, %8.1f bytes per %s;  heap %8.1f -> %8.1f KiB, "
-      "%8.1f bytes per %s\n",
-      what, count, growth.first.rss / BytesPerKiB, growth.last.rss / BytesPerKiB, growth.rssPerRun,
-      what, growth.first.heap / BytesPerKiB, growth.last.heap / BytesPerKiB, growth.heapPerRun,
-      what);
+  std::printf("%-10s %6ld  RSS %8.1f -> %8.1f KiB, %8.1f bytes per %s;  heap %8.1f -> %8.1f KiB, "
+              "%8.1f bytes per %s\n",
+              what, count, growth.first.rss / BytesPerKiB, growth.last.rss / BytesPerKiB,
+              growth.rssPerRun, what, growth.first.heap / BytesPerKiB,
+              growth.last.heap / BytesPerKiB, growth.heapPerRun, what);
 }
 
 long Argument(int argc, char** argv, int index, long fallback) {

@@ -336,9 +336,8 @@ std::map<std::string, Comparison> RegisterAll() {
         Interleaved(state,
                     {[] {}, Counted(
                                 f, [&f] { f.window.form->Refresh(); }, refreshes)},
-                    SingleReferences({{"Baseline",
-                                       {[] {}, Counted(
-                                                   f, [&f] { f.ShowBare(); }, bare)}}}),
+                    SingleReferences({{"Baseline", {[] {}, Counted(
+                                                           f, [&f] { f.ShowBare(); }, bare)}}}),
                     BlockIterations);
         CheckPaints(state, {{"Recording", refreshes}, {"Baseline", bare}});
       })
@@ -353,13 +352,12 @@ std::map<std::string, Comparison> RegisterAll() {
             [&f] { std::copy(f.words.begin(), f.words.end(), std::begin(RxArray)); },
             Counted(
                 f, [&f] { f.ShowRecordedWords(); }, pictures)};
-        Interleaved(
-            state, recordToPicture,
-            SingleReferences({{"SplitFftwLevelsAnalysis", {[] {}, [&f] { f.AnalyseBareWords(); }}},
-                              {"Baseline",
-                               {[] {}, Counted(
-                                           f, [&f] { f.ShowBare(); }, bare)}}}),
-            BlockIterations);
+        Interleaved(state, recordToPicture,
+                    SingleReferences(
+                        {{"SplitFftwLevelsAnalysis", {[] {}, [&f] { f.AnalyseBareWords(); }}},
+                         {"Baseline", {[] {}, Counted(
+                                                  f, [&f] { f.ShowBare(); }, bare)}}}),
+                    BlockIterations);
         CheckPaints(state, {{"RecordToPicture", pictures}, {"Baseline", bare}});
       })
       ->UseManualTime()

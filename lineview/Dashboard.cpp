@@ -6,8 +6,8 @@
 
 #include "lineview/PageLayout.h"
 #include "lineview/Pages.h"
-#include "platform/RegularFile.h"
 #include "station/HtmlReport.h"
+#include "platform/RegularFile.h"
 
 namespace lineview {
 

@@ -206,19 +206,16 @@ class BoundedChecker : public PathTracker {
 
   bool key(json::string_t& name) {
     frames_.back().token = name;
-    if (!keys_.back().insert(name).second)
-      return Refuse(ScalarAt(), true, "the key is given twice");
+    if (!keys_.back().insert(name).second) return Refuse(ScalarAt(), true, "the key is given twice");
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
     constexpr int NumberOverflow = 406;
     if (e.id == NumberOverflow) {
-      fault_ = Fault{ScalarStart(text_, position), json::json_pointer(), false,
-                     "a number too large for a double"};
+      fault_ = Fault{ScalarStart(text_, position), json::json_pointer(), false, "a number too large for a double"};
     } else {
       // nlohmann counts the byte of the fault from 1.
-      fault_ = Fault{position > 0 ? position - 1 : 0, json::json_pointer(), false,
-                     SyntaxMessage(e.what())};
+      fault_ = Fault{position > 0 ? position - 1 : 0, json::json_pointer(), false, SyntaxMessage(e.what())};
     }
     return false;
   }
@@ -232,7 +229,8 @@ class BoundedChecker : public PathTracker {
                     "more than " + std::to_string(limits_.mostValues) + " values in the file");
     if (element && frames_.back().elements > limits_.mostElements)
       return Refuse(start, true,
-                    "an array of more than " + std::to_string(limits_.mostElements) + " elements");
+                    "an array of more than " + std::to_string(limits_.mostElements) +
+                        " elements");
     return true;
   }
   bool Opens() override {
@@ -257,7 +255,8 @@ class BoundedChecker : public PathTracker {
 // The second pass, for a refusal only: where the member or element `target` starts.
 class PositionFinder : public PathTracker {
  public:
-  PositionFinder(const std::string& text, const std::size_t& read, std::vector<std::string> target)
+  PositionFinder(const std::string& text, const std::size_t& read,
+                 std::vector<std::string> target)
       : PathTracker(text, read), target_(std::move(target)) {}
 
   bool key(json::string_t& name) {

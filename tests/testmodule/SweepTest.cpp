@@ -518,8 +518,9 @@ struct QueuedInputCase {
   TControl& (*target)(TZidodORE&);
 };
 
-class InputQueuedBehindACloseDuringASweep : public Sweep,
-                                            public testing::WithParamInterface<QueuedInputCase> {};
+class InputQueuedBehindACloseDuringASweep
+    : public Sweep,
+      public testing::WithParamInterface<QueuedInputCase> {};
 
 TEST_P(InputQueuedBehindACloseDuringASweep, ReachesNoHandler) {
   Prepare(1, "90");
@@ -531,11 +532,8 @@ TEST_P(InputQueuedBehindACloseDuringASweep, ReachesNoHandler) {
   form_->Button4.Click();
   ReturnToTheEventLoop();
 
-  EXPECT_EQ(CallsMade(), Joined({ToneCalls(0, 0),
-                                 ToneCalls(10000, 0),
-                                 StepCalls(1, 10000, 1, 2),
-                                 ToneCalls(0, 0),
-                                 {"QV_Close"}}))
+  EXPECT_EQ(CallsMade(), Joined({ToneCalls(0, 0), ToneCalls(10000, 0), StepCalls(1, 10000, 1, 2),
+                                 ToneCalls(0, 0), {"QV_Close"}}))
       << "no device call after the device's close";
   EXPECT_TRUE(MessagesShown().empty()) << "no box after the close";
   EXPECT_TRUE(form_->IsClosed());

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/RecordingReading.h"
 #include "testmodule/Plots.h"
+#include "analysis/RecordingReading.h"
 #include "testmodule/ProgramState.h"
 #include "testmodule/Settings.h"
 #include "tests/testmodule/CaseNames.h"
