@@ -1,4 +1,4 @@
 #include "bandpasses/ProgramState.h"
 
-ModuleHandle hdll;
+platform::ModuleHandle hdll;
 ArrayType TxArray;

@@ -5,6 +5,6 @@
 #include "platform/System.h"
 
 // The explicit load of the device library; kept, never used.
-extern ModuleHandle hdll;
+extern platform::ModuleHandle hdll;
 // The staging buffer of the band-gain packet; only bytes 0 to 79 are used.
 extern ArrayType TxArray;

@@ -16,8 +16,8 @@ constexpr const char* BandPassProgramFile = "QV_BandPasses.out";
 // Tahoma 8 pt.
 const TFont FormFont{"Tahoma", 11};
 
-TFormStyle Form1Style() {
-  TFormStyle style;
+platform::TFormStyle Form1Style() {
+  platform::TFormStyle style;
   style.caption = "Form1";
   style.clientWidth = 526;
   style.clientHeight = 560;
@@ -34,11 +34,11 @@ constexpr int BandEditTop = 96;
 constexpr int BandEditHeight = 21;
 
 // band 0 is Edit1 (250 Hz).
-TBounds BandLabelBounds(std::size_t band) {
+platform::TBounds BandLabelBounds(std::size_t band) {
   return {BandLefts[band], BandLabelTop, BandLabelWidth, LabelHeight};
 }
 // Fields with odd numbers are 33 pixels wide, those with even numbers 34.
-TBounds BandEditBounds(std::size_t band) {
+platform::TBounds BandEditBounds(std::size_t band) {
   const int width = band % 2 == 0 ? 33 : 34;
   return {BandLefts[band], BandEditTop, width, BandEditHeight};
 }
@@ -77,7 +77,7 @@ TForm1::TForm1()
 void TForm1::FormCreate() { hdll = device::LoadDeviceLibrary(ShowMessage); }
 
 void TForm1::FormShow() {
-  device::InitializeDeviceInDirectory(ReadCurrentDir(), BandPassProgramFile);
+  device::InitializeDeviceInDirectory(platform::ReadCurrentDir(), BandPassProgramFile);
 }
 
 void TForm1::filterApplyClick() {

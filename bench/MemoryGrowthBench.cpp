@@ -119,12 +119,12 @@ int main(int argc, char** argv) {
   const long sweeps = Argument(argc, argv, 2, DefaultSweeps);
   // The window loads the calibration program from the working folder: the one beside this
   // program, from wherever it is started.
-  std::filesystem::current_path(ProgramFolder());
+  std::filesystem::current_path(platform::ProgramFolder());
   TApplication application(argc, argv, "QuorvaTest");
   // Virtual time; and a box would wait for a click, so each one is counted instead.
-  SetSleepHandler([](int) {});
+  platform::SetSleepHandler([](int) {});
   long boxes = 0;
-  SetMessageBoxHandler([&](const std::string&) { ++boxes; });
+  platform::SetMessageBoxHandler([&](const std::string&) { ++boxes; });
 
   auto form = CreateForm<TZidodORE>();
   form->ShowForm();

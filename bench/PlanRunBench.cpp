@@ -64,7 +64,7 @@ std::string PlanText(const std::string& program, int settleMs) {
 }
 
 void PlanRun(benchmark::State& state, int settleMs) {
-  const std::filesystem::path bin = ProgramFolder();
+  const std::filesystem::path bin = platform::ProgramFolder();
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("quorva-plan-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(scratch);

@@ -147,8 +147,8 @@ class BareDrawing {
  public:
   explicit BareDrawing(TZidodORE& form)
       : image_(form.ClientWidth(), form.ClientHeight(), QImage::Format_RGB32),
-        font_(ToQFont(form.Font())),
-        background_(ToQColor(form.Color())) {
+        font_(platform::ToQFont(form.Font())),
+        background_(platform::ToQColor(form.Color())) {
     // Time plot: frame and zero line, then the signal from the pen's start.
     Add(clRed, {{TimeFrameLeft, TimeFrameBottom, TimeFrameRight, TimeFrameBottom},
                 {TimeFrameLeft, TimeFrameTop, TimeFrameRight, TimeFrameTop},
@@ -214,8 +214,8 @@ class BareDrawing {
       painter.drawLines(stroke.lines.data(), static_cast<int>(stroke.lines.size()));
     }
     painter.setPen(Qt::black);
-    for (const TTextJournalEntry& text : texts_) {
-      const QString shown = ToQString(text.text);
+    for (const platform::TTextJournalEntry& text : texts_) {
+      const QString shown = platform::ToQString(text.text);
       painter.fillRect(QRect(text.x, text.y, metrics.horizontalAdvance(shown), metrics.height()),
                        background_);
       painter.drawText(QPoint(text.x, text.y + metrics.ascent()), shown);
@@ -235,7 +235,7 @@ class BareDrawing {
   };
   // Consecutive lines of one colour are drawn in one call.
   void Add(TColor colour, const std::vector<QLine>& lines) {
-    const QColor c = ToQColor(colour);
+    const QColor c = platform::ToQColor(colour);
     if (strokes_.empty() || strokes_.back().colour != c) strokes_.push_back({c, {}});
     strokes_.back().lines.insert(strokes_.back().lines.end(), lines.begin(), lines.end());
   }
@@ -244,7 +244,7 @@ class BareDrawing {
   QFont font_;
   QColor background_;
   std::vector<Stroke> strokes_;
-  std::vector<TTextJournalEntry> texts_;
+  std::vector<platform::TTextJournalEntry> texts_;
 };
 
 constexpr double RepaintGoal = 1.5;
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv, "QuorvaTest");
   // The window loads its DSP program from the working directory; the build puts it here.
   QDir::setCurrent(QCoreApplication::applicationDirPath());
-  SetMessageBoxHandler([](const std::string& text) {
+  platform::SetMessageBoxHandler([](const std::string& text) {
     RecordedWindow::Fail("the window showed the message \"" + text + "\"");
   });
   // The bare drawing repeats the texts of the window's repaint.

@@ -112,7 +112,7 @@ class FaultClient {
   FaultClient(const std::vector<std::string>& arguments, const std::filesystem::path& out)
       : out_(out) {
     std::vector<std::string> argv{
-        (std::filesystem::path(ProgramFolder()) / "jack_fault_client").string(), "fault"};
+        (std::filesystem::path(platform::ProgramFolder()) / "jack_fault_client").string(), "fault"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_ = fork();
     if (pid_ == 0) {

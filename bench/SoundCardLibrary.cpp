@@ -49,7 +49,7 @@ bool UseTestJackServer() {
 }
 
 std::filesystem::path SoundCardFolder() {
-  return std::filesystem::path(ProgramFolder()) / "soundcard";
+  return std::filesystem::path(platform::ProgramFolder()) / "soundcard";
 }
 
 SoundCardLibrary::SoundCardLibrary() {

@@ -80,7 +80,7 @@ void Report(const char* name, int waitsMs, const PairFigures& figures, std::opti
 }  // namespace
 
 int main() {
-  const std::filesystem::path bin = ProgramFolder();
+  const std::filesystem::path bin = platform::ProgramFolder();
   const std::string measure = (bin / "quorva-measure").string();
   const std::string sleeps = (bin / "startup_bench_sleeper").string();
   const std::string program = (bin / "Calib102.OUT").string();

@@ -22,8 +22,8 @@ std::string ProgramFilePath(std::string_view dir, std::string_view name) {
   return path;
 }
 
-ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text)) {
-  const ModuleHandle handle = LoadLibrary(LibraryFileName(DeviceLibraryName));
+platform::ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text)) {
+  const platform::ModuleHandle handle = LoadLibrary(platform::LibraryFileName(DeviceLibraryName));
   if (handle == nullptr) showFailure(DeviceLibraryLoadError);
   return handle;
 }
@@ -33,7 +33,7 @@ void InitializeDevice(std::string_view path) {
   QV_Initialize(text.data());
 }
 
-void InitializeDeviceInDirectory(const CurrentDirectory& dir, std::string_view name) {
+void InitializeDeviceInDirectory(const platform::CurrentDirectory& dir, std::string_view name) {
   if (!dir.failure.empty()) {
     std::cerr << "The working directory cannot be read (" << dir.failure << "), so no " << name
               << " is loaded.\n";

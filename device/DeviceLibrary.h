@@ -30,7 +30,7 @@ LengthPrefixedText ToLengthPrefixedText(std::string_view bytes);
 std::string ProgramFilePath(std::string_view dir, std::string_view name);
 
 // Loads the library by its platform file name; on failure calls showFailure with the message.
-ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text));
+platform::ModuleHandle LoadDeviceLibrary(void (*showFailure)(const std::string& text));
 
 // QV_Initialize with `path`, bytes in the system's 8-bit code page as the operating system gives
 // them, length-prefixed; never re-encoded.
@@ -39,6 +39,6 @@ void InitializeDevice(std::string_view path);
 // QV_Initialize with the program `name` in the working directory `dir`. When the working
 // directory could not be read, the device gets a zero-length path, so that no program of another
 // folder is loaded, and standard error names the cause.
-void InitializeDeviceInDirectory(const CurrentDirectory& dir, std::string_view name);
+void InitializeDeviceInDirectory(const platform::CurrentDirectory& dir, std::string_view name);
 
 }  // namespace device

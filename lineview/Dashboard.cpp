@@ -22,13 +22,13 @@ const std::regex DashboardFile(
 // Throws DashboardError unless `path` may take a page: a regular file or none yet, in a folder
 // that may be written, and none of `inputs` (the store's files) by any name or link.
 void CheckPageFile(const std::string& path, const std::vector<std::string>& inputs) {
-  const FileCheck check = CheckOutputFile(path, inputs);
+  const platform::FileCheck check = platform::CheckOutputFile(path, inputs);
   if (check.sameAsRead)
     throw DashboardError("'" + path + "' is '" + inputs[*check.sameAsRead] +
                          "', which the dashboard reads; nothing is written over it");
   if (!check.failure.empty())
     throw DashboardError("'" + path + "' cannot be written: " + check.failure);
-  if (!OutputAllowed(check)) throw DashboardError("'" + path + "' is not a regular file");
+  if (!platform::OutputAllowed(check)) throw DashboardError("'" + path + "' is not a regular file");
 }
 
 void PrepareFolder(const fs::path& folder, const std::vector<std::string>& inputs) {
@@ -72,9 +72,9 @@ class FolderWriter {
     const std::string path = (folder_ / name).string();
     CheckPageFile(path, inputs_);
     // Whole or not at all: a full disk leaves no part of a page under its name.
-    PendingFile page(path, text);
+    platform::PendingFile page(path, text);
     if (!page.Commit()) {
-      const FileCheck& check = page.Check();
+      const platform::FileCheck& check = page.Check();
       throw DashboardError("'" + path + "' cannot be written: " +
                            (check.failure.empty() ? "not a regular file" : check.failure));
     }

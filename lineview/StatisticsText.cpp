@@ -1,8 +1,9 @@
 #include "lineview/StatisticsText.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "conversions/Conversions.h"
 
 namespace lineview {
 namespace {
@@ -12,12 +13,7 @@ using nlohmann::ordered_json;
 // Decimals a person reads; the JSON keeps every digit.
 constexpr int ShownDecimals = 4;
 
-std::string Shown(double value) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, ShownDecimals);
-  return std::string(buffer, result.ptr);
-}
+std::string Shown(double value) { return conversions::FormatFixed(value, ShownDecimals); }
 
 std::string Shown(const std::optional<double>& value) { return value ? Shown(*value) : "-"; }
 

@@ -1,4 +1,4 @@
 #include "loader/ProgramState.h"
 
-ModuleHandle hdll;
+platform::ModuleHandle hdll;
 ReceivedPath StartUpPath;

@@ -7,7 +7,7 @@
 #include "platform/System.h"
 
 // The explicit load of the device library; kept, never used.
-extern ModuleHandle hdll;
+extern platform::ModuleHandle hdll;
 
 // The start-up load's path as the program received it, and the text Edit1 shows for it. While
 // the field still shows that text, a load from the button sends those bytes: a path that is not

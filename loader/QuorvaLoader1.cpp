@@ -18,8 +18,8 @@ constexpr const char* ProgramFileFilter = "*.OUT|*.OUT";
 const TFont LabelFont{"Tahoma", 11};
 constexpr int LabelHeight = 13;
 
-TFormStyle Form1Style() {
-  TFormStyle style;
+platform::TFormStyle Form1Style() {
+  platform::TFormStyle style;
   style.caption = "Quorva DSP Software Loading Module 1.00";
   style.clientWidth = 711;
   style.clientHeight = 106;
@@ -60,7 +60,7 @@ void TForm1::FormShow() {
   const std::optional<StartUpLoad> load = StartUpLoadOf(arguments, FileExists);
   if (!load) return;
   // The field shows the path; the device gets it as the program received it.
-  Edit1.SetText(FromSystemCodePage(load->path));
+  Edit1.SetText(platform::FromSystemCodePage(load->path));
   StartUpPath = {load->path, Edit1.Text()};
   device::InitializeDevice(load->path);
   if (load->endAfterLoad) Application().Terminate(0);
@@ -75,5 +75,5 @@ void TForm1::Button2Click() {
   QV_Close();
   const std::string text = Edit1.Text();
   const bool received = !StartUpPath.bytes.empty() && text == StartUpPath.shown;
-  device::InitializeDevice(received ? StartUpPath.bytes : ToSystemCodePage(text));
+  device::InitializeDevice(received ? StartUpPath.bytes : platform::ToSystemCodePage(text));
 }

@@ -24,7 +24,7 @@ using device::SendToneAmplitudes;
 
 std::string ProgramFileToLoad(const std::string& programFile) {
   if (!programFile.empty()) return programFile;
-  const CurrentDirectory dir = ReadCurrentDir();
+  const platform::CurrentDirectory dir = platform::ReadCurrentDir();
   if (!dir.failure.empty())
     throw DeviceFailure("the working directory cannot be read (" + dir.failure + "), so no " +
                         CalibrationProgramName + " is found there");

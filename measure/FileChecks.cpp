@@ -7,6 +7,15 @@
 
 namespace measure {
 
+using platform::CheckOutputFile;
+using platform::FileCheck;
+using platform::FileKind;
+using platform::LookAtFile;
+using platform::OutputAllowed;
+using platform::PendingFile;
+using platform::RemoveRegularFile;
+using platform::SameFile;
+
 namespace {
 
 std::string Named(const NamedFile& file) {

@@ -47,7 +47,7 @@ extern "C" void NoteInterruptSignal(int signal) {
 }  // namespace
 
 void CatchInterrupts() {
-  for (const int signal : EndingSignalList()) std::signal(signal, NoteInterruptSignal);
+  for (const int signal : platform::EndingSignalList()) std::signal(signal, NoteInterruptSignal);
 }
 
 #else
@@ -61,7 +61,7 @@ extern "C" void NoteInterruptSignal(int signal) { NoteFirst(signal); }
 }  // namespace
 
 void CatchInterrupts() {
-  const std::vector<int> signals = EndingSignalList();
+  const std::vector<int> signals = platform::EndingSignalList();
   struct sigaction action {};
   action.sa_handler = NoteInterruptSignal;
   // No SA_RESETHAND: a second signal is noted as the first was, never the default that ends the

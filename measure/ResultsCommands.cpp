@@ -1,11 +1,11 @@
 #include "measure/ResultsCommands.h"
 
-#include <charconv>
 #include <chrono>
 #include <iostream>
 #include <map>
 #include <optional>
 
+#include "conversions/Conversions.h"
 #include "lineview/LineStatistics.h"
 #include "lineview/StatisticsText.h"
 #include "measure/Arguments.h"
@@ -32,12 +32,7 @@ namespace {
 // keeps every digit.
 constexpr int ShownDecimals = 3;
 
-std::string Shown(double value) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, ShownDecimals);
-  return std::string(buffer, result.ptr);
-}
+std::string Shown(double value) { return conversions::FormatFixed(value, ShownDecimals); }
 
 std::string Shown(const std::optional<double>& value) { return value ? Shown(*value) : "-"; }
 

@@ -21,7 +21,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (const int signal : EndingSignalList()) sigaddset(&ending, signal);
+    for (const int signal : platform::EndingSignalList()) sigaddset(&ending, signal);
     pthread_sigmask(SIG_BLOCK, &ending, &before_);
   }
   ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -43,8 +43,8 @@ int RunServeModule(const std::vector<std::string>& arguments) {
       // Not opened once a signal has come.
       if (CaughtSignal() == 0)
         serve = reinterpret_cast<decltype(&quorva_measure_serve)>(
-            ProgramModuleFunction(ServeModuleFile, ServeEntryName));
-    } catch (const LibraryMissing& failure) {
+            platform::ProgramModuleFunction(ServeModuleFile, ServeEntryName));
+    } catch (const platform::LibraryMissing& failure) {
       missing = failure.what();
     }
     if (serve) {

@@ -9,6 +9,10 @@
 
 #include "platform/QtBridge.h"
 
+using platform::ToQColor;
+using platform::ToQFont;
+using platform::ToQString;
+
 TCanvas::TCanvas(int width, int height, const TFont& font, std::function<void()> changed)
     : image_(std::make_unique<QImage>(width, height, QImage::Format_RGB32)),
       changed_(std::move(changed)),

@@ -20,12 +20,16 @@ struct TBrush {
   TColor color = clWhite;
 };
 
+namespace platform {
+
 // One text written since the last erase.
 struct TTextJournalEntry {
   int x = 0, y = 0;
   std::string text;
   friend bool operator==(const TTextJournalEntry&, const TTextJournalEntry&) = default;
 };
+
+}  // namespace platform
 
 // A picture of its own, white at first. Whoever shows it passes `changed`, which the canvas calls
 // when the picture changes after it was last shown: once for all the drawing until the owner
@@ -63,7 +67,7 @@ class TCanvas {
   // a window that is drawn again and again in place for hours would grow by every text.
   const QImage& Image() const;
   TColor Pixel(int x, int y) const;
-  const std::vector<TTextJournalEntry>& TextJournal() const { return journal_; }
+  const std::vector<platform::TTextJournalEntry>& TextJournal() const { return journal_; }
   static void KeepTextJournals(bool keep);
 
  private:
@@ -74,5 +78,5 @@ class TCanvas {
   bool changeTold_ = false;
   TFont font_;
   std::int64_t penX_ = 0, penY_ = 0;
-  std::vector<TTextJournalEntry> journal_;
+  std::vector<platform::TTextJournalEntry> journal_;
 };

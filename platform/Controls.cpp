@@ -21,6 +21,15 @@
 
 #include "platform/QtBridge.h"
 
+using platform::FromQString;
+using platform::RunHandler;
+using platform::TBounds;
+using platform::ToQColor;
+using platform::ToQFont;
+using platform::ToQString;
+using platform::TPixelArt;
+using platform::WithoutAccelerators;
+
 TControl::TControl(QWidget* widget, const TBounds& bounds) : widget_(widget) {
   widget_->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }

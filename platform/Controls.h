@@ -44,7 +44,7 @@ class TControl {
   QWidget* Widget() const { return widget_; }
 
  protected:
-  TControl(QWidget* widget, const TBounds& bounds);
+  TControl(QWidget* widget, const platform::TBounds& bounds);
 
  private:
   QWidget* widget_;
@@ -63,7 +63,7 @@ class TWinControl : public TControl {
 // A caption: "&" marks the accelerator, "&&" shows one "&".
 class TLabel : public TControl {
  public:
-  TLabel(TWinControl& parent, const TBounds& bounds, const std::string& caption);
+  TLabel(TWinControl& parent, const platform::TBounds& bounds, const std::string& caption);
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   // The text as it stands on the screen.
@@ -75,7 +75,7 @@ class TLabel : public TControl {
 
 class TEdit : public TControl {
  public:
-  TEdit(TWinControl& parent, const TBounds& bounds, const std::string& text);
+  TEdit(TWinControl& parent, const platform::TBounds& bounds, const std::string& text);
   std::string Text() const;
   void SetText(const std::string& text);
   TNotifyEvent OnChange;
@@ -83,7 +83,7 @@ class TEdit : public TControl {
 
 class TButton : public TControl {
  public:
-  TButton(TWinControl& parent, const TBounds& bounds, const std::string& caption);
+  TButton(TWinControl& parent, const platform::TBounds& bounds, const std::string& caption);
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   // Runs the click handler exactly as a user's click does.
@@ -95,7 +95,7 @@ class TButton : public TControl {
 
 class TCheckBox : public TControl {
  public:
-  TCheckBox(TWinControl& parent, const TBounds& bounds, const std::string& caption);
+  TCheckBox(TWinControl& parent, const platform::TBounds& bounds, const std::string& caption);
   bool Checked() const;
   void SetChecked(bool checked);
   std::string Caption() const;
@@ -106,7 +106,7 @@ class TCheckBox : public TControl {
 // Radio buttons with one parent form a group: checking one unchecks the others.
 class TRadioButton : public TControl {
  public:
-  TRadioButton(TWinControl& parent, const TBounds& bounds, const std::string& caption,
+  TRadioButton(TWinControl& parent, const platform::TBounds& bounds, const std::string& caption,
                bool checked);
   bool Checked() const;
   void SetChecked(bool checked);
@@ -118,7 +118,8 @@ enum class TScrollBarKind { Horizontal, Vertical };
 // Page size 0, line and page steps of 1.
 class TScrollBar : public TControl {
  public:
-  TScrollBar(TWinControl& parent, const TBounds& bounds, TScrollBarKind kind, int min, int max);
+  TScrollBar(TWinControl& parent, const platform::TBounds& bounds, TScrollBarKind kind, int min,
+             int max);
   int Position() const;
   // Clamps into Min()..Max() first; raises OnChange only when the clamped value differs.
   void SetPosition(int position);
@@ -129,7 +130,7 @@ class TScrollBar : public TControl {
 
 class TPanel : public TWinControl {
  public:
-  TPanel(TWinControl& parent, const TBounds& bounds, const std::string& caption);
+  TPanel(TWinControl& parent, const platform::TBounds& bounds, const std::string& caption);
   std::string Caption() const;
 };
 
@@ -137,7 +138,7 @@ class TPanel : public TWinControl {
 // the selected ones in list order, or all of them when none is selected; Ctrl+A selects them all.
 class TListBox : public TControl {
  public:
-  TListBox(TWinControl& parent, const TBounds& bounds);
+  TListBox(TWinControl& parent, const platform::TBounds& bounds);
   void Clear();
   void Add(const std::string& item);
   // Adds many lines at once, for long lists.
@@ -148,12 +149,13 @@ class TListBox : public TControl {
 
 class TProgressBar : public TControl {
  public:
-  TProgressBar(TWinControl& parent, const TBounds& bounds);
+  TProgressBar(TWinControl& parent, const platform::TBounds& bounds);
   int Position() const;
 };
 
 // A flat picture button without caption.
 class TSpeedButton : public TControl {
  public:
-  TSpeedButton(TWinControl& parent, const TBounds& bounds, const TPixelArt& glyph);
+  TSpeedButton(TWinControl& parent, const platform::TBounds& bounds,
+               const platform::TPixelArt& glyph);
 };

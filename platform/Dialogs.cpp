@@ -9,6 +9,11 @@
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
 
+using platform::FromQString;
+using platform::TModalScope;
+using platform::TOpenDialogRequest;
+using platform::ToQString;
+
 namespace {
 
 std::function<void(const std::string&)>& MessageBoxHandler() {
@@ -43,7 +48,7 @@ void ShowMessage(const std::string& text) {
   box.exec();
 }
 
-void SetMessageBoxHandler(std::function<void(const std::string& text)> handler) {
+void platform::SetMessageBoxHandler(std::function<void(const std::string& text)> handler) {
   MessageBoxHandler() = std::move(handler);
 }
 
@@ -60,8 +65,8 @@ bool TOpenDialog::Execute() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(
-        ToQString(request.description + " (" + CaseInsensitivePattern(request.pattern) + ")"));
+    dialog.setNameFilter(ToQString(request.description + " (" +
+                                   platform::CaseInsensitivePattern(request.pattern) + ")"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       chosen = FromQString(QDir::toNativeSeparators(dialog.selectedFiles().front()));
   }
@@ -70,12 +75,12 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
-void SetOpenDialogHandler(
+void platform::SetOpenDialogHandler(
     std::function<std::optional<std::string>(const TOpenDialogRequest&)> handler) {
   OpenDialogHandler() = std::move(handler);
 }
 
-std::string CaseInsensitivePattern(const std::string& pattern) {
+std::string platform::CaseInsensitivePattern(const std::string& pattern) {
   std::string result;
   for (const char c : pattern) {
     const unsigned char u = static_cast<unsigned char>(c);

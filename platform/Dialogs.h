@@ -10,6 +10,9 @@ class TForm;
 // A modal box with the text and an OK button, titled with the program's name. It runs a nested
 // event loop, so timer ticks still arrive while it is open.
 void ShowMessage(const std::string& text);
+
+namespace platform {
+
 // Tests put a recorder here; an empty handler restores the real box.
 void SetMessageBoxHandler(std::function<void(const std::string& text)> handler);
 
@@ -18,6 +21,8 @@ struct TOpenDialogRequest {
   std::string description;
   std::string pattern;
 };
+
+}  // namespace platform
 
 class TOpenDialog {
  public:
@@ -30,6 +35,9 @@ class TOpenDialog {
  private:
   TForm& owner_;
 };
+
+namespace platform {
+
 // Tests put a chooser here (empty result: cancelled); an empty handler restores the dialog.
 void SetOpenDialogHandler(
     std::function<std::optional<std::string>(const TOpenDialogRequest&)> handler);
@@ -37,3 +45,5 @@ void SetOpenDialogHandler(
 // Patterns are matched without regard to case, as on Windows: "*.OUT" becomes
 // "*.[oO][uU][tT]".
 std::string CaseInsensitivePattern(const std::string& pattern);
+
+}  // namespace platform

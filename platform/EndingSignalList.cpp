@@ -6,6 +6,8 @@
 #include <signal.h>
 #endif
 
+namespace platform {
+
 std::vector<int> EndingSignalList() {
 #if defined(_WIN32)
   return {SIGINT, SIGBREAK, SIGTERM};
@@ -27,3 +29,5 @@ std::vector<int> EndingSignalList() {
   return ending;
 #endif
 }
+
+}  // namespace platform

@@ -4,8 +4,12 @@
 
 #include <vector>
 
+namespace platform {
+
 // Every signal whose default action ends the process and that a program may catch, without the
 // program's own faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP), which are left
 // to end it as they do. On Windows: SIGINT, SIGBREAK and SIGTERM, for Ctrl+C, Ctrl+Break and the
 // console's close (or log-off, shut-down).
 std::vector<int> EndingSignalList();
+
+}  // namespace platform

@@ -26,6 +26,8 @@
 #include <vector>
 #endif
 
+namespace platform {
+
 namespace {
 
 // Lock-free, so that a handler may store into it.
@@ -152,3 +154,5 @@ void CatchEndingSignals(std::function<void(int signal)> onFirst) {
 }
 
 #endif
+
+}  // namespace platform

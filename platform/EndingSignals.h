@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace platform {
+
 // A program ended by signal N exits with this plus N, as a shell reports such an end.
 inline constexpr int SignalExitCodeBase = 128;
 
@@ -18,3 +20,5 @@ void CatchEndingSignals(std::function<void(int signal)> onFirst);
 
 // The first ending signal caught, or 0.
 int FirstEndingSignal();
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include "platform/Dialogs.h"
 
+namespace platform {
+
 void RunHandler(const std::function<void()>& handler) noexcept {
   try {
     try {
@@ -17,3 +19,5 @@ void RunHandler(const std::function<void()>& handler) noexcept {
     // The box itself failed; nothing is left to tell the user with.
   }
 }
+
+}  // namespace platform

@@ -23,6 +23,12 @@
 #include "platform/QtBridge.h"
 #include "platform/System.h"
 
+using platform::FromQString;
+using platform::RunHandler;
+using platform::ToQColor;
+using platform::ToQFont;
+using platform::ToQString;
+
 namespace {
 
 // The top-level window of a form: its menu bar above, its client area below.
@@ -46,7 +52,7 @@ class FormWindow : public QWidget {
   // Qt drops the window system's close request for a window that a modal box blocks; it is held
   // instead, to be carried out when the box closes.
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
-    if (ModalWindowOpen() && IsNativeCloseRequest(eventType, message)) {
+    if (platform::ModalWindowOpen() && platform::IsNativeCloseRequest(eventType, message)) {
       form_.RequestClose();
       if (result != nullptr) *result = 0;
       return true;
@@ -59,6 +65,8 @@ class FormWindow : public QWidget {
 };
 
 }  // namespace
+
+namespace platform {
 
 // The form's drawing surface; its children are the form's controls.
 class ClientArea : public QWidget {
@@ -86,7 +94,9 @@ class ClientArea : public QWidget {
   TForm& form_;
 };
 
-TForm::TForm(const TFormStyle& style)
+}  // namespace platform
+
+TForm::TForm(const platform::TFormStyle& style)
     : TWinControl(new FormWindow(*this), {0, 0, style.clientWidth, style.clientHeight}),
       style_(style) {
   QWidget* window = Widget();
@@ -98,7 +108,7 @@ TForm::TForm(const TFormStyle& style)
   palette.setColor(QPalette::WindowText, ToQColor(style.font.color));
   window->setPalette(palette);
 
-  client_ = new ClientArea(*this, window);
+  client_ = new platform::ClientArea(*this, window);
   client_->setFixedSize(style.clientWidth, style.clientHeight);
   window->layout()->addWidget(client_);
   window->layout()->setAlignment(client_, Qt::AlignLeft | Qt::AlignTop);
@@ -114,16 +124,16 @@ int ModalDepth = 0;
 std::vector<TForm*> HeldCloseRequests;
 }  // namespace
 
-TModalScope::TModalScope() { ++ModalDepth; }
+platform::TModalScope::TModalScope() { ++ModalDepth; }
 
-TModalScope::~TModalScope() {
+platform::TModalScope::~TModalScope() {
   if (--ModalDepth > 0) return;
   std::vector<TForm*> held;
   held.swap(HeldCloseRequests);
   for (TForm* form : held) form->Close();
 }
 
-bool ModalWindowOpen() { return ModalDepth > 0; }
+bool platform::ModalWindowOpen() { return ModalDepth > 0; }
 
 namespace {
 
@@ -183,7 +193,7 @@ void TForm::FirstShown() {
 void TForm::Close() { Widget()->close(); }
 
 void TForm::RequestClose() {
-  if (!ModalWindowOpen()) {
+  if (!platform::ModalWindowOpen()) {
     Close();
   } else if (std::find(HeldCloseRequests.begin(), HeldCloseRequests.end(), this) ==
              HeldCloseRequests.end()) {
@@ -225,7 +235,7 @@ class ButtonFaceStyle : public QProxyStyle {
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv, const std::string& title) : title_(title) {
-  SetCommandLine(argc, argv);
+  platform::SetCommandLine(argc, argv);
   TheToolkit = std::make_unique<QApplication>(argc, argv);
   QApplication::setApplicationName(ToQString(title));
   // One look on every machine, with a fixed button-face colour.
@@ -239,7 +249,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::CloseOnEndingSignals() {
-  CatchEndingSignals([this](int) {
+  platform::CatchEndingSignals([this](int) {
     if (mainForm_ != nullptr) mainForm_->RequestClose();
     CloseModalWindows();
   });
@@ -249,13 +259,13 @@ int TApplication::Run(TForm& mainForm) {
   mainForm_ = &mainForm;
   int exitCode = exitCode_;
   // A signal before the form shows: the form has not opened the device, and ends unshown.
-  if (FirstEndingSignal() == 0) {
+  if (platform::FirstEndingSignal() == 0) {
     mainForm.ShowForm();
     exitCode = terminated_ ? exitCode_ : QApplication::exec();
   }
   mainForm_ = nullptr;
-  const int signal = FirstEndingSignal();
-  return signal != 0 ? SignalExitCodeBase + signal : exitCode;
+  const int signal = platform::FirstEndingSignal();
+  return signal != 0 ? platform::SignalExitCodeBase + signal : exitCode;
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

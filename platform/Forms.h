@@ -11,6 +11,9 @@
 #include "platform/Graphics.h"
 
 class QMenuBar;
+
+namespace platform {
+
 class ClientArea;
 
 struct TFormStyle {
@@ -23,9 +26,11 @@ struct TFormStyle {
   TFont font;
 };
 
+}  // namespace platform
+
 class TForm : public TWinControl {
  public:
-  explicit TForm(const TFormStyle& style);
+  explicit TForm(const platform::TFormStyle& style);
   ~TForm() override;
 
   // The client area, below the menu bar.
@@ -64,14 +69,16 @@ class TForm : public TWinControl {
   void Closing();
 
  private:
-  TFormStyle style_;
+  platform::TFormStyle style_;
   // A child of the window, which deletes it.
-  ClientArea* client_;
+  platform::ClientArea* client_;
   // Ends before the window (a base) and so before the client area that it tells of changes.
   std::unique_ptr<TCanvas> canvas_;
   bool shown_ = false;
   bool closed_ = false;
 };
+
+namespace platform {
 
 // While one is alive, a modal message box or dialog is open, the real one or a test's stand-in.
 // Close requests made meanwhile are held; as the last one ends they are carried out, before any
@@ -85,11 +92,13 @@ class TModalScope {
 };
 bool ModalWindowOpen();
 
+}  // namespace platform
+
 // Constructs the form, then runs its create handler, as the VCL does.
 template <class Form>
 std::unique_ptr<Form> CreateForm() {
   auto form = std::make_unique<Form>();
-  if (form->OnCreate) RunHandler(form->OnCreate);
+  if (form->OnCreate) platform::RunHandler(form->OnCreate);
   return form;
 }
 

@@ -29,15 +29,21 @@ struct TFont {
   TColor color = clBlack;
 };
 
+namespace platform {
+
 // A control's place within its parent.
 struct TBounds {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
+}  // namespace platform
+
 // Left, top, right and bottom; the right and bottom edges are outside.
 struct TRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
+
+namespace platform {
 
 // A small picture as rows of characters, each character a colour of the palette; a character
 // missing from the palette is transparent.
@@ -49,3 +55,5 @@ struct TPixelArt {
   std::vector<std::string> rows;
   std::vector<Ink> palette;
 };
+
+}  // namespace platform

@@ -7,6 +7,10 @@
 #include "platform/Forms.h"
 #include "platform/QtBridge.h"
 
+using platform::FromQString;
+using platform::RunHandler;
+using platform::ToQString;
+
 namespace {
 constexpr const char* SeparatorCaption = "-";
 }

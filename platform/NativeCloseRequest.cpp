@@ -19,6 +19,8 @@
 #include <cstring>
 #endif
 
+namespace platform {
+
 #ifdef _WIN32
 
 bool IsNativeCloseRequest(const QByteArray& eventType, void* message) {
@@ -78,3 +80,5 @@ bool IsNativeCloseRequest(const QByteArray& eventType, void* message) {
 bool IsNativeCloseRequest(const QByteArray&, void*) { return false; }
 
 #endif
+
+}  // namespace platform

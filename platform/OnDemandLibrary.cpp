@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace platform {
+
 void* OnDemandLibrary::Function(const char* name) {
   const std::lock_guard<std::mutex> lock(opening_);
   if (!handle_) {
@@ -26,3 +28,5 @@ void* OnDemandLibrary::Function(const char* name) {
   }
   return function;
 }
+
+}  // namespace platform

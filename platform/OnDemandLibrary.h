@@ -13,6 +13,8 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace platform {
+
 // The library or one of its functions cannot be found; what() says which, and why.
 class LibraryMissing : public std::runtime_error {
  public:
@@ -53,3 +55,5 @@ auto Resolved(OnDemandLibrary& library, const char* name) {
   }();
   return function;
 }
+
+}  // namespace platform

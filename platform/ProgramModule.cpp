@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace platform {
+
 void* ProgramModuleFunction(const std::string& fileName, const char* name) {
   std::error_code failure;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
@@ -26,3 +28,5 @@ void* ProgramModuleFunction(const std::string& fileName, const char* name) {
                          ": it is not the one built with this program");
   return function;
 }
+
+}  // namespace platform

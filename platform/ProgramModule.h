@@ -8,6 +8,10 @@
 
 #include "platform/OnDemandLibrary.h"
 
+namespace platform {
+
 // The function `name` of the module `fileName` in the running program's folder, the module opened
 // by its path and never closed. Throws LibraryMissing saying which file and why.
 void* ProgramModuleFunction(const std::string& fileName, const char* name);
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace platform {
+
 namespace {
 
 struct FontSubstitute {
@@ -54,3 +56,5 @@ std::string WithoutAccelerators(const std::string& caption) {
   }
   return shown;
 }
+
+}  // namespace platform

@@ -20,6 +20,8 @@
 #include <cstring>
 #endif
 
+namespace platform {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -330,3 +332,5 @@ PendingFile::~PendingFile() {
   std::error_code ignored;
   fs::remove(temporary_, ignored);
 }
+
+}  // namespace platform

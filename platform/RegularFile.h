@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // What a path names, links followed.
 enum class FileKind { Missing, Regular, Folder, Fifo, Device, Other };
 
@@ -75,3 +77,5 @@ class PendingFile {
   std::string temporary_;  // empty once renamed or when none was made
   FileCheck check_;
 };
+
+}  // namespace platform

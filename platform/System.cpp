@@ -71,11 +71,15 @@ void Sleep(int ms) {
   }
 }
 
-void SetSleepHandler(std::function<void(int ms)> handler) { SleepHandler() = std::move(handler); }
+void platform::SetSleepHandler(std::function<void(int ms)> handler) {
+  SleepHandler() = std::move(handler);
+}
 
-void EndSleeps() { sleepsEnded.store(true); }
+void platform::EndSleeps() { sleepsEnded.store(true); }
 
-void SetCommandLine(int argc, const char* const* argv) { CommandLine().assign(argv, argv + argc); }
+void platform::SetCommandLine(int argc, const char* const* argv) {
+  CommandLine().assign(argv, argv + argc);
+}
 
 int ParamCount() { return static_cast<int>(CommandLine().size()) - 1; }
 
@@ -87,7 +91,7 @@ std::string ParamStr(int index) {
 #if defined(_WIN32)
 
 const char PathDelimiter = '\\';
-std::string LibraryFileName(const std::string& base) { return base + ".dll"; }
+std::string platform::LibraryFileName(const std::string& base) { return base + ".dll"; }
 
 namespace {
 
@@ -99,7 +103,7 @@ std::string SystemErrorText(DWORD code) {
   std::string message(text, length);
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  return FromSystemCodePage(message);
+  return platform::FromSystemCodePage(message);
 }
 
 std::wstring Widen(const std::string& bytes, UINT codePage) {
@@ -124,7 +128,7 @@ std::string Narrow(const std::wstring& wide, UINT codePage) {
 
 }  // namespace
 
-CurrentDirectory ReadCurrentDir() {
+platform::CurrentDirectory platform::ReadCurrentDir() {
   const DWORD length = GetCurrentDirectoryA(0, nullptr);
   std::string path(length, '\0');
   const DWORD written = length == 0 ? 0 : GetCurrentDirectoryA(length, path.data());
@@ -164,7 +168,7 @@ bool FileExists(const std::string& path) {
   return regular;
 }
 
-std::string ProgramFolder() {
+std::string platform::ProgramFolder() {
   std::string program(MAX_PATH, '\0');
   for (;;) {
     const DWORD written =
@@ -178,8 +182,8 @@ std::string ProgramFolder() {
   }
 }
 
-ModuleHandle LoadLibrary(const std::string& fileName) {
-  const std::string folder = ProgramFolder();
+platform::ModuleHandle LoadLibrary(const std::string& fileName) {
+  const std::string folder = platform::ProgramFolder();
   if (!folder.empty()) {
     const std::string beside = folder + PathDelimiter + fileName;
     if (HMODULE module = LoadLibraryExA(beside.c_str(), nullptr, 0)) return module;
@@ -187,19 +191,19 @@ ModuleHandle LoadLibrary(const std::string& fileName) {
   return LoadLibraryA(fileName.c_str());
 }
 
-std::string ToSystemCodePage(const std::string& utf8) {
+std::string platform::ToSystemCodePage(const std::string& utf8) {
   return Narrow(Widen(utf8, CP_UTF8), CP_ACP);
 }
-std::string FromSystemCodePage(const std::string& bytes) {
+std::string platform::FromSystemCodePage(const std::string& bytes) {
   return Narrow(Widen(bytes, CP_ACP), CP_UTF8);
 }
 
 #else
 
 const char PathDelimiter = '/';
-std::string LibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
+std::string platform::LibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
 
-CurrentDirectory ReadCurrentDir() {
+platform::CurrentDirectory platform::ReadCurrentDir() {
   std::string path(256, '\0');
   while (getcwd(path.data(), path.size()) == nullptr) {
     if (errno != ERANGE) return {{}, std::strerror(errno)};
@@ -214,7 +218,7 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::string ProgramFolder() {
+std::string platform::ProgramFolder() {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t written = readlink("/proc/self/exe", path.data(), path.size());
@@ -266,8 +270,8 @@ std::string Convert(const std::string& text, const std::string& from, const std:
 
 }  // namespace
 
-ModuleHandle LoadLibrary(const std::string& fileName) {
-  const std::string folder = ProgramFolder();
+platform::ModuleHandle LoadLibrary(const std::string& fileName) {
+  const std::string folder = platform::ProgramFolder();
   if (!folder.empty()) {
     const std::string beside = folder + PathDelimiter + fileName;
     if (void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
@@ -275,11 +279,11 @@ ModuleHandle LoadLibrary(const std::string& fileName) {
   return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-std::string ToSystemCodePage(const std::string& utf8) {
+std::string platform::ToSystemCodePage(const std::string& utf8) {
   return Convert(utf8, "UTF-8", LocaleCharacterSet());
 }
 
-std::string FromSystemCodePage(const std::string& bytes) {
+std::string platform::FromSystemCodePage(const std::string& bytes) {
   return Convert(bytes, LocaleCharacterSet(), "UTF-8");
 }
 

@@ -8,7 +8,7 @@
 TTimer::TTimer(TForm& owner, int intervalMs, bool enabled)
     : timer_(new QTimer(owner.Widget())), interval_(intervalMs), enabled_(enabled) {
   QObject::connect(timer_, &QTimer::timeout, [this] {
-    if (OnTimer) RunHandler(OnTimer);
+    if (OnTimer) platform::RunHandler(OnTimer);
   });
   Update();
 }

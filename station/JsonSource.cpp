@@ -329,10 +329,10 @@ SourcePosition JsonSource::At(const json::json_pointer& where) const {
 }
 
 JsonSource ReadJsonFile(const std::string& file, const JsonLimits& limits) {
-  FileText contents = ReadRegularFile(file, limits.mostBytes);
+  platform::FileText contents = platform::ReadRegularFile(file, limits.mostBytes);
   if (contents.tooLarge) throw PlanError(file, {}, "", TooLarge(limits));
   if (!contents.text)
-    throw PlanFileError("'" + file + "' cannot be read: " + WhyNotRead(contents.check));
+    throw PlanFileError("'" + file + "' cannot be read: " + platform::WhyNotRead(contents.check));
   return JsonSource(file, std::move(*contents.text), limits);
 }
 

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   window.resize(std::min(PreferredWidth, screen.width()),
                 std::min(PreferredHeight, screen.height()));
   int endingSignal = 0;
-  CatchEndingSignals([&](int signal) {
+  platform::CatchEndingSignals([&](int signal) {
     endingSignal = signal;
     // An open dialog (the operator's name, the calibrator check) goes as its Cancel, then the
     // window, as after its close.
@@ -105,5 +105,5 @@ int main(int argc, char** argv) {
   });
   window.show();
   const int code = application.exec();
-  return endingSignal != 0 ? SignalExitCodeBase + endingSignal : code;
+  return endingSignal != 0 ? platform::SignalExitCodeBase + endingSignal : code;
 }

@@ -9,12 +9,12 @@
 namespace {
 
 // The interface's version 5 has been libpq's since PostgreSQL 8.0.
-OnDemandLibrary Libpq("the results store", "libpq.so.5", "libpq5");
+platform::OnDemandLibrary Libpq("the results store", "libpq.so.5", "libpq5");
 
 }  // namespace
 
 // The library's function of the stand-in's own name.
-#define QUORVA_LIBPQ(name) Resolved<&name, store::StoreFailure>(Libpq, #name)
+#define QUORVA_LIBPQ(name) platform::Resolved<&name, store::StoreFailure>(Libpq, #name)
 
 extern "C" {
 

@@ -39,35 +39,61 @@ SqlValue OptionalReal(const std::optional<double>& value) {
 
 SqlValue Integer(std::int64_t value) { return value; }
 
-// The run's columns every query of runs reads, and where its identity's fields come from.
-constexpr const char* RunColumns =
-    "r.id, r.serial, r.operator_name, r.station, r.start_utc, e.end_utc, r.plan_name, "
-    "r.plan_file, r.plan_sha256, r.software_version, r.device_library_version, e.verdict, "
-    "(SELECT COUNT(*) FROM run_step s WHERE s.run_id = r.id)";
-constexpr std::size_t RunColumnCount = 13;
+// The run's identity as the run table keeps it: each column with the field it holds, in the one
+// order that the run's insert writes them and every query of runs reads them.
+struct IdentityColumn {
+  const char* name;
+  std::string station::RunIdentity::*field;
+};
+constexpr auto RunIdentityColumns = std::to_array<IdentityColumn>({
+    {"serial", &station::RunIdentity::serial},
+    {"operator_name", &station::RunIdentity::operatorName},
+    {"station", &station::RunIdentity::station},
+    {"start_utc", &station::RunIdentity::startUtc},
+    {"plan_name", &station::RunIdentity::planName},
+    {"plan_file", &station::RunIdentity::planFile},
+    {"plan_sha256", &station::RunIdentity::planSha256},
+    {"software_version", &station::RunIdentity::softwareVersion},
+    {"device_library_version", &station::RunIdentity::deviceLibraryVersion},
+});
+
+// Each of the identity's columns as `each` makes it of the column's name, joined by commas.
+template <typename Each>
+std::string IdentityColumnList(Each each) {
+  std::string list;
+  for (const IdentityColumn& column : RunIdentityColumns) {
+    if (!list.empty()) list += ", ";
+    list += each(column.name);
+  }
+  return list;
+}
+
+// The run's columns every query of runs reads: its id and identity, then from its end, when it
+// has one, the end's time and verdict, then its step count.
+constexpr std::size_t FirstIdentityColumn = 1;
+constexpr std::size_t EndUtcColumn = FirstIdentityColumn + RunIdentityColumns.size();
+constexpr std::size_t VerdictColumn = EndUtcColumn + 1;
+constexpr std::size_t StepCountColumn = VerdictColumn + 1;
+constexpr std::size_t RunColumnCount = StepCountColumn + 1;
+const std::string RunColumns =
+    "r.id, " + IdentityColumnList([](const std::string& name) { return "r." + name; }) +
+    ", e.end_utc, e.verdict, (SELECT COUNT(*) FROM run_step s WHERE s.run_id = r.id)";
 constexpr const char* RunsFrom = " FROM run r LEFT JOIN run_end e ON e.run_id = r.id";
 
 RunSummary ReadRunSummary(const RowReader& row) {
   RunSummary summary;
   summary.id = row.Integer(0);
   station::RunIdentity& identity = summary.identity;
-  identity.serial = row.Text(1);
-  identity.operatorName = row.Text(2);
-  identity.station = row.Text(3);
-  identity.startUtc = row.Text(4);
-  identity.endUtc = row.Text(5);
-  identity.planName = row.Text(6);
-  identity.planFile = row.Text(7);
-  identity.planSha256 = row.Text(8);
-  identity.softwareVersion = row.Text(9);
-  identity.deviceLibraryVersion = row.Text(10);
+  for (std::size_t i = 0; i < RunIdentityColumns.size(); ++i)
+    identity.*RunIdentityColumns[i].field = row.Text(FirstIdentityColumn + i);
+  identity.endUtc = row.Text(EndUtcColumn);
   summary.outcome = RunOutcome::Incomplete;
-  if (!row.IsNull(11)) {
-    summary.outcome = row.Named(11, station::VerdictFromText) == station::Verdict::Pass
+  if (!row.IsNull(VerdictColumn)) {
+    summary.outcome = row.Named(VerdictColumn, station::VerdictFromText) == station::Verdict::Pass
                           ? RunOutcome::Pass
                           : RunOutcome::Fail;
   }
-  summary.stepCount = static_cast<std::int32_t>(row.Integer(12));
+  summary.stepCount = static_cast<std::int32_t>(row.Integer(StepCountColumn));
   return summary;
 }
 
@@ -165,14 +191,15 @@ RunId ResultsStore::BeginRun(const station::RunIdentity& identity) {
                        identity.planName + "'s SHA-256 " + identity.planSha256 +
                        ": the run is not written under it");
   }
+  std::vector<SqlValue> identityValues;
+  for (const IdentityColumn& column : RunIdentityColumns)
+    identityValues.push_back(identity.*column.field);
   const RunId run = InsertReturningId(
       *connection_, Name(),
-      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
-      "plan_sha256, software_version, device_library_version) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
-       identity.planName, identity.planFile, identity.planSha256, identity.softwareVersion,
-       identity.deviceLibraryVersion});
+      "INSERT INTO run (" + IdentityColumnList([](const std::string& name) { return name; }) +
+          ") VALUES (" + IdentityColumnList([](const std::string&) { return "?"; }) +
+          ") RETURNING id",
+      identityValues);
   for (const station::CalibrationRecord& calibration : identity.calibrations) {
     connection_->Execute("INSERT INTO run_calibration (run_id, calibration_id) VALUES (?, ?)",
                          {Integer(run), Integer(calibration.id)});

@@ -9,12 +9,12 @@
 namespace {
 
 // The interface's version 0 has been SQLite 3's from its start.
-OnDemandLibrary Sqlite("the results store", "libsqlite3.so.0", "libsqlite3-0");
+platform::OnDemandLibrary Sqlite("the results store", "libsqlite3.so.0", "libsqlite3-0");
 
 }  // namespace
 
 // The library's function of the stand-in's own name.
-#define QUORVA_SQLITE(name) Resolved<&name, store::StoreFailure>(Sqlite, #name)
+#define QUORVA_SQLITE(name) platform::Resolved<&name, store::StoreFailure>(Sqlite, #name)
 
 extern "C" {
 

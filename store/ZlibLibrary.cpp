@@ -9,12 +9,12 @@
 namespace {
 
 // The interface's version 1 has been zlib's since 1.0.
-OnDemandLibrary Zlib("the results store", "libz.so.1", "zlib1g");
+platform::OnDemandLibrary Zlib("the results store", "libz.so.1", "zlib1g");
 
 }  // namespace
 
 // The library's function of the stand-in's own name.
-#define QUORVA_ZLIB(name) Resolved<&name, store::StoreFailure>(Zlib, #name)
+#define QUORVA_ZLIB(name) platform::Resolved<&name, store::StoreFailure>(Zlib, #name)
 
 extern "C" {
 

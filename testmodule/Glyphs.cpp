@@ -19,17 +19,18 @@ const std::vector<std::string> SpeakerRows = {
     ".........................",
 };
 
-const TPixelArt::Ink Outline{'k', clBlack};
-const TPixelArt::Ink Body{'g', clSilver};
+const platform::TPixelArt::Ink Outline{'k', clBlack};
+const platform::TPixelArt::Ink Body{'g', clSilver};
 
 }  // namespace
 
-const TPixelArt& SpeakerOffGlyph() {
-  static const TPixelArt glyph{SpeakerRows, {Outline, Body, {'s', clBlue}}};
+const platform::TPixelArt& SpeakerOffGlyph() {
+  static const platform::TPixelArt glyph{SpeakerRows, {Outline, Body, {'s', clBlue}}};
   return glyph;
 }
 
-const TPixelArt& SpeakerOnGlyph() {
-  static const TPixelArt glyph{SpeakerRows, {Outline, Body, {'s', clRed}, {'w', clGreen}}};
+const platform::TPixelArt& SpeakerOnGlyph() {
+  static const platform::TPixelArt glyph{SpeakerRows,
+                                         {Outline, Body, {'s', clRed}, {'w', clGreen}}};
   return glyph;
 }

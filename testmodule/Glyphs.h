@@ -6,6 +6,6 @@
 inline constexpr int GlyphSize = 25;
 
 // Without sound waves, with a small blue square in the upper left corner.
-const TPixelArt& SpeakerOffGlyph();
+const platform::TPixelArt& SpeakerOffGlyph();
 // With green sound waves and a small red square.
-const TPixelArt& SpeakerOnGlyph();
+const platform::TPixelArt& SpeakerOnGlyph();

@@ -18,7 +18,7 @@ double ResultPlotScale;
 DisplayedResult DisplayMode;
 std::int16_t TimePlotMode;
 std::int16_t DistortionMode;
-ModuleHandle hdll;
+platform::ModuleHandle hdll;
 
 double Chn1Frequency;
 double Chn2Frequency;

@@ -35,7 +35,7 @@ extern double ResultPlotScale;
 extern DisplayedResult DisplayMode;
 extern std::int16_t TimePlotMode;
 extern std::int16_t DistortionMode;
-extern ModuleHandle hdll;
+extern platform::ModuleHandle hdll;
 
 // Tone output.
 extern double Chn1Frequency;

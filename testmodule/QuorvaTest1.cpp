@@ -6,8 +6,8 @@ TZidodORE* ZidodORE = nullptr;
 
 namespace {
 
-TFormStyle MainWindowStyle() {
-  TFormStyle style;
+platform::TFormStyle MainWindowStyle() {
+  platform::TFormStyle style;
   style.caption = "Quorva Test Module 1.00";
   style.clientWidth = 565;
   style.clientHeight = 541;

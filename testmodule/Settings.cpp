@@ -35,7 +35,7 @@ std::string DeviceVersionText() {
       bytes += text[bytes.size()];
     }
   }
-  return FromSystemCodePage(bytes);
+  return platform::FromSystemCodePage(bytes);
 }
 
 void TZidodORE::FormCreate() { hdll = LoadDeviceLibrary(ShowMessage); }
@@ -59,7 +59,7 @@ void TZidodORE::FormShow() {
   ResultPlotScale = NormalizedResultScale;
   DisplayMode = DisplayedResult::Nothing;
 
-  InitializeDeviceInDirectory(ReadCurrentDir(), CalibrationProgramName);
+  InitializeDeviceInDirectory(platform::ReadCurrentDir(), CalibrationProgramName);
 
   // Through the fields' handlers, which set the channels' levels and frequencies and send them;
   // each field's text differs from its start text, so every handler runs.

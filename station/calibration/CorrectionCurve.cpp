@@ -134,10 +134,10 @@ CorrectionCurve ParseCorrectionCurve(std::string_view text, const std::string& f
 }
 
 CorrectionCurve ReadCorrectionFile(const std::string& path) {
-  const FileText contents = ReadRegularFile(path, MostCorrectionFileBytes);
+  const platform::FileText contents = platform::ReadRegularFile(path, MostCorrectionFileBytes);
   if (contents.tooLarge)
     throw CorrectionFileError(path, 0, "the file is larger than " + std::to_string(MostCorrectionFileBytes / Kibibyte) + " KiB");
-  if (!contents.text) throw CorrectionFileError(path, 0, WhyNotRead(contents.check));
+  if (!contents.text) throw CorrectionFileError(path, 0, platform::WhyNotRead(contents.check));
   return ParseCorrectionCurve(*contents.text, path);
 }
 

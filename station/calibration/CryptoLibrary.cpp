@@ -11,12 +11,12 @@
 namespace {
 
 // The interface's version 3 is OpenSSL 3's.
-OnDemandLibrary Crypto("SHA-256", "libcrypto.so.3", "libssl3");
+platform::OnDemandLibrary Crypto("SHA-256", "libcrypto.so.3", "libssl3");
 
 }  // namespace
 
 // The library's function of the stand-in's own name; a failure is a digest's (FileDigest.cpp).
-#define QUORVA_CRYPTO(name) Resolved<&name, std::runtime_error>(Crypto, #name)
+#define QUORVA_CRYPTO(name) platform::Resolved<&name, std::runtime_error>(Crypto, #name)
 
 extern "C" {
 

@@ -52,7 +52,7 @@ TEST(InitializeDeviceInDirectory, HandsOverTheWorkingDirectoryASeparatorAndTheNa
       // Named in UTF-8; the system gives it in its code page (Windows-1252: 0xe4 for the a with
       // a diaeresis).
       {"non-ASCII", folder.Root() / u8"Ger\u00e4t",
-       root + Separator + ToSystemCodePage("Ger\xc3\xa4t")},
+       root + Separator + platform::ToSystemCodePage("Ger\xc3\xa4t")},
       {"cut at 255", folder.Root() / longName, root + Separator + longName},
       // A root keeps its separator, so the always-added one doubles it ("C:\\Calib102.OUT"),
       // which Windows reads as one.
@@ -63,14 +63,14 @@ TEST(InitializeDeviceInDirectory, HandsOverTheWorkingDirectoryASeparatorAndTheNa
     std::filesystem::create_directories(c.dir);
     std::filesystem::current_path(c.dir);
     quorva_sim::ResetDevice(quorva_sim::Config{});
-    device::InitializeDeviceInDirectory(ReadCurrentDir(), "Calib102.OUT");
+    device::InitializeDeviceInDirectory(platform::ReadCurrentDir(), "Calib102.OUT");
     const std::string sent = (c.bytes + Separator + "Calib102.OUT").substr(0, 255);
     EXPECT_EQ(quorva_sim::CallLog(), std::vector<std::string>{TraceLine(sent)});
   }
 }
 
 // The file a library was loaded from.
-std::string LoadedFile(ModuleHandle handle) {
+std::string LoadedFile(platform::ModuleHandle handle) {
 #if defined(_WIN32)
   std::string path(MAX_PATH, '\0');
   const DWORD written = GetModuleFileNameA(static_cast<HMODULE>(const_cast<void*>(handle)),
@@ -91,10 +91,11 @@ TEST(LoadDeviceLibrary, TakesTheLibraryBesideTheProgramWhereverItRuns) {
   TempFolder folder("quorva_device");
   std::filesystem::current_path(folder.Root());
   failures.clear();
-  const ModuleHandle handle = device::LoadDeviceLibrary(RecordFailure);
+  const platform::ModuleHandle handle = device::LoadDeviceLibrary(RecordFailure);
   ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(failures.empty());
-  EXPECT_EQ(LoadedFile(handle), ProgramFolder() + Separator + LibraryFileName("QUORVADLL"));
+  EXPECT_EQ(LoadedFile(handle),
+            platform::ProgramFolder() + Separator + platform::LibraryFileName("QUORVADLL"));
 }
 
 }  // namespace

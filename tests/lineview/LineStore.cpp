@@ -1,9 +1,9 @@
 #include "tests/lineview/LineStore.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "lineview/PageFigures.h"
+#include "tests/store/OneStepRuns.h"
 
 namespace line {
 
@@ -11,23 +11,6 @@ namespace {
 
 constexpr int RunSeconds = 30;
 constexpr double ToneHz = 1000.0;
-
-station::PointResult Point(station::Quantity quantity, double value, station::Limits limits) {
-  station::PointResult point;
-  point.quantity = quantity;
-  point.frequencyHz = ToneHz;
-  point.readings = {value};
-  point.statistics.mean = value;
-  point.limits = limits;
-  const bool inside =
-      (!limits.lower || value >= *limits.lower) && (!limits.upper || value <= *limits.upper);
-  point.verdict = inside ? station::Verdict::Pass : station::Verdict::Fail;
-  double margin = 1e300;
-  if (limits.lower) margin = std::min(margin, value - *limits.lower);
-  if (limits.upper) margin = std::min(margin, *limits.upper - value);
-  point.margin = margin;
-  return point;
-}
 
 std::string Later(const std::string& utc, int seconds) {
   const std::int64_t t = *lineview::UtcSeconds(utc) + seconds;
@@ -52,34 +35,15 @@ std::vector<store::RunId> WriteLine(store::ResultsStore& store,
                                     const std::vector<Attempt>& attempts) {
   std::vector<store::RunId> ids;
   for (const Attempt& attempt : attempts) {
-    station::RunIdentity identity;
-    identity.serial = attempt.serial;
-    identity.station = attempt.station;
-    identity.operatorName = "Op " + attempt.station;
-    identity.startUtc = attempt.startUtc;
-    identity.planName = PlanName;
-    identity.planFile = "line-plan.json";
-    identity.planSha256 = std::string(64, 'a');
-    identity.planText = "{}";
-    identity.softwareVersion = "test";
-    const store::RunId id = store.BeginRun(identity);
-    station::StepResult step{};
-    step.index = 1;
-    step.name = "left 1 kHz";
-    step.kind = station::StepKind::Tone;
-    step.settingsJson = R"({"type": "tone"})";
-    step.points = {Point(station::Quantity::LevelDbSpl, attempt.level, {LevelLower, LevelUpper}),
-                   Point(station::Quantity::DistortionPercent, attempt.distortion,
-                         {std::nullopt, DistortionUpper})};
-    step.verdict = std::any_of(step.points.begin(), step.points.end(),
-                               [](const station::PointResult& p) {
-                                 return p.verdict == station::Verdict::Fail;
-                               })
-                       ? station::Verdict::Fail
-                       : station::Verdict::Pass;
-    store.AddStep(id, step);
-    if (attempt.ended) store.EndRun(id, Later(attempt.startUtc, RunSeconds), step.verdict);
-    ids.push_back(id);
+    const station::StepResult step = one_step_runs::ToneStep(
+        "left 1 kHz", ToneHz,
+        {{station::Quantity::LevelDbSpl, attempt.level, {LevelLower, LevelUpper}},
+         {station::Quantity::DistortionPercent,
+          attempt.distortion,
+          {std::nullopt, DistortionUpper}}});
+    ids.push_back(one_step_runs::WriteRun(
+        store, one_step_runs::Identity(attempt.serial, attempt.station, attempt.startUtc, PlanName),
+        step, attempt.ended ? std::optional(Later(attempt.startUtc, RunSeconds)) : std::nullopt));
   }
   return ids;
 }

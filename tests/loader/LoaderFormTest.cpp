@@ -74,11 +74,11 @@ class CommandLineScope {
  public:
   explicit CommandLineScope(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
     for (const std::string& argument : arguments_) argv_.push_back(argument.c_str());
-    SetCommandLine(static_cast<int>(argv_.size()), argv_.data());
+    platform::SetCommandLine(static_cast<int>(argv_.size()), argv_.data());
   }
   ~CommandLineScope() {
     const char* const program[] = {"loader_form_tests"};
-    SetCommandLine(1, program);
+    platform::SetCommandLine(1, program);
   }
 
  private:
@@ -151,7 +151,7 @@ TEST(LoaderDialogPattern, ListsProgramFilesWhateverTheCaseOfTheirExtension) {
   for (const char* name : {"QV_BandPasses.out", "Calib102.OUT", "notes.txt", "Old.OUT.bak"})
     std::ofstream(QDir(folder.path()).filePath(name).toStdString()) << "x\n";
 
-  const QString pattern = QString::fromStdString(CaseInsensitivePattern("*.OUT"));
+  const QString pattern = QString::fromStdString(platform::CaseInsensitivePattern("*.OUT"));
   const QStringList listed = QDir(folder.path()).entryList({pattern}, QDir::Files, QDir::Name);
   EXPECT_EQ(listed, (QStringList{"Calib102.OUT", "QV_BandPasses.out"}));
 }

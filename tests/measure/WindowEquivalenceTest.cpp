@@ -70,7 +70,7 @@ class AgainstTheWindow : public TestModuleForm {
   // The text the canvas last wrote at (x, y).
   std::optional<std::string> TextAt(int x, int y) const {
     std::optional<std::string> text;
-    for (const TTextJournalEntry& entry : form_->Canvas().TextJournal())
+    for (const platform::TTextJournalEntry& entry : form_->Canvas().TextJournal())
       if (entry.x == x && entry.y == y) text = entry.text;
     return text;
   }

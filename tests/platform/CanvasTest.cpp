@@ -92,7 +92,8 @@ TEST(Canvas, TextOutIsOpaqueOnTheBrushAndJournalled) {
     for (int x = 10; x < 16; ++x) inked = inked || c.Pixel(x, y) != clWhite;
   EXPECT_TRUE(inked);
   c.TextOut(40, 50, "80 ");
-  EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{10, 10, "I"}, {40, 50, "80 "}}));
+  EXPECT_EQ(c.TextJournal(),
+            (std::vector<platform::TTextJournalEntry>{{10, 10, "I"}, {40, 50, "80 "}}));
 }
 
 TEST(Canvas, KeepsNoTextsUnlessATestAsks) {
@@ -103,7 +104,7 @@ TEST(Canvas, KeepsNoTextsUnlessATestAsks) {
   TCanvas::KeepTextJournals(true);
   EXPECT_TRUE(c.TextJournal().empty()) << "a program drawing all day would grow by every text";
   c.TextOut(10, 30, "kept");
-  EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{10, 30, "kept"}}));
+  EXPECT_EQ(c.TextJournal(), (std::vector<platform::TTextJournalEntry>{{10, 30, "kept"}}));
 }
 
 TEST(Canvas, RefreshErasesToTheFormColourRunsPaintAndClearsTheJournal) {
@@ -115,7 +116,7 @@ TEST(Canvas, RefreshErasesToTheFormColourRunsPaintAndClearsTheJournal) {
   s.OnPaint = [&] { c.TextOut(1, 2, "new"); };
   s.Refresh();
   EXPECT_EQ(c.Pixel(100, 70), clBtnFace);
-  EXPECT_EQ(c.TextJournal(), (std::vector<TTextJournalEntry>{{1, 2, "new"}}));
+  EXPECT_EQ(c.TextJournal(), (std::vector<platform::TTextJournalEntry>{{1, 2, "new"}}));
 }
 
 TEST(Canvas, TellsItsOwnerOfAChangeOnceUntilThePictureIsShown) {

@@ -177,7 +177,7 @@ TEST(OpenDialog, TheChooserSeesTheFilterAndCancelLeavesTheFileName) {
 }
 
 TEST(OpenDialog, PatternsMatchWithoutRegardToCase) {
-  EXPECT_EQ(CaseInsensitivePattern("*.OUT"), "*.[oO][uU][tT]");
+  EXPECT_EQ(platform::CaseInsensitivePattern("*.OUT"), "*.[oO][uU][tT]");
   QTemporaryDir dir;
   for (const char* name : {"Calib102.OUT", "QV_BandPasses.out", "notes.txt", "Mixed.Out"}) {
     QFile file(dir.filePath(name));
@@ -185,7 +185,7 @@ TEST(OpenDialog, PatternsMatchWithoutRegardToCase) {
   }
   const QStringList listed =
       QDir(dir.path())
-          .entryList({QString::fromStdString(CaseInsensitivePattern("*.OUT"))},
+          .entryList({QString::fromStdString(platform::CaseInsensitivePattern("*.OUT"))},
                      QDir::Files | QDir::CaseSensitive, QDir::Name);
   EXPECT_EQ(listed, (QStringList{"Calib102.OUT", "Mixed.Out", "QV_BandPasses.out"}));
 }
@@ -279,13 +279,14 @@ TEST_F(CloseRequest, DuringATimersBoxItComesBeforeAnyFurtherTickAndNoBoxComesBac
 }
 
 TEST_F(CloseRequest, DuringTheFileDialogItWaitsUntilTheDialogCloses) {
-  SetOpenDialogHandler([this](const TOpenDialogRequest&) -> std::optional<std::string> {
-    w.RequestClose();
-    Log(Held());
-    return std::nullopt;
-  });
+  platform::SetOpenDialogHandler(
+      [this](const platform::TOpenDialogRequest&) -> std::optional<std::string> {
+        w.RequestClose();
+        Log(Held());
+        return std::nullopt;
+      });
   EXPECT_FALSE(w.OpenDialog1.Execute());
-  SetOpenDialogHandler({});
+  platform::SetOpenDialogHandler({});
   Log("after the dialog");
   EXPECT_EQ(log, (std::vector<std::string>{"held", "close", "after the dialog"}));
 }

@@ -17,7 +17,7 @@ bool Lists(const std::vector<int>& list, int signal) {
 }
 
 TEST(EndingSignalList, HoldsTheSignalsSentToEndAProgramEachOnce) {
-  const std::vector<int> list = EndingSignalList();
+  const std::vector<int> list = platform::EndingSignalList();
   std::vector<int> sent = {SIGINT, SIGTERM};
 #if defined(_WIN32)
   sent.push_back(SIGBREAK);
@@ -33,7 +33,7 @@ TEST(EndingSignalList, HoldsTheSignalsSentToEndAProgramEachOnce) {
 }
 
 TEST(EndingSignalList, LeavesOutTheProgramsOwnFaults) {
-  const std::vector<int> list = EndingSignalList();
+  const std::vector<int> list = platform::EndingSignalList();
   std::vector<int> faults = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
 #if !defined(_WIN32)
   faults.insert(faults.end(), {SIGBUS, SIGSYS, SIGTRAP, SIGKILL, SIGSTOP, SIGCHLD});

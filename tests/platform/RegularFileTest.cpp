@@ -19,6 +19,18 @@
 
 namespace {
 
+using platform::CheckOutputFile;
+using platform::FileCheck;
+using platform::FileKind;
+using platform::FileText;
+using platform::LookAtFile;
+using platform::OutputAllowed;
+using platform::PendingFile;
+using platform::ReadRegularFile;
+using platform::RemoveRegularFile;
+using platform::SameFile;
+using platform::WhyNotRead;
+
 namespace fs = std::filesystem;
 
 std::string Contents(const fs::path& file) {

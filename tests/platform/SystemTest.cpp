@@ -26,6 +26,14 @@
 
 namespace {
 
+using platform::CurrentDirectory;
+using platform::EndSleeps;
+using platform::FromSystemCodePage;
+using platform::LibraryFileName;
+using platform::ReadCurrentDir;
+using platform::SetCommandLine;
+using platform::ToSystemCodePage;
+
 #if !defined(_WIN32)
 // Switches the character set of the C library's locale for one test; fails when the set-up has
 // not installed the locale.

@@ -19,7 +19,8 @@ namespace {
 class LoadedDll : public testing::Test {
  protected:
   void SetUp() override {
-    module_ = static_cast<HMODULE>(const_cast<void*>(LoadLibrary(LibraryFileName("QUORVADLL"))));
+    module_ = static_cast<HMODULE>(
+        const_cast<void*>(LoadLibrary(platform::LibraryFileName("QUORVADLL"))));
     ASSERT_NE(module_, nullptr) << "QUORVADLL.dll lies beside the tests";
   }
 

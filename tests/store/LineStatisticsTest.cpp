@@ -15,6 +15,7 @@
 
 #include "lineview/LineStatistics.h"
 #include "store/LineTallies.h"
+#include "tests/store/OneStepRuns.h"
 #include "tests/store/StoreEngines.h"
 
 namespace {
@@ -49,47 +50,20 @@ const std::vector<Attempt> Attempts = {
 constexpr const char* Plan = "line plan";
 constexpr double MaximumFrequency = 1000.0;  // the same in every run: s = 0
 
-station::PointResult Point(station::Quantity quantity, double value, station::Limits limits) {
-  station::PointResult point;
-  point.quantity = quantity;
-  point.frequencyHz = 1000.0;
-  point.readings = {value};
-  point.statistics.mean = value;
-  point.limits = limits;
-  const bool inside =
-      (!limits.lower || value >= *limits.lower) && (!limits.upper || value <= *limits.upper);
-  point.verdict = inside ? station::Verdict::Pass : station::Verdict::Fail;
-  return point;
-}
-
 void Write(store::ResultsStore& store, const Attempt& attempt) {
-  station::RunIdentity identity;
-  identity.serial = attempt.serial;
-  identity.station = attempt.station;
-  identity.startUtc = attempt.startUtc;
-  identity.planName = Plan;
-  identity.planFile = "line.json";
-  identity.planSha256 = std::string(64, 'a');
-  identity.planText = "{}";
-  identity.softwareVersion = "1.0";
-  const store::RunId run = store.BeginRun(identity);
-  station::StepResult step;
-  step.index = 1;
-  step.name = "tone";
-  step.settingsJson = "{}";
-  step.points = {
-      Point(station::Quantity::LevelDbSpl, attempt.level, {78.0, 82.0}),
-      Point(station::Quantity::DistortionPercent, attempt.distortion, {std::nullopt, 3.0}),
-      Point(station::Quantity::MaximumFrequencyHz, MaximumFrequency, {990.0, 1010.0})};
-  const bool failed = std::any_of(step.points.begin(), step.points.end(), [](const auto& p) {
-    return p.verdict == station::Verdict::Fail;
-  });
-  step.verdict = failed ? station::Verdict::Fail : station::Verdict::Pass;
+  const station::StepResult step = one_step_runs::ToneStep(
+      "tone", MaximumFrequency,
+      {{station::Quantity::LevelDbSpl, attempt.level, {78.0, 82.0}},
+       {station::Quantity::DistortionPercent, attempt.distortion, {std::nullopt, 3.0}},
+       {station::Quantity::MaximumFrequencyHz, MaximumFrequency, {990.0, 1010.0}}});
+  const bool failed = step.verdict == station::Verdict::Fail;
+  if (attempt.end != End::Incomplete) {
+    ASSERT_EQ(failed, attempt.end == End::Fail) << attempt.serial << " " << attempt.startUtc;
+  }
   // A run without a verdict dies after its step.
-  store.AddStep(run, step);
-  if (attempt.end == End::Incomplete) return;
-  ASSERT_EQ(failed, attempt.end == End::Fail) << attempt.serial << " " << attempt.startUtc;
-  store.EndRun(run, attempt.startUtc, failed ? station::Verdict::Fail : station::Verdict::Pass);
+  one_step_runs::WriteRun(
+      store, one_step_runs::Identity(attempt.serial, attempt.station, attempt.startUtc, Plan), step,
+      attempt.end == End::Incomplete ? std::nullopt : std::optional<std::string>(attempt.startUtc));
 }
 
 // What the rows say, computed apart from the store's queries and lineview's code: each unit's

@@ -9,5 +9,6 @@
 // QUORVA_TEST_BIN_DIR when set, else the running test's own folder.
 inline std::filesystem::path TestBinDir() {
   const char* dir = std::getenv("QUORVA_TEST_BIN_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path(ProgramFolder());
+  return dir != nullptr ? std::filesystem::path(dir)
+                        : std::filesystem::path(platform::ProgramFolder());
 }

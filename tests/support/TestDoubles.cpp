@@ -2,17 +2,17 @@
 
 MessageRecorder::MessageRecorder(std::function<void()> whileOpen)
     : whileOpen_(std::move(whileOpen)) {
-  SetMessageBoxHandler([this](const std::string& text) {
+  platform::SetMessageBoxHandler([this](const std::string& text) {
     messages_.push_back(text);
     if (whileOpen_) whileOpen_();
   });
 }
-MessageRecorder::~MessageRecorder() { SetMessageBoxHandler({}); }
+MessageRecorder::~MessageRecorder() { platform::SetMessageBoxHandler({}); }
 
 DialogChooser::DialogChooser(std::optional<std::string> choice) : choice_(std::move(choice)) {
-  SetOpenDialogHandler([this](const TOpenDialogRequest& request) {
+  platform::SetOpenDialogHandler([this](const platform::TOpenDialogRequest& request) {
     requests_.push_back(request);
     return choice_;
   });
 }
-DialogChooser::~DialogChooser() { SetOpenDialogHandler({}); }
+DialogChooser::~DialogChooser() { platform::SetOpenDialogHandler({}); }

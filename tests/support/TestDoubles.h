@@ -27,9 +27,9 @@ class DialogChooser {
  public:
   explicit DialogChooser(std::optional<std::string> choice);
   ~DialogChooser();
-  const std::vector<TOpenDialogRequest>& Requests() const { return requests_; }
+  const std::vector<platform::TOpenDialogRequest>& Requests() const { return requests_; }
 
  private:
   std::optional<std::string> choice_;
-  std::vector<TOpenDialogRequest> requests_;
+  std::vector<platform::TOpenDialogRequest> requests_;
 };

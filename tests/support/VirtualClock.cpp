@@ -5,7 +5,7 @@
 #include "platform/System.h"
 
 VirtualClock::VirtualClock() {
-  SetSleepHandler([this](int ms) { pauses_.push_back(ms); });
+  platform::SetSleepHandler([this](int ms) { pauses_.push_back(ms); });
 }
-VirtualClock::~VirtualClock() { SetSleepHandler({}); }
+VirtualClock::~VirtualClock() { platform::SetSleepHandler({}); }
 int VirtualClock::Elapsed() const { return std::accumulate(pauses_.begin(), pauses_.end(), 0); }

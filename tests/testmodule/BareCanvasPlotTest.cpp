@@ -68,12 +68,12 @@ TEST_F(BareCanvas, SpectrumPlotShowsItsLevelsViewReadoutsAndTicks) {
   }
   EXPECT_NE(At(50, 41), clWhite);
 
-  const std::vector<TTextJournalEntry>& texts = canvas_.TextJournal();
+  const std::vector<platform::TTextJournalEntry>& texts = canvas_.TextJournal();
   ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(texts[0], (TTextJournalEntry{15, 25, "summary"}));
-  EXPECT_EQ(texts[1], (TTextJournalEntry{15, 5, "distortion"}));
+  EXPECT_EQ(texts[0], (platform::TTextJournalEntry{15, 25, "summary"}));
+  EXPECT_EQ(texts[1], (platform::TTextJournalEntry{15, 5, "distortion"}));
   // Bin 2030 lies at 5947.27 Hz.
-  EXPECT_EQ(texts.back(), (TTextJournalEntry{435, 100, "5947 Hz 40 dB SPL"}));
+  EXPECT_EQ(texts.back(), (platform::TTextJournalEntry{435, 100, "5947 Hz 40 dB SPL"}));
 }
 
 TEST_F(BareCanvas, TimePlotShowsItsSamplesScaledByTheGivenPeakFromTheViewsStart) {
@@ -96,7 +96,7 @@ TEST_F(BareCanvas, TimePlotShowsItsSamplesScaledByTheGivenPeakFromTheViewsStart)
   EXPECT_EQ(At(424, 240), clRed) << "the last point, at 424, is where the line stops";
   EXPECT_EQ(At(10, 290), clRed);
   EXPECT_EQ(canvas_.TextJournal(),
-            (std::vector<TTextJournalEntry>{
+            (std::vector<platform::TTextJournalEntry>{
                 {25, 295, "Start Time: 10000us Time Domain Window: 5000 us"}}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(BareCanvas, SweepPlotShowsItsResultsOnItsScaleAndBinWidth) {
   EXPECT_EQ(At(10, 20), clRed);
   EXPECT_EQ(At(429, 110), clRed);
   EXPECT_EQ(At(470, 300), clWhite) << "the plot erases nothing";
-  EXPECT_EQ(canvas_.TextJournal(), (std::vector<TTextJournalEntry>{
+  EXPECT_EQ(canvas_.TextJournal(), (std::vector<platform::TTextJournalEntry>{
                                        {15, 5, "Max:   Spec.Amp: 100.00dB   Vert.Div:   10.00dB"},
                                        {10, 208, "0"},
                                        {110, 208, "5"},

@@ -209,7 +209,7 @@ class Repaint : public Navigation {
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
-    for (const TTextJournalEntry& entry : form_->Canvas().TextJournal())
+    for (const platform::TTextJournalEntry& entry : form_->Canvas().TextJournal())
       texts.push_back(entry.text);
     return texts;
   }
@@ -259,7 +259,7 @@ TEST_F(Repaint, RecordContinuouslyDrawsThroughTheTimer) {
 TEST_F(Repaint, TheDistortionMenuRedrawsTheReadoutAtOnce) {
   Record();
   const auto distortionLine = [this] {
-    for (const TTextJournalEntry& entry : form_->Canvas().TextJournal())
+    for (const platform::TTextJournalEntry& entry : form_->Canvas().TextJournal())
       if (entry.y == 5) return entry.text;
     return std::string();
   };

@@ -32,13 +32,13 @@ using case_names::PrintTo;
 TEST_F(TestModuleForm, StartUpOpensTheDeviceThenSendsLevelsFrequenciesAndAfterAPauseTheTone) {
   // The log's length at each pause shows where the pause fell.
   std::vector<std::pair<int, std::size_t>> pauses;
-  SetSleepHandler([&](int ms) { pauses.emplace_back(ms, CallsMade().size()); });
+  platform::SetSleepHandler([&](int ms) { pauses.emplace_back(ms, CallsMade().size()); });
 
   Start();
 
-  const Calls before =
-      Joined({{InitializeCall(ReadCurrentDir().path + "/" + device::CalibrationProgramName)},
-              StartUpFieldCalls()});
+  const Calls before = Joined(
+      {{InitializeCall(platform::ReadCurrentDir().path + "/" + device::CalibrationProgramName)},
+       StartUpFieldCalls()});
   EXPECT_EQ(CallsMade(), Joined({before, StartUpFinalCalls()}));
   EXPECT_EQ(pauses, (std::vector<std::pair<int, std::size_t>>{{StartUpPauseMs, before.size()}}));
   EXPECT_TRUE(messages_.Messages().empty());
@@ -362,8 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerTick, testing::ValuesIn(TickCases),
 
 // --- Glyphs --------------------------------------------------------------------------------------
 
-bool HasInk(const TPixelArt& art, TColor color) {
-  for (const TPixelArt::Ink& ink : art.palette) {
+bool HasInk(const platform::TPixelArt& art, TColor color) {
+  for (const platform::TPixelArt::Ink& ink : art.palette) {
     if (!(ink.color == color)) continue;
     for (const std::string& row : art.rows)
       if (row.find(ink.key) != std::string::npos) return true;
@@ -374,7 +374,7 @@ bool HasInk(const TPixelArt& art, TColor color) {
 TEST(Glyphs, AreLoudspeakersOf25By25WithTheirSquareAndOnlyTheOnGlyphHasWaves) {
   struct GlyphCase {
     const char* name;
-    const TPixelArt& art;
+    const platform::TPixelArt& art;
     TColor square;
     bool waves;
   };

@@ -22,6 +22,8 @@
 
 namespace {
 
+using platform::TTextJournalEntry;
+
 using case_names::PrintTo;
 
 constexpr int Y0 = 40;

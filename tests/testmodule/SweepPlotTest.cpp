@@ -146,11 +146,11 @@ class SweepPlotDrawing : public StartedForm {
   // Frame, grid, ticks and texts as every plot has them.
   void ExpectFrameAxisAndTexts(double fullScale) {
     EXPECT_EQ(form_->Canvas().TextJournal(),
-              (std::vector<TTextJournalEntry>{{15, 5, SweepPlotHeader(fullScale)},
-                                              {10, 208, "0"},
-                                              {181, 208, "5"},
-                                              {351, 208, "10"},
-                                              {195, 225, "Frequency (kHz)"}}));
+              (std::vector<platform::TTextJournalEntry>{{15, 5, SweepPlotHeader(fullScale)},
+                                                        {10, 208, "0"},
+                                                        {181, 208, "5"},
+                                                        {351, 208, "10"},
+                                                        {195, 225, "Frequency (kHz)"}}));
     for (const int y : {20, 110, 199}) {
       EXPECT_EQ(At(10, y), clRed) << "left line at " << y;
       EXPECT_EQ(At(430, y), clRed) << "right line at " << y;

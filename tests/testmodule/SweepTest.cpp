@@ -58,13 +58,13 @@ std::size_t AfterStep(std::int32_t step) { return 3 * static_cast<std::size_t>(s
 class PauseActions {
  public:
   PauseActions() {
-    SetSleepHandler([this](int ms) {
+    platform::SetSleepHandler([this](int ms) {
       pauses_.push_back(ms);
       const auto action = actions_.find(pauses_.size());
       if (action != actions_.end()) action->second();
     });
   }
-  ~PauseActions() { SetSleepHandler({}); }
+  ~PauseActions() { platform::SetSleepHandler({}); }
   PauseActions(const PauseActions&) = delete;
   PauseActions& operator=(const PauseActions&) = delete;
 
@@ -496,7 +496,7 @@ TEST_P(ClosedDuringSweep, EndsTheSweepAtOnceWithTheToneOffBeforeTheDeviceCloses)
                                                 SweepPauseMs, RecordPauseMs}))
       << "no pause after the close";
   EXPECT_EQ(DisplayMode, DisplayedResult::Nothing) << "nothing recorded or drawn after the close";
-  for (const TTextJournalEntry& text : form_->Canvas().TextJournal())
+  for (const platform::TTextJournalEntry& text : form_->Canvas().TextJournal())
     EXPECT_NE(text.text.rfind("Max:", 0), 0u) << "no result plot after the close";
   EXPECT_FALSE(SweepRunning);
   EXPECT_FALSE(SweepInProgress);

@@ -124,7 +124,8 @@ TEST_P(TimePlot, DrawsTheFrameThePointsOfItsModeAndTheCaption) {
   const QImage expected =
       ExpectedPicture(form_->ClientWidth(), form_->ClientHeight(), points, c.caption);
   EXPECT_EQ(FirstDifference(form_->Canvas().Image(), expected), std::nullopt);
-  EXPECT_EQ(form_->Canvas().TextJournal().back(), (TTextJournalEntry{25, 295, c.caption}));
+  EXPECT_EQ(form_->Canvas().TextJournal().back(),
+            (platform::TTextJournalEntry{25, 295, c.caption}));
 
   // The peak of the kept record, the plot's full scale.
   double peak = 0.0;
