@@ -156,7 +156,7 @@ const std::vector<std::string> Version4 = {
 // yields and their sums per day, and the runs of closed days that had not ended when their day was
 // closed (store/DaySums.h), so that the statistics find the runs beyond the sums by their few
 // rows. The tallies of the runs ended before are summed by the migration itself
-// (TallyEndedRuns); every run not ended yet is one the day sums do not hold.
+// (TallyEndedRuns); the runs not ended of the days closed are the open runs.
 const std::vector<std::string> Version5 = {
     "CREATE TABLE yield_change ("
     " run_id BIGINT NOT NULL REFERENCES run (id),"
@@ -186,7 +186,9 @@ const std::vector<std::string> Version5 = {
     " last_passed INTEGER NOT NULL)",
     "CREATE TABLE open_run (run_id BIGINT PRIMARY KEY REFERENCES run (id))",
     "INSERT INTO open_run (run_id) SELECT r.id FROM run r"
-    " WHERE NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)",
+    " WHERE NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)"
+    " AND substr(r.start_utc, 1, 10) <="
+    " (SELECT MAX(d.day) FROM station_day d WHERE d.station = r.station)",
 };
 
 // Migrations[v - 2] takes a store from version v - 1 to v.
