@@ -1,16 +1,18 @@
 #include "lineview/LineStatistics.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
 
+#include "store/YieldTallies.h"
+
 namespace lineview {
 namespace {
 
-constexpr std::size_t DayLength = 10;  // YYYY-MM-DD of an ISO 8601 time
 // Cpk's denominator: three standard deviations to a limit.
 constexpr double CpkSigmas = 3.0;
 
@@ -32,49 +34,48 @@ struct UnitKey {
 
 using GroupKey = std::tuple<std::string, std::string, std::string>;  // plan, station, day
 
-void AddUnit(YieldRow& row, const std::vector<const store::RunTally*>& attempts) {
-  const auto passed = [](const store::RunTally* run) {
-    return run->outcome == store::RunOutcome::Pass;
-  };
-  const auto completed = [](const store::RunTally* run) {
-    return run->outcome != store::RunOutcome::Incomplete;
-  };
-  ++row.units;
-  row.runs += static_cast<std::int64_t>(attempts.size());
-  row.incompleteRuns += std::count_if(attempts.begin(), attempts.end(),
-                                      [&](const auto* run) { return !completed(run); });
-  if (completed(attempts.front())) {
-    ++row.firstCompleted;
-    if (passed(attempts.front())) ++row.firstPassed;
-    if (passed(attempts.front()) || (attempts.size() > 1 && passed(attempts[1]))) {
-      ++row.passedBySecond;
+// The store's tallies, and the units of `runs` in their place: each unit's yields of all its
+// attempts in, those of its tallied attempts (already in the tallies) out.
+std::vector<YieldRow> Yields(const std::vector<store::YieldTally>& tallies,
+                             const std::vector<store::RunTally>& runs) {
+  std::map<GroupKey, store::YieldCounts> groups;
+  const auto add = [&](const std::string& plan, const std::string& station, const std::string& day,
+                       const store::YieldCounts& counts, std::int64_t sign) {
+    for (const GroupKey& key : {GroupKey{plan, "", ""}, GroupKey{plan, station, ""},
+                                GroupKey{plan, "", day}}) {
+      store::AddCounts(groups[key], counts, sign);
     }
-  }
-  if (completed(attempts.back())) {
-    ++row.lastCompleted;
-    if (passed(attempts.back())) ++row.lastPassed;
-  }
-}
-
-std::vector<YieldRow> Yields(const std::vector<store::RunTally>& runs) {
+  };
+  for (const store::YieldTally& tally : tallies)
+    add(tally.plan, tally.station, tally.day, tally.counts, 1);
   std::map<UnitKey, std::vector<const store::RunTally*>> units;
   for (const store::RunTally& run : runs) units[{run.plan, run.serial}].push_back(&run);
-  std::map<GroupKey, YieldRow> groups;
   for (auto& [unit, attempts] : units) {
     std::stable_sort(attempts.begin(), attempts.end(), [](const auto* a, const auto* b) {
       return std::tie(a->startUtc, a->id) < std::tie(b->startUtc, b->id);
     });
-    const store::RunTally& first = *attempts.front();
-    const std::string day = first.startUtc.substr(0, DayLength);
-    for (const GroupKey& key : {GroupKey{unit.plan, "", ""}, GroupKey{unit.plan, first.station, ""},
-                                GroupKey{unit.plan, "", day}}) {
-      YieldRow& row = groups[key];
-      std::tie(row.plan, row.station, row.day) = key;
-      AddUnit(row, attempts);
+    std::vector<const store::RunTally*> tallied;
+    std::copy_if(attempts.begin(), attempts.end(), std::back_inserter(tallied),
+                 [](const store::RunTally* run) { return run->tallied; });
+    for (const auto& [some, sign] : {std::pair{&attempts, 1}, std::pair{&tallied, -1}}) {
+      if (const std::optional<store::UnitYield> yield = store::YieldOfAttempts(*some))
+        add(unit.plan, yield->station, yield->day, yield->counts, sign);
     }
   }
   std::vector<YieldRow> rows;
-  for (auto& [key, row] : groups) {
+  for (const auto& [key, counts] : groups) {
+    // A group whose units all moved on to another (a run that started earlier ended later).
+    if (counts.units == 0) continue;
+    YieldRow row;
+    std::tie(row.plan, row.station, row.day) = key;
+    row.units = counts.units;
+    row.runs = counts.runs;
+    row.incompleteRuns = counts.incompleteRuns;
+    row.firstCompleted = counts.firstCompleted;
+    row.firstPassed = counts.firstPassed;
+    row.passedBySecond = counts.passedBySecond;
+    row.lastCompleted = counts.lastCompleted;
+    row.lastPassed = counts.lastPassed;
     constexpr const char* NoFirst = "no unit's first attempt has a verdict";
     row.firstPassYield = Ratio(row.firstPassed, row.firstCompleted, NoFirst);
     row.secondPassYield = Ratio(row.passedBySecond, row.firstCompleted, NoFirst);
@@ -106,16 +107,12 @@ struct KeyOrder {
   }
 };
 
-std::vector<ParetoRow> Pareto(const std::vector<store::FailureTally>& failures,
-                              const std::map<store::RunId, const store::RunTally*>& runs,
-                              bool steps) {
+std::vector<ParetoRow> Pareto(const std::vector<store::FailureTally>& failures, bool steps) {
   std::map<store::PointKey, std::pair<std::map<std::string, bool>, std::int64_t>, KeyOrder> failed;
   for (const store::FailureTally& failure : failures) {
     if ((failure.key.pointIndex == 0) != steps) continue;
-    const auto run = runs.find(failure.run);
-    if (run == runs.end()) continue;
     auto& [units, count] = failed[failure.key];
-    units[run->second->serial] = true;
+    units[failure.serial] = true;
     ++count;
   }
   std::vector<ParetoRow> rows;
@@ -244,11 +241,9 @@ StationRow StationAgainstOthers(const LimitedPoint& point, const PointStations& 
 
 LineStatistics ComputeLineStatistics(const store::LineTallies& tallies) {
   LineStatistics statistics;
-  statistics.yields = Yields(tallies.runs);
-  std::map<store::RunId, const store::RunTally*> runs;
-  for (const store::RunTally& run : tallies.runs) runs[run.id] = &run;
-  statistics.steps = Pareto(tallies.failures, runs, true);
-  statistics.points = Pareto(tallies.failures, runs, false);
+  statistics.yields = Yields(tallies.yields, tallies.runs);
+  statistics.steps = Pareto(tallies.failures, true);
+  statistics.points = Pareto(tallies.failures, false);
 
   std::map<LimitedPoint, PointStations, LimitedOrder> points;
   for (const store::PointSums& sums : tallies.points) {

@@ -2,6 +2,7 @@
 
 #include "store/PointSumsSql.h"
 #include "store/RowReader.h"
+#include "store/YieldTallies.h"
 
 namespace store {
 namespace {
@@ -25,23 +26,40 @@ void AppendSums(SqlConnection& connection, const std::string& where,
       values);
 }
 
+// The last day the station has closed, taking the station's lock: the runs' ends and starts of
+// one station meet its closings one at a time.
+std::optional<std::string> LockStationDays(SqlConnection& connection, const std::string& name,
+                                           const std::string& station) {
+  connection.LockName("the day sums of station " + station);
+  const std::vector<SqlRow> closedRows =
+      connection.Query("SELECT MAX(day) FROM station_day WHERE station = ?", {station});
+  const RowReader closedRow(closedRows.at(0), name);
+  if (closedRow.IsNull(0)) return std::nullopt;
+  return closedRow.Text(0);
+}
+
 }  // namespace
 
-void KeepDaySums(SqlConnection& connection, const std::string& name, RunId run) {
+void NoteRunBegun(SqlConnection& connection, const std::string& name, RunId run,
+                  const std::string& station, const std::string& startUtc) {
+  const std::optional<std::string> closedThrough = LockStationDays(connection, name, station);
+  if (closedThrough && startUtc.substr(0, DayLength) <= *closedThrough) {
+    connection.Execute("INSERT INTO open_run (run_id) VALUES (?)", {run});
+  }
+}
+
+bool KeepDaySums(SqlConnection& connection, const std::string& name, RunId run) {
   const std::vector<SqlRow> runRows =
       connection.Query("SELECT station, start_utc FROM run WHERE id = ?", {run});
   const RowReader runRow(runRows.at(0), name);
   const std::string station = runRow.Text(0);
   const std::string day = runRow.Text(1).substr(0, DayLength);
-  connection.LockName("the day sums of station " + station);
-  const std::vector<SqlRow> closedRows =
-      connection.Query("SELECT MAX(day) FROM station_day WHERE station = ?", {station});
-  const RowReader closedRow(closedRows.at(0), name);
-  const bool anyClosed = !closedRow.IsNull(0);
-  const std::string closedThrough = closedRow.Text(0);
+  const std::optional<std::string> closed = LockStationDays(connection, name, station);
+  const bool anyClosed = closed.has_value();
+  const std::string closedThrough = closed.value_or("");
   if (anyClosed && day <= closedThrough) {
     AppendSums(connection, "r.id = ?", {run});
-    return;
+    return true;
   }
   // The station's days after the last it closed and before this run's: the start's text bounds
   // let the index of (station, start) find them, the day's text says which they are.
@@ -52,11 +70,18 @@ void KeepDaySums(SqlConnection& connection, const std::string& name, RunId run) 
     values.insert(values.end(), {closedThrough + LastSecond, closedThrough});
   }
   AppendSums(connection, days, values);
-  // Every day with a run is closed, ended or not: a run of it that ends later adds its own sums.
+  SumYieldChanges(connection, days, values);
+  // Every day with a run is closed, ended or not: a run of it that ends later adds its own sums,
+  // and until then the statistics find it among the open runs.
   connection.Execute(
       std::string("INSERT INTO station_day (station, day) SELECT DISTINCT r.station, ") + Day +
           " FROM run r WHERE " + days,
       values);
+  connection.Execute(
+      "INSERT INTO open_run (run_id) SELECT r.id FROM run r WHERE " + days +
+          " AND NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)",
+      values);
+  return false;
 }
 
 bool DaySumsAnswer(const RunFilter& filter) {
@@ -79,6 +104,33 @@ Condition DaySumsCondition(const RunFilter& filter) {
   if (filter.startsAtOrAfter) add("d.day >= ?", filter.startsAtOrAfter->substr(0, DayLength));
   if (filter.startsAtOrBefore) add("d.day <= ?", filter.startsAtOrBefore->substr(0, DayLength));
   return condition;
+}
+
+Condition RunsBeyondDaySums(SqlConnection& connection, const std::string& name) {
+  // Each station that has a run, found by the station's index a step at a time (neither engine
+  // skips through an index for DISTINCT), with the last day it closed.
+  const std::vector<SqlRow> stations = connection.Query(
+      "WITH RECURSIVE s (station) AS (SELECT MIN(station) FROM run UNION ALL"
+      " SELECT (SELECT MIN(n.station) FROM run n WHERE n.station > s.station) FROM s"
+      " WHERE s.station IS NOT NULL)"
+      " SELECT s.station, (SELECT MAX(d.day) FROM station_day d WHERE d.station = s.station)"
+      " FROM s WHERE s.station IS NOT NULL");
+  // The bounds as values, not a join: the planner then sees from the index's statistics how few
+  // runs lie after them.
+  Condition beyond;
+  for (const SqlRow& row : stations) {
+    const RowReader reader(row, name);
+    beyond.sql += beyond.sql.empty() ? "SELECT b.id FROM run b WHERE " : " OR ";
+    beyond.sql += "(b.station = ? AND b.start_utc > ?)";
+    beyond.values.insert(beyond.values.end(),
+                         {reader.Text(0), reader.IsNull(1) ? std::string()
+                                                           : reader.Text(1) + LastSecond});
+  }
+  if (!beyond.sql.empty()) beyond.sql += " UNION ";
+  beyond.sql +=
+      "SELECT o.run_id FROM open_run o"
+      " WHERE NOT EXISTS (SELECT 1 FROM run_end x WHERE x.run_id = o.run_id)";
+  return beyond;
 }
 
 }  // namespace store

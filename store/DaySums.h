@@ -11,7 +11,10 @@
 // So a run's points are in the sums once it has ended and its day is closed, and read from their
 // own rows otherwise: a run that has not ended, and every run of a day its station has not
 // closed. The decision and the closing take a lock of the station, so that two processes of one
-// station cannot both miss, or both count, a run.
+// station cannot both miss, or both count, a run. A closing notes the runs of its days that have
+// not ended (`open_run`), and so does a run's start in a day already closed (a clock set back):
+// the statistics find the runs beyond the sums by those few rows and by the station's index,
+// not by reading every run.
 #pragma once
 
 #include <string>
@@ -22,8 +25,14 @@
 
 namespace store {
 
-// Inside the run's end transaction, after its run_end row.
-void KeepDaySums(SqlConnection& connection, const std::string& name, RunId run);
+// Inside the run's start transaction, after its run row.
+void NoteRunBegun(SqlConnection& connection, const std::string& name, RunId run,
+                  const std::string& station, const std::string& startUtc);
+
+// Inside the run's end transaction, after its run_end row: true when the run's day was closed
+// before (its sums are its own), false when the run's day is open. Holds the station's lock to
+// the transaction's end.
+bool KeepDaySums(SqlConnection& connection, const std::string& name, RunId run);
 
 // Whether the day sums can answer for the runs the filter admits: they know a run's plan, station
 // and day, not its serial or outcome, nor a time within a day.
@@ -33,13 +42,10 @@ bool DaySumsAnswer(const RunFilter& filter);
 // d`, with its values.
 Condition DaySumsCondition(const RunFilter& filter);
 
-// Of the runs `run r` (with `run_end e`), those the day sums do not hold: true for a run not
-// ended or of a day its station has not closed. Needs the join ClosedDaysJoin.
-inline constexpr const char* ClosedDaysJoin =
-    " LEFT JOIN (SELECT station AS closed_station, MAX(day) AS closed_through FROM station_day"
-    " GROUP BY station) c ON c.closed_station = r.station";
-inline constexpr const char* NotInDaySums =
-    "(e.run_id IS NULL OR c.closed_through IS NULL OR substr(r.start_utc, 1, 10) > "
-    "c.closed_through)";
+// The runs the day sums do not hold, a statement that selects their numbers (`id`) with its
+// values: those of the days their stations have not closed, and those not ended of the closed
+// days. It reads the stations' closings first: inside a read transaction, so that the statement
+// and the sums are read at one moment.
+Condition RunsBeyondDaySums(SqlConnection& connection, const std::string& name);
 
 }  // namespace store

@@ -9,6 +9,7 @@
 #include "store/FilterCondition.h"
 #include "store/PointSumsSql.h"
 #include "store/RowReader.h"
+#include "store/YieldTallies.h"
 
 namespace store {
 namespace {
@@ -25,22 +26,93 @@ std::string And(const Condition& condition, const std::string& sql) {
   return (condition.sql.empty() ? " WHERE " : condition.sql + " AND ") + sql;
 }
 
+RunTally ReadRun(const RowReader& reader) {
+  RunTally run{reader.Integer(0), reader.Text(1), reader.Text(2),
+               reader.Text(3),    reader.Text(4), RunOutcome::Incomplete,
+               false};
+  if (!reader.IsNull(5)) {
+    run.outcome = reader.Named(5, station::VerdictFromText) == station::Verdict::Pass
+                      ? RunOutcome::Pass
+                      : RunOutcome::Fail;
+  }
+  return run;
+}
+
+constexpr const char* RunTallyColumns =
+    "SELECT r.id, r.serial, r.plan_name, r.station, r.start_utc, e.verdict";
+
+// Every run the condition admits, none of them tallied.
 std::vector<RunTally> QueryRuns(SqlConnection& connection, const std::string& name,
                                 const Condition& condition) {
   std::vector<RunTally> runs;
   for (const SqlRow& row :
-       connection.Query("SELECT r.id, r.serial, r.plan_name, r.station, r.start_utc, e.verdict" +
-                            std::string(Runs) + condition.sql +
+       connection.Query(RunTallyColumns + std::string(Runs) + condition.sql +
                             " ORDER BY r.plan_name, r.serial, r.start_utc, r.id",
                         condition.values)) {
+    runs.push_back(ReadRun(RowReader(row, name)));
+  }
+  return runs;
+}
+
+// Whether the yields' tallies answer for the runs the filter admits: they know a unit's plan, and
+// its attempts at every station at any time.
+bool TalliesAnswer(const RunFilter& filter) {
+  return !filter.serial && !filter.outcome && !filter.station && !filter.startsAtOrAfter &&
+         !filter.startsAtOrBefore;
+}
+
+// The tallies of the plan's runs (every plan's without one): the day's sums, and the changes of
+// the runs the day sums do not hold, added up per plan, station and day.
+std::vector<YieldTally> QueryYieldTallies(SqlConnection& connection, const std::string& name,
+                                          const Condition& beyond,
+                                          const std::optional<std::string>& plan) {
+  std::vector<SqlValue> values;
+  std::string sums = "SELECT plan_name, station, day, " + YieldCountColumns() + " FROM yield_sums";
+  if (plan) {
+    sums += " WHERE plan_name = ?";
+    values.emplace_back(*plan);
+  }
+  sums += " UNION ALL SELECT c.plan_name, c.station, c.day, " + YieldCountColumns("c.{}") +
+          " FROM (" + beyond.sql + ") b CROSS JOIN yield_change c WHERE c.run_id = b.id";
+  values.insert(values.end(), beyond.values.begin(), beyond.values.end());
+  if (plan) {
+    sums += " AND c.plan_name = ?";
+    values.emplace_back(*plan);
+  }
+  std::vector<YieldTally> tallies;
+  for (const SqlRow& row : connection.Query(
+           "SELECT t.plan_name, t.station, t.day, " + YieldCountColumns("CAST(SUM(t.{}) AS BIGINT)") +
+               " FROM (" + sums + ") t GROUP BY t.plan_name, t.station, t.day",
+           values)) {
     const RowReader reader(row, name);
-    RunTally run{reader.Integer(0), reader.Text(1), reader.Text(2),
-                 reader.Text(3),    reader.Text(4), RunOutcome::Incomplete};
-    if (!reader.IsNull(5)) {
-      run.outcome = reader.Named(5, station::VerdictFromText) == station::Verdict::Pass
-                        ? RunOutcome::Pass
-                        : RunOutcome::Fail;
-    }
+    tallies.push_back({reader.Text(0), reader.Text(1), reader.Text(2), ReadYieldCounts(reader, 3)});
+  }
+  return tallies;
+}
+
+// Every run of the units with a run not ended (of the plan, if one): those the tallies do not
+// know of. Its ended runs are tallied.
+std::vector<RunTally> QueryUnitsNotEnded(SqlConnection& connection, const std::string& name,
+                                         const Condition& beyond,
+                                         const std::optional<std::string>& plan) {
+  std::vector<SqlValue> values = beyond.values;
+  std::string units = "SELECT DISTINCT o.plan_name, o.serial FROM (" + beyond.sql +
+                      ") b CROSS JOIN run o WHERE o.id = b.id"
+                      " AND NOT EXISTS (SELECT 1 FROM run_end x WHERE x.run_id = o.id)";
+  if (plan) {
+    units += " AND o.plan_name = ?";
+    values.emplace_back(*plan);
+  }
+  std::vector<RunTally> runs;
+  for (const SqlRow& row : connection.Query(
+           RunTallyColumns + std::string(", e.run_id FROM (") + units +
+               ") u CROSS JOIN run r LEFT JOIN run_end e ON e.run_id = r.id"
+               " WHERE r.plan_name = u.plan_name AND r.serial = u.serial"
+               " ORDER BY r.plan_name, r.serial, r.start_utc, r.id",
+           values)) {
+    const RowReader reader(row, name);
+    RunTally run = ReadRun(reader);
+    run.tallied = !reader.IsNull(6);
     runs.push_back(std::move(run));
   }
   return runs;
@@ -55,10 +127,11 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
   std::vector<FailureTally> failures;
   for (const SqlRow& row : connection.Query(
            "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
-           "p.frequency_hz" +
+           "p.frequency_hz, r.serial" +
                steps + " JOIN step_point p ON p.step_id = s.id" +
                And(condition, Failed("p.verdict")) +
-               " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL" + steps +
+               " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL, r.serial" +
+               steps +
                And(condition, Failed("s.verdict")),
            values)) {
     const RowReader reader(row, name);
@@ -70,6 +143,7 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
     failure.key.pointIndex = static_cast<std::int32_t>(reader.Integer(4));
     failure.key.quantity = reader.Text(5);
     failure.key.frequencyHz = reader.OptionalReal(6).value_or(0.0);
+    failure.serial = reader.Text(7);
     failures.push_back(std::move(failure));
   }
   return failures;
@@ -92,14 +166,16 @@ std::string SumsOfRows(const Condition& condition) {
          And(condition, LimitedPoint) + " GROUP BY " + PointKeyColumns;
 }
 
-// The same of those of the runs the day sums do not hold, a few of many: the runs are read first
-// and then their points (SQLite keeps the order of a CROSS JOIN; without it, it reads every point
-// of the store and then their runs).
-std::string SumsOfRowsBeyondDaySums(const Condition& condition) {
-  return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + Runs +
-         ClosedDaysJoin + " CROSS JOIN run_step s CROSS JOIN step_point p" +
-         And(condition, std::string(NotInDaySums) +
-                            " AND s.run_id = r.id AND p.step_id = s.id AND " + LimitedPoint) +
+// The same of those of the runs the day sums do not hold (`beyond`), a few of many: the runs are
+// read first and then their points (SQLite keeps the order of a CROSS JOIN; without it, it reads
+// every point of the store and then their runs).
+std::string SumsOfRowsBeyondDaySums(const Condition& condition, const Condition& beyond) {
+  return std::string("SELECT ") + PointKeySelect + ", " + PointAggregates() + " FROM (" +
+         beyond.sql +
+         ") b CROSS JOIN run r LEFT JOIN run_end e ON e.run_id = r.id"
+         " CROSS JOIN run_step s CROSS JOIN step_point p" +
+         And(condition, "r.id = b.id AND s.run_id = r.id AND p.step_id = s.id AND " +
+                            std::string(LimitedPoint)) +
          " GROUP BY " + PointKeyColumns;
 }
 
@@ -136,20 +212,19 @@ std::string OrderedWithReference(const std::string& sums) {
 }
 
 std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
-                                      const RunFilter& filter) {
+                                      const RunFilter& filter, const Condition& beyond) {
   const Condition condition = FilterCondition(filter);
   std::string sql;
   std::vector<SqlValue> values;
   if (DaySumsAnswer(filter)) {
-    // One statement, so that the day sums and the rows beside them are of one moment: a day
-    // closed between two statements would be read twice or not at all.
     const Condition days = DaySumsCondition(filter);
     // The day sums are added up first, apart: a few hundred rows, not one per day, meet the
     // runs' rows.
     const std::string daySums = SumsOfSums("SELECT * FROM point_sums d" + days.sql);
     sql = OrderedWithReference(
-        SumsOfSums(daySums + " UNION ALL " + SumsOfRowsBeyondDaySums(condition)));
+        SumsOfSums(daySums + " UNION ALL " + SumsOfRowsBeyondDaySums(condition, beyond)));
     values = days.values;
+    values.insert(values.end(), beyond.values.begin(), beyond.values.end());
     values.insert(values.end(), condition.values.begin(), condition.values.end());
   } else {
     sql = OrderedWithReference(SumsOfRows(condition));
@@ -182,9 +257,21 @@ std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::stri
 
 LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
                              const RunFilter& filter) {
+  // Of one moment: a run ended or a day closed between two statements would be read twice or not
+  // at all.
+  const ReadTransaction read(connection);
   const Condition condition = FilterCondition(filter);
-  return {QueryRuns(connection, name, condition), QueryFailures(connection, name, condition),
-          QueryPointSums(connection, name, filter)};
+  const Condition beyond = RunsBeyondDaySums(connection, name);
+  LineTallies tallies;
+  if (TalliesAnswer(filter)) {
+    tallies.yields = QueryYieldTallies(connection, name, beyond, filter.plan);
+    tallies.runs = QueryUnitsNotEnded(connection, name, beyond, filter.plan);
+  } else {
+    tallies.runs = QueryRuns(connection, name, condition);
+  }
+  tallies.failures = QueryFailures(connection, name, condition);
+  tallies.points = QueryPointSums(connection, name, filter, beyond);
+  return tallies;
 }
 
 }  // namespace store

@@ -1,5 +1,6 @@
-// The queries of the line's statistics: the runs, the failures and the points' sums that the
-// filter admits, each in one statement that adds up where the rows lie.
+// The queries of the line's statistics: the yields' tallies and the runs beside them, the failures
+// and the points' sums that the filter admits, each adding up where the rows lie, all in one read
+// transaction.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
-// What the line's statistics are computed from, as the store reads it for a filter: one row per
-// run (its unit, plan, station, start and outcome), one per failed step or point, and the sums of
-// each point's values per plan and station. Plain values: the statistics (lineview/) need no
-// engine, and the sums let the store add up millions of points where they lie.
+// What the line's statistics are computed from, as the store reads it for a filter: the yields'
+// tallies kept as runs end and the runs they do not hold, one row per failed step or point, and
+// the sums of each point's values per plan and station. Plain values: the statistics (lineview/)
+// need no engine, and the tallies and sums let the store add up millions of runs where they lie.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,30 @@ struct RunTally {
   std::string station;
   std::string startUtc;
   RunOutcome outcome = RunOutcome::Incomplete;
+  // Its end is in the yields' tallies (LineTallies::yields): its unit's yields there are those of
+  // its tallied attempts alone.
+  bool tallied = false;
+};
+
+// What units add to the yields of their group (docs/line-statistics.md), as counts that add up.
+// A tally of the store may be negative: a later run's end takes back what its unit gave before.
+struct YieldCounts {
+  std::int64_t units = 0;
+  std::int64_t runs = 0;
+  std::int64_t incompleteRuns = 0;
+  std::int64_t firstCompleted = 0;
+  std::int64_t firstPassed = 0;
+  std::int64_t passedBySecond = 0;  // of firstCompleted: passed at the first or second attempt
+  std::int64_t lastCompleted = 0;
+  std::int64_t lastPassed = 0;
+};
+
+// The counts of the units whose first attempt is of a plan, a station and a day (YYYY-MM-DD).
+struct YieldTally {
+  std::string plan;
+  std::string station;
+  std::string day;
+  YieldCounts counts;
 };
 
 // Which step or point a figure belongs to. A point is one of its step's points, named by its
@@ -37,6 +61,7 @@ struct PointKey {
 // A step (pointIndex 0) or a point that failed in a run.
 struct FailureTally {
   RunId run = 0;
+  std::string serial;  // the run's unit, with key.plan
   PointKey key;
 };
 
@@ -65,7 +90,11 @@ struct PointSums {
 };
 
 struct LineTallies {
-  std::vector<RunTally> runs;  // by unit, plan and start
+  // The tallies of every ended run the filter admits, where the store can answer the filter with
+  // them (an empty list otherwise), and the runs whose units' yields they cannot give alone: every
+  // run of a unit with a run not ended (the tallied ones marked), or every run the filter admits.
+  std::vector<YieldTally> yields;
+  std::vector<RunTally> runs;  // by plan, unit and start
   std::vector<FailureTally> failures;
   std::vector<PointSums> points;  // by point and station
 };

@@ -261,6 +261,8 @@ class PostgresConnection final : public SqlConnection {
   }
 
   void BeginWrite() override { Execute("BEGIN"); }
+  // The default, READ COMMITTED, takes a new snapshot for each statement.
+  void BeginRead() override { Execute("BEGIN ISOLATION LEVEL REPEATABLE READ"); }
   void Commit() override { Execute("COMMIT"); }
   void Rollback() noexcept override {
     if (!connection_ || PQtransactionStatus(connection_.get()) == PQTRANS_IDLE) return;

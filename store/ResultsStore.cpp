@@ -22,6 +22,7 @@
 #include "store/SqliteConnection.h"
 #include "store/StoreFailure.h"
 #include "store/StoredNames.h"
+#include "store/YieldTallies.h"
 
 namespace store {
 namespace {
@@ -209,6 +210,7 @@ RunId ResultsStore::BeginRun(const station::RunIdentity& identity) {
         "INSERT INTO run_correction (run_id, microphone, file_name, sha256) VALUES (?, ?, ?, ?)",
         {Integer(run), Integer(correction.microphone), correction.fileName, correction.sha256});
   }
+  NoteRunBegun(*connection_, Name(), run, identity.station, identity.startUtc);
   transaction.Commit();
   return run;
 }
@@ -281,7 +283,8 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
                        {Integer(run), endUtc,
                         verdict ? SqlValue(std::string(station::VerdictText(*verdict)))
                                 : SqlValue(std::monostate{})});
-  KeepDaySums(*connection_, Name(), run);
+  const bool dayClosed = KeepDaySums(*connection_, Name(), run);
+  KeepYieldTally(*connection_, Name(), run, dayClosed);
   transaction.Commit();
 }
 

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "store/StoreFailure.h"
+#include "store/YieldTallies.h"
 
 namespace store {
 namespace {
 
 constexpr const char* VersionKey = "schema_version";
+constexpr std::int64_t YieldTalliesVersion = 5;
 
 // The statements of each version, in the engines' common SQL; {id}, {real} and {bytes} stand for
 // the engine's type names. A released version's statements never change.
@@ -150,9 +152,48 @@ const std::vector<std::string> Version4 = {
     " unmeasured INTEGER NOT NULL)",
 };
 
+// Version 4 to 5: the yields' tallies (store/YieldTallies.h), each run's change of its unit's
+// yields and their sums per day, and the runs of closed days that had not ended when their day was
+// closed (store/DaySums.h), so that the statistics find the runs beyond the sums by their few
+// rows. The tallies of the runs ended before are summed by the migration itself
+// (TallyEndedRuns); the runs not ended of the days closed are the open runs.
+const std::vector<std::string> Version5 = {
+    "CREATE TABLE yield_change ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " plan_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " units INTEGER NOT NULL,"
+    " runs INTEGER NOT NULL,"
+    " incomplete_runs INTEGER NOT NULL,"
+    " first_completed INTEGER NOT NULL,"
+    " first_passed INTEGER NOT NULL,"
+    " passed_by_second INTEGER NOT NULL,"
+    " last_completed INTEGER NOT NULL,"
+    " last_passed INTEGER NOT NULL)",
+    "CREATE INDEX yield_change_by_run ON yield_change (run_id)",
+    "CREATE TABLE yield_sums ("
+    " plan_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " units INTEGER NOT NULL,"
+    " runs INTEGER NOT NULL,"
+    " incomplete_runs INTEGER NOT NULL,"
+    " first_completed INTEGER NOT NULL,"
+    " first_passed INTEGER NOT NULL,"
+    " passed_by_second INTEGER NOT NULL,"
+    " last_completed INTEGER NOT NULL,"
+    " last_passed INTEGER NOT NULL)",
+    "CREATE TABLE open_run (run_id BIGINT PRIMARY KEY REFERENCES run (id))",
+    "INSERT INTO open_run (run_id) SELECT r.id FROM run r"
+    " WHERE NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)"
+    " AND substr(r.start_utc, 1, 10) <="
+    " (SELECT MAX(d.day) FROM station_day d WHERE d.station = r.station)",
+};
+
 // Migrations[v - 2] takes a store from version v - 1 to v.
 const std::array<const std::vector<std::string>*, CurrentSchemaVersion - 1> Migrations = {
-    &Version2, &Version3, &Version4};
+    &Version2, &Version3, &Version4, &Version5};
 
 std::string ForDialect(std::string statement, const SqlDialect& dialect) {
   const std::array<std::pair<std::string_view, std::string_view>, 3> names = {
@@ -186,6 +227,7 @@ void CreateVersion1(SqlConnection& connection) {
 void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
   for (std::int64_t version = from + 1; version <= to; ++version) {
     ExecuteAll(connection, *Migrations.at(static_cast<std::size_t>(version - 2)));
+    if (version == YieldTalliesVersion) TallyEndedRuns(connection, "being migrated");
   }
   RecordVersion(connection, to);
 }

@@ -53,6 +53,9 @@ class SqlConnection {
   // A transaction that writes: it holds the engine's write lock from its start where the engine
   // has one, so that two writers wait for each other rather than fail.
   virtual void BeginWrite() = 0;
+  // A transaction that only reads, all its statements of one moment of the store (the writers'
+  // commits after its first statement unseen). Ended by Rollback: it has nothing to keep.
+  virtual void BeginRead() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;
   // Inside a write transaction: one process at a time creates or migrates the schema.
@@ -85,6 +88,20 @@ class WriteTransaction {
  private:
   SqlConnection& connection_;
   bool committed_ = false;
+};
+
+// Reads of one moment, ended when left.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(SqlConnection& connection) : connection_(connection) {
+    connection_.BeginRead();
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction() { connection_.Rollback(); }
+
+ private:
+  SqlConnection& connection_;
 };
 
 }  // namespace store

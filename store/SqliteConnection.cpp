@@ -143,6 +143,8 @@ class SqliteConnection final : public SqlConnection {
   // IMMEDIATE takes the write lock at once: a deferred transaction that reads first and then
   // writes can meet another writer in a way no busy timeout resolves.
   void BeginWrite() override { Execute("BEGIN IMMEDIATE"); }
+  // Deferred: the first read takes the snapshot of the write-ahead log, kept to the end.
+  void BeginRead() override { Execute("BEGIN"); }
   void Commit() override { Execute("COMMIT"); }
   void Rollback() noexcept override {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -33,17 +33,12 @@ void RecreateAtVersion(store::SqlConnection& owner, std::int64_t version) {
   transaction.Commit();
 }
 
-store::RunId WriteBeforeVersion4(store::SqlConnection& connection, const station::RunResult& run) {
+namespace {
+
+// The steps and the end (when `ended`) of run `id`, as versions 1 to 4 wrote them.
+void WriteStepsAndEnd(store::SqlConnection& connection, std::int64_t id,
+                      const station::RunResult& run, bool ended) {
   const station::RunIdentity& identity = run.identity;
-  store::WriteTransaction transaction(connection);
-  const std::int64_t id = InsertedId(
-      connection,
-      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
-      "plan_sha256, plan_text, software_version, device_library_version) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
-       identity.planName, identity.planFile, identity.planSha256, identity.planText,
-       identity.softwareVersion, identity.deviceLibraryVersion});
   for (const station::StepResult& step : run.steps) {
     const std::int64_t stepId = InsertedId(
         connection,
@@ -71,10 +66,47 @@ store::RunId WriteBeforeVersion4(store::SqlConnection& connection, const station
            std::string(station::VerdictText(point.verdict))});
     }
   }
+  if (!ended) return;
   connection.Execute("INSERT INTO run_end (run_id, end_utc, verdict) VALUES (?, ?, ?)",
                      {id, identity.endUtc,
                       run.verdict ? store::SqlValue(std::string(station::VerdictText(*run.verdict)))
                                   : store::SqlValue(std::monostate{})});
+}
+
+}  // namespace
+
+store::RunId WriteBeforeVersion4(store::SqlConnection& connection, const station::RunResult& run) {
+  const station::RunIdentity& identity = run.identity;
+  store::WriteTransaction transaction(connection);
+  const std::int64_t id = InsertedId(
+      connection,
+      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
+      "plan_sha256, plan_text, software_version, device_library_version) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
+       identity.planName, identity.planFile, identity.planSha256, identity.planText,
+       identity.softwareVersion, identity.deviceLibraryVersion});
+  WriteStepsAndEnd(connection, id, run, true);
+  transaction.Commit();
+  return id;
+}
+
+store::RunId WriteAtVersion4(store::SqlConnection& connection, const station::RunResult& run,
+                             bool ended) {
+  const station::RunIdentity& identity = run.identity;
+  store::WriteTransaction transaction(connection);
+  connection.Execute(
+      "INSERT INTO plan (sha256, plan_text) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING",
+      {identity.planSha256, identity.planText});
+  const std::int64_t id = InsertedId(
+      connection,
+      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
+      "plan_sha256, software_version, device_library_version) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
+       identity.planName, identity.planFile, identity.planSha256, identity.softwareVersion,
+       identity.deviceLibraryVersion});
+  WriteStepsAndEnd(connection, id, run, ended);
   transaction.Commit();
   return id;
 }

@@ -1,6 +1,6 @@
 // Stores as older programs left them, for the migrations' tests: the schema of an older version,
 // and a run's rows as versions 1 to 3 wrote them (the plan's text in the run's row, the spectrum's
-// levels as plain binary64).
+// levels as plain binary64) and as version 4 did (the plan's text apart).
 #pragma once
 
 #include <cstdint>
@@ -15,3 +15,8 @@ void RecreateAtVersion(store::SqlConnection& owner, std::int64_t version);
 // The run's rows, as a program of version 1 to 3 wrote them (its calibrations and corrections
 // left out: version 1 had none). Returns the run's number.
 store::RunId WriteBeforeVersion4(store::SqlConnection& connection, const station::RunResult& run);
+
+// The run's rows as version 4 wrote them but its station's day sums (a store whose stations had
+// not closed a day); without its end when not `ended`. Returns the run's number.
+store::RunId WriteAtVersion4(store::SqlConnection& connection, const station::RunResult& run,
+                             bool ended);
