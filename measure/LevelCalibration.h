@@ -11,6 +11,7 @@
 #include "analysis/Constants.h"
 #include "analysis/Sweep.h"
 #include "station/Results.h"
+#include "station/calibration/LevelCorrection.h"
 
 namespace measure {
 
@@ -23,6 +24,8 @@ struct MicrophoneCalibration {
   std::function<double(double)> correctionDb;
 
   bool Applies() const { return check.has_value() || correction.has_value(); }
+  // The arithmetic of both, as the results store recomputes it.
+  station::LevelCorrection Correction() const;
   // `levelDbSpl` measured at `frequencyHz`, corrected.
   double Level(double frequencyHz, double levelDbSpl) const;
 };

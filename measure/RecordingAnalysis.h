@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "analysis/Constants.h"
 #include "analysis/RecordingReading.h"
@@ -24,6 +25,8 @@ struct RecordingArrays {
   analysis::SignalArray sorted{};
   // The peak of the analysed microphone's signal as recorded.
   double timeAmp = 0.0;
+  // The complete pairs of the last recording read back.
+  std::int16_t pairCount = 0;
 
   analysis::RecordingSignals Signals() {
     return {mic1, mic2, samples, recorded, spectrum, timeAmp};
@@ -39,5 +42,9 @@ class RecordingFailure : public std::runtime_error {
 // Records, reads back and fills `arrays` from microphone `microphone` (1 or 2); throws
 // RecordingFailure and leaves them as they were when the device reports no complete pair.
 void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone);
+
+// Microphone `microphone`'s words (1 or 2) of the last recording in `arrays`, one per pair: what
+// its spectrum is computed from.
+std::vector<std::int32_t> MicrophoneWords(const RecordingArrays& arrays, std::int16_t microphone);
 
 }  // namespace measure

@@ -11,7 +11,6 @@
 #include "store/DaySums.h"
 #include "store/DoubleBytes.h"
 #include "store/FilterCondition.h"
-#include "store/LevelPacking.h"
 #include "store/LineQueries.h"
 #include "store/PageQueries.h"
 #include "store/PostgresConnection.h"
@@ -216,10 +215,13 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
       {Integer(run), Integer(step.index), step.name, std::string(station::StepKindName(step.kind)),
        step.settingsJson, std::string(station::VerdictText(step.verdict))});
   if (!step.spectrum.empty()) {
+    const SpectrumCells cells = SpectrumCellsOf(step.spectrum, step.recording);
     connection_->Execute(
-        "INSERT INTO step_spectrum (step_id, levels_db_spl, packing) VALUES (?, ?, ?)",
-        {Integer(stepId), PackLevels(step.spectrum),
-         std::string(LevelPackingName(LevelPacking::ZlibPlanes))});
+        "INSERT INTO step_spectrum (step_id, levels_db_spl, packing, offset_db, levels_sha256) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {Integer(stepId), cells.bytes, std::string(LevelPackingName(cells.packing)),
+         OptionalReal(cells.offsetDb),
+         cells.levelsSha256 ? SqlValue(*cells.levelsSha256) : SqlValue(std::monostate{})});
   }
   // All points in one statement: one round trip to a server, however many points.
   if (!step.points.empty()) {
@@ -387,7 +389,7 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
   }
   for (const SqlRow& row :
        connection_->Query("SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
-                          "sp.levels_db_spl, sp.packing"
+                          "sp.levels_db_spl, sp.packing, sp.offset_db, sp.levels_sha256"
                           " FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
                           " WHERE s.run_id = ? ORDER BY s.step_index",
                           {Integer(run)})) {
@@ -399,7 +401,11 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     step.kind = reader.Named(3, station::StepKindFromName);
     step.settingsJson = reader.Text(4);
     step.verdict = reader.Named(5, station::VerdictFromText);
-    if (!reader.IsNull(6)) step.spectrum = reader.Levels(6, 7);
+    if (!reader.IsNull(6)) {
+      step.spectrum =
+          reader.Spectrum(6, "the spectrum of step " + std::to_string(step.index) + " of run " +
+                                 std::to_string(run) + " in the results store " + Name());
+    }
     for (const SqlRow& pointRow :
          connection_->Query(std::string("SELECT ") + PointColumns +
                                 " FROM step_point p WHERE p.step_id = ? ORDER BY p.point_index",

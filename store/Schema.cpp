@@ -150,9 +150,17 @@ const std::vector<std::string> Version4 = {
     " unmeasured INTEGER NOT NULL)",
 };
 
+// Version 4 to 5: a tone's spectrum may be kept as the recording it is computed from
+// (store/StoredSpectrum.h): the check's offset its levels took, and the SHA-256 of the levels
+// that its recomputation must give. The spectra written before keep their packing and bytes.
+const std::vector<std::string> Version5 = {
+    "ALTER TABLE step_spectrum ADD COLUMN offset_db {real}",
+    "ALTER TABLE step_spectrum ADD COLUMN levels_sha256 TEXT",
+};
+
 // Migrations[v - 2] takes a store from version v - 1 to v.
 const std::array<const std::vector<std::string>*, CurrentSchemaVersion - 1> Migrations = {
-    &Version2, &Version3, &Version4};
+    &Version2, &Version3, &Version4, &Version5};
 
 std::string ForDialect(std::string statement, const SqlDialect& dialect) {
   const std::array<std::pair<std::string_view, std::string_view>, 3> names = {

@@ -16,8 +16,9 @@ namespace store {
 // 2: calibrator checks, and the checks and correction curves a run used. 3: a refused check's
 // reason and no offset for it; the reports' quantity names. 4: each plan's text once, the
 // spectra packed (store/LevelPacking.h), each station's points' sums per day (store/DaySums.h),
-// the indexes of the list's order and of the failed steps and points.
-inline constexpr std::int64_t CurrentSchemaVersion = 4;
+// the indexes of the list's order and of the failed steps and points. 5: a tone's spectrum kept as
+// the recording it is computed from (store/StoredSpectrum.h).
+inline constexpr std::int64_t CurrentSchemaVersion = 5;
 
 enum class SchemaChange {
   CreateOrMigrate,  // the store's owner: an empty store is created, an older one migrated

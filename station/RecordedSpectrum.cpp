@@ -1,0 +1,46 @@
+#include "station/RecordedSpectrum.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "analysis/Constants.h"
+#include "analysis/RecordingReading.h"
+#include "conversions/RecordedWordLayout.h"
+#include "station/calibration/LevelCorrection.h"
+
+namespace station {
+namespace {
+
+// The arrays a reading fills, too large for a stack.
+struct ReadingArrays {
+  analysis::SignalArray mic1{};
+  analysis::SignalArray mic2{};
+  analysis::SignalArray analysed{};
+  analysis::SignalArray recorded{};
+  analysis::SignalArray spectrum{};
+  double timeAmp = 0.0;
+};
+
+}  // namespace
+
+std::optional<std::vector<double>> SpectrumOf(const SpectrumRecording& recording) {
+  const std::vector<std::int32_t>& words = recording.words;
+  if (words.empty() || words.size() > static_cast<std::size_t>(analysis::SignalSlots))
+    return std::nullopt;
+  // A microphone's levels depend on its own words alone (its mean is its own): the other
+  // microphone's words are left 0.
+  std::vector<std::int32_t> pairs(words.size() * conversions::WordsPerPair, 0);
+  for (std::size_t p = 0; p < words.size(); ++p)
+    pairs[p * conversions::WordsPerPair + conversions::Microphone1Word] = words[p];
+  const auto arrays = std::make_unique<ReadingArrays>();
+  analysis::ReadRecording(pairs, static_cast<std::int16_t>(words.size()), analysis::Microphone::One,
+                          {arrays->mic1, arrays->mic2, arrays->analysed, arrays->recorded,
+                           arrays->spectrum, arrays->timeAmp});
+  std::vector<double> levels(arrays->spectrum.begin(),
+                             arrays->spectrum.begin() + analysis::HighestBin + 1);
+  CorrectSpectrumLevels({recording.offsetDb, {}}, levels);
+  return levels;
+}
+
+}  // namespace station
