@@ -72,7 +72,7 @@ std::int64_t StoreBytes(const std::string& location) {
 void FillAsVersion3(const std::string& location, const std::vector<RunOutline>& runs) {
   const std::unique_ptr<store::SqlConnection> connection = OwnerConnection(location);
   RecreateAtVersion(*connection, OlderVersion);
-  for (const RunOutline& outline : runs) WriteBeforeVersion4(*connection, Run(outline));
+  for (const RunOutline& outline : runs) WriteAsOlderVersion(*connection, Run(outline), 3);
 }
 
 double Fill(const std::string& location, const std::vector<RunOutline>& outlines, int writers) {

@@ -295,7 +295,7 @@ TEST_P(StoreEngineTest, OlderStoreIsMigratedByItsOwner) {
     // What version 1 of the program left: no calibrator checks, no tables for them.
     const auto owner = Fresh().OwnerConnection();
     RecreateAtVersion(*owner, 1);
-    id = WriteBeforeVersion4(*owner, run);
+    id = WriteAsOlderVersion(*owner, run, 1);
   }
   ASSERT_FALSE(Fresh().OwnerConnection()->TableExists("calibration"));
 
