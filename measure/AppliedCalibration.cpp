@@ -33,6 +33,7 @@ void AddCorrection(MicrophoneCalibration& calibration, std::int32_t microphone,
     throw CalibrationFailure(ExitBadArguments, error.what());
   }
   calibration.correction = station::CorrectionUse{microphone, file, curve->sha256};
+  calibration.correctionText = curve->text;
   calibration.correctionDb = station::CurveCorrection(curve);
 }
 

@@ -49,6 +49,7 @@ station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
                            arrays_.spectrum.begin() + analysis::HighestBin + 1);
   readings.recording.words = MicrophoneWords(arrays_, request.microphone);
   readings.recording.offsetDb = calibration.Correction().offsetDb;
+  readings.recording.correctionText = calibration.correctionText;
   return readings;
 }
 

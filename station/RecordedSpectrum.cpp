@@ -7,10 +7,14 @@
 #include "analysis/Constants.h"
 #include "analysis/RecordingReading.h"
 #include "conversions/RecordedWordLayout.h"
+#include "station/calibration/CorrectionCurve.h"
 #include "station/calibration/LevelCorrection.h"
 
 namespace station {
 namespace {
+
+// The curve's file is kept by its text alone: its name is the run's (station::CorrectionUse).
+constexpr const char* CurveFileName = "the kept correction file";
 
 // The arrays a reading fills, too large for a stack.
 struct ReadingArrays {
@@ -39,7 +43,16 @@ std::optional<std::vector<double>> SpectrumOf(const SpectrumRecording& recording
                            arrays->spectrum, arrays->timeAmp});
   std::vector<double> levels(arrays->spectrum.begin(),
                              arrays->spectrum.begin() + analysis::HighestBin + 1);
-  CorrectSpectrumLevels({recording.offsetDb, {}}, levels);
+  LevelCorrection correction{recording.offsetDb, {}};
+  if (recording.correctionText) {
+    try {
+      correction.correctionDb = CurveCorrection(std::make_shared<const CorrectionCurve>(
+          ParseCorrectionCurve(*recording.correctionText, CurveFileName)));
+    } catch (const CorrectionFileError&) {
+      return std::nullopt;
+    }
+  }
+  CorrectSpectrumLevels(correction, levels);
   return levels;
 }
 

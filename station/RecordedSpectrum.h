@@ -13,7 +13,7 @@
 namespace station {
 
 // Bins 0 to 4096 in dB SPL; empty when the words are not a recording (none, or more pairs than a
-// recording holds).
+// recording holds) or the curve's text is not a correction file.
 std::optional<std::vector<double>> SpectrumOf(const SpectrumRecording& recording);
 
 }  // namespace station

@@ -67,11 +67,13 @@ struct StepKindReports {
 
 // What a tone step's spectrum is computed from (station/RecordedSpectrum.h), so that the results
 // store can keep it in place of the levels: the analysed microphone's words of the step's last
-// recording, one per pair as the device delivered them, and the calibrator check's offset added
-// to its levels. No words: the measurement did not hand them over, and the levels are kept.
+// recording, one per pair as the device delivered them, the calibrator check's offset added to its
+// levels and the text of the correction curve's file applied after it. No words: the measurement
+// did not hand them over, and the levels are kept.
 struct SpectrumRecording {
   std::vector<std::int32_t> words;
   std::optional<double> offsetDb;
+  std::optional<std::string> correctionText;
 };
 
 // One step of a run: its settings as the plan gave them (the plan's JSON object of the step,

@@ -151,10 +151,14 @@ const std::vector<std::string> Version4 = {
 };
 
 // Version 4 to 5: a tone's spectrum may be kept as the recording it is computed from
-// (store/StoredSpectrum.h): the check's offset its levels took, and the SHA-256 of the levels
-// that its recomputation must give. The spectra written before keep their packing and bytes.
+// (store/StoredSpectrum.h): the check's offset its levels took, the correction curve's file
+// after it (its bytes kept once per SHA-256 and named by it, as a plan's text is), and the
+// SHA-256 of the levels that its recomputation must give. The spectra written before keep their
+// packing and bytes.
 const std::vector<std::string> Version5 = {
+    "CREATE TABLE correction_file (sha256 TEXT PRIMARY KEY, file_bytes {bytes} NOT NULL)",
     "ALTER TABLE step_spectrum ADD COLUMN offset_db {real}",
+    "ALTER TABLE step_spectrum ADD COLUMN correction_sha256 TEXT",
     "ALTER TABLE step_spectrum ADD COLUMN levels_sha256 TEXT",
 };
 

@@ -16,6 +16,11 @@ std::string LevelsSha256(const Blob& levelBytes) {
       reinterpret_cast<const char*>(levelBytes.bytes.data()), levelBytes.bytes.size()));
 }
 
+std::optional<std::string> TextSha256(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return station::Sha256HexOf(*text);
+}
+
 }  // namespace
 
 SpectrumCells SpectrumCellsOf(const std::vector<double>& levels,
@@ -23,24 +28,32 @@ SpectrumCells SpectrumCellsOf(const std::vector<double>& levels,
   const Blob levelBytes = DoublesToBytes(levels);
   if (const std::optional<std::vector<double>> recomputed = station::SpectrumOf(recording)) {
     if (DoublesToBytes(*recomputed) == levelBytes) {
-      return {PackWords(recording.words), LevelPacking::RecordedWords, recording.offsetDb,
-              LevelsSha256(levelBytes)};
+      return {PackWords(recording.words), LevelPacking::RecordedWords,
+              recording.offsetDb,         TextSha256(recording.correctionText),
+              recording.correctionText,   LevelsSha256(levelBytes)};
     }
   }
-  return {PackLevels(levels), LevelPacking::ZlibPlanes, std::nullopt, std::nullopt};
+  return PackedLevelCells(levels);
+}
+
+SpectrumCells PackedLevelCells(const std::vector<double>& levels) {
+  return {PackLevels(levels), LevelPacking::ZlibPlanes, std::nullopt, std::nullopt, std::nullopt,
+          std::nullopt};
 }
 
 std::optional<std::vector<double>> LevelsOfCells(const SpectrumCells& cells,
                                                  const std::string& whose) {
   if (cells.packing != LevelPacking::RecordedWords) {
-    if (cells.offsetDb || cells.levelsSha256) return std::nullopt;
+    if (cells.offsetDb || cells.correctionSha256 || cells.levelsSha256) return std::nullopt;
     return LevelsFromBytes(cells.bytes, cells.packing);
   }
-  if (!cells.levelsSha256) return std::nullopt;
+  // A curve named is one the store keeps.
+  if (!cells.levelsSha256 || cells.correctionSha256.has_value() != cells.correctionText.has_value())
+    return std::nullopt;
   std::optional<std::vector<std::int32_t>> words = UnpackWords(cells.bytes);
   if (!words) return std::nullopt;
   const std::optional<std::vector<double>> levels =
-      station::SpectrumOf({std::move(*words), cells.offsetDb});
+      station::SpectrumOf({std::move(*words), cells.offsetDb, cells.correctionText});
   if (!levels) return std::nullopt;
   if (LevelsSha256(DoublesToBytes(*levels)) != *cells.levelsSha256) {
     throw StoreFailure(whose +

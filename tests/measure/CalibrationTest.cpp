@@ -376,8 +376,11 @@ TEST_P(Calibration, TheMicrophonesCorrectionCurveIsAppliedAsInterpolatedAndNamed
   EXPECT_NEAR(report["steps"][0]["points"][0]["value"].get<double>(), ToneDb + expected, Tolerance);
   ASSERT_EQ(report["identity"]["corrections"].size(), 1u);
   EXPECT_EQ(report["identity"]["corrections"][0]["sha256"], Sha256Of(curveText));
-  // A spectrum a curve corrected is kept as its levels.
-  ExpectSpectraKeptAs(Fresh(), report, "zlib_byte_planes", std::nullopt);
+  // A spectrum a curve corrected is kept as its recording, with the curve's file.
+  ExpectSpectraKeptAs(Fresh(), report, "recorded_words", std::nullopt);
+  EXPECT_EQ(Fresh().OwnerConnection()->Query("SELECT sha256, file_bytes FROM correction_file"),
+            (std::vector<store::SqlRow>{
+                {Sha256Of(curveText), store::Blob{{curveText.begin(), curveText.end()}}}}));
   const auto stored = Fresh().Open()->FindRun(Fresh().Open()->ListRuns({}).front().id);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->result.identity.corrections.size(), 1u);

@@ -123,6 +123,14 @@ TEST(WordPackingTest, DamagedBytesAreRefusedNotMisread) {
     EXPECT_FALSE(store::UnpackWords(damage.bytes)) << damage.what;
 }
 
+// A microphone's correction file, in the maker's format.
+const std::string CurveText = "\"Sens Factor =-0.7dB\"\n500\t-1.0\n1000  1.0\n4000 0.25\n";
+
+std::shared_ptr<const station::CorrectionCurve> Curve() {
+  return std::make_shared<const station::CorrectionCurve>(
+      station::ParseCorrectionCurve(CurveText, "mic1.txt"));
+}
+
 // A run of one tone step whose spectrum and recording are `tone`'s.
 station::RunResult RunOfTone(const std::string& serial, std::uint32_t seed,
                              const std::vector<double>& spectrum,
@@ -147,11 +155,14 @@ class RecordedSpectrumTest : public StoreEngineTest {};
 TEST_P(RecordedSpectrumTest, ReadsBackBitForBitInTheFormItsRecordingAllows) {
   const synthetic::RecordedTone plain = synthetic::RecordTone(ToneHz, ToneDb, std::nullopt, 1);
   const synthetic::RecordedTone offset = synthetic::RecordTone(ToneHz, ToneDb, CheckOffsetDb, 2);
-  // A curve's correction, which the store does not keep: the levels are kept instead.
+  // A correction curve after the offset: its file is kept with the words. Without its text the
+  // levels are kept instead.
   synthetic::RecordedTone curved = synthetic::RecordTone(ToneHz, ToneDb, CheckOffsetDb, 3);
-  const auto curve = std::make_shared<const station::CorrectionCurve>(
-      station::ParseCorrectionCurve("500 -1.0\n1000 1.0\n", "mic1.txt"));
-  station::CorrectSpectrumLevels({std::nullopt, station::CurveCorrection(curve)}, curved.spectrum);
+  station::CorrectSpectrumLevels({std::nullopt, station::CurveCorrection(Curve())},
+                                 curved.spectrum);
+  curved.recording.correctionText = CurveText;
+  synthetic::RecordedTone curveUnknown = curved;
+  curveUnknown.recording.correctionText.reset();
   // Levels that are not the recording's (a bin a bit off): kept as measured, never recomputed.
   synthetic::RecordedTone other = synthetic::RecordTone(ToneHz, ToneDb, std::nullopt, 4);
   other.spectrum[100] = std::nextafter(other.spectrum[100], 0.0);
@@ -168,7 +179,8 @@ TEST_P(RecordedSpectrumTest, ReadsBackBitForBitInTheFormItsRecordingAllows) {
   const std::vector<Case> cases = {
       {"no calibration", plain, "recorded_words", std::monostate{}},
       {"a check's offset", offset, "recorded_words", CheckOffsetDb},
-      {"a correction curve", curved, "zlib_byte_planes", std::monostate{}},
+      {"an offset and a correction curve", curved, "recorded_words", CheckOffsetDb},
+      {"a curve whose file is not handed over", curveUnknown, "zlib_byte_planes", std::monostate{}},
       {"levels not the recording's", other, "zlib_byte_planes", std::monostate{}},
       {"no recording", none, "zlib_byte_planes", std::monostate{}},
   };
@@ -200,7 +212,10 @@ TEST_P(RecordedSpectrumTest, ReadsBackBitForBitInTheFormItsRecordingAllows) {
 }
 
 TEST_P(RecordedSpectrumTest, ASpectrumThatNoLongerRecomputesIsRefusedNotRead) {
-  const synthetic::RecordedTone tone = synthetic::RecordTone(ToneHz, ToneDb, CheckOffsetDb, 7);
+  synthetic::RecordedTone tone = synthetic::RecordTone(ToneHz, ToneDb, CheckOffsetDb, 7);
+  station::CorrectSpectrumLevels({std::nullopt, station::CurveCorrection(Curve())}, tone.spectrum);
+  tone.recording.correctionText = CurveText;
+  const std::string otherCurve = "500 -1.0\n1000 1.0\n4000 0.5\n";
   std::vector<std::int32_t> otherWords = tone.recording.words;
   otherWords[2000] += 1;
   struct Change {
@@ -215,6 +230,9 @@ TEST_P(RecordedSpectrumTest, ASpectrumThatNoLongerRecomputesIsRefusedNotRead) {
        "UPDATE step_spectrum SET levels_db_spl = ?",
        {store::PackWords(otherWords)}},
       {"another digest", "UPDATE step_spectrum SET levels_sha256 = ?", {std::string(64, 'a')}},
+      {"another curve",
+       "UPDATE correction_file SET file_bytes = ?",
+       {store::Blob{{otherCurve.begin(), otherCurve.end()}}}},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
