@@ -143,12 +143,7 @@ station::RunResult RunOfTone(const std::string& serial, std::uint32_t seed,
   return run;
 }
 
-store::RunId Write(store::ResultsStore& store, const station::RunResult& run) {
-  const store::RunId id = store.BeginRun(run.identity);
-  for (const station::StepResult& step : run.steps) store.AddStep(id, step);
-  store.EndRun(id, run.identity.endUtc, run.verdict);
-  return id;
-}
+using synthetic::WriteWhole;
 
 class RecordedSpectrumTest : public StoreEngineTest {};
 
@@ -191,7 +186,7 @@ TEST_P(RecordedSpectrumTest, ReadsBackBitForBitInTheFormItsRecordingAllows) {
     SCOPED_TRACE(c.name);
     const station::RunResult run =
         RunOfTone(std::string("SN-") + c.name, ++seed, c.tone.spectrum, c.tone.recording);
-    const store::RunId id = Write(*store, run);
+    const store::RunId id = WriteWhole(*store, run);
     const station::RunResult back = store->FindRun(id).value().result;
     ExpectSameRun(run, back);
     EXPECT_EQ(Bits(back.steps.at(0).spectrum), Bits(c.tone.spectrum));
@@ -238,7 +233,7 @@ TEST_P(RecordedSpectrumTest, ASpectrumThatNoLongerRecomputesIsRefusedNotRead) {
     SCOPED_TRACE(change.what);
     FreshStore fresh(GetParam());
     const store::RunId id =
-        Write(*fresh.Open(), RunOfTone("SN-1", 1, tone.spectrum, tone.recording));
+        WriteWhole(*fresh.Open(), RunOfTone("SN-1", 1, tone.spectrum, tone.recording));
     fresh.OwnerConnection()->Execute(change.sql, change.values);
     try {
       fresh.Open()->FindRun(id);
@@ -294,7 +289,7 @@ TEST_P(RecordedSpectrumTest, Version4StoreIsMigratedWithItsSpectraAsTheyWere) {
   // A run after the migration keeps its recording beside them.
   const synthetic::RecordedTone tone = synthetic::RecordTone(ToneHz, ToneDb, CheckOffsetDb, 33);
   const station::RunResult later = RunOfTone("SN-3", 33, tone.spectrum, tone.recording);
-  const store::RunId id = Write(*store, later);
+  const store::RunId id = WriteWhole(*store, later);
   ExpectSameRun(later, store->FindRun(id).value().result);
   EXPECT_EQ(owner->Query("SELECT COUNT(*) FROM step_spectrum WHERE packing = 'recorded_words'")
                 .at(0)

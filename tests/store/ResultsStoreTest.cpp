@@ -44,12 +44,7 @@ station::CalibrationRecord Check(std::int32_t microphone, const std::string& whe
   return record;
 }
 
-store::RunId WriteWhole(store::ResultsStore& store, const station::RunResult& run) {
-  const store::RunId id = store.BeginRun(run.identity);
-  for (const station::StepResult& step : run.steps) store.AddStep(id, step);
-  store.EndRun(id, run.identity.endUtc, run.verdict);
-  return id;
-}
+using synthetic::WriteWhole;
 
 std::set<std::string> Serials(const std::vector<store::RunSummary>& runs) {
   std::set<std::string> serials;
