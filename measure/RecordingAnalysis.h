@@ -12,25 +12,15 @@
 
 namespace measure {
 
-// The arrays of one reading, as the window keeps them: the words read back, both microphones'
-// signals, the analysed one (transformed in place) and its samples as recorded, its level
-// spectrum and the working copy the total distortion sorts.
-struct RecordingArrays {
+// The arrays of one reading, as the window keeps them: both microphones' signals, the analysed
+// one (transformed in place) and its samples as recorded, its level spectrum and the peak as
+// recorded (analysis::ReadingArrays); the words read back, and the working copy the total
+// distortion sorts.
+struct RecordingArrays : analysis::ReadingArrays {
   ArrayIntType words{};
-  analysis::SignalArray mic1{};
-  analysis::SignalArray mic2{};
-  analysis::SignalArray samples{};
-  analysis::SignalArray recorded{};
-  analysis::SignalArray spectrum{};
   analysis::SignalArray sorted{};
-  // The peak of the analysed microphone's signal as recorded.
-  double timeAmp = 0.0;
   // The complete pairs of the last recording read back.
   std::int16_t pairCount = 0;
-
-  analysis::RecordingSignals Signals() {
-    return {mic1, mic2, samples, recorded, spectrum, timeAmp};
-  }
 };
 
 // The device reported no complete sample pair.

@@ -16,16 +16,6 @@ namespace {
 // The curve's file is kept by its text alone: its name is the run's (station::CorrectionUse).
 constexpr const char* CurveFileName = "the kept correction file";
 
-// The arrays a reading fills, too large for a stack.
-struct ReadingArrays {
-  analysis::SignalArray mic1{};
-  analysis::SignalArray mic2{};
-  analysis::SignalArray analysed{};
-  analysis::SignalArray recorded{};
-  analysis::SignalArray spectrum{};
-  double timeAmp = 0.0;
-};
-
 }  // namespace
 
 std::optional<std::vector<double>> SpectrumOf(const SpectrumRecording& recording) {
@@ -37,10 +27,10 @@ std::optional<std::vector<double>> SpectrumOf(const SpectrumRecording& recording
   std::vector<std::int32_t> pairs(words.size() * conversions::WordsPerPair, 0);
   for (std::size_t p = 0; p < words.size(); ++p)
     pairs[p * conversions::WordsPerPair + conversions::Microphone1Word] = words[p];
-  const auto arrays = std::make_unique<ReadingArrays>();
+  // Too large for a stack.
+  const auto arrays = std::make_unique<analysis::ReadingArrays>();
   analysis::ReadRecording(pairs, static_cast<std::int16_t>(words.size()), analysis::Microphone::One,
-                          {arrays->mic1, arrays->mic2, arrays->analysed, arrays->recorded,
-                           arrays->spectrum, arrays->timeAmp});
+                          arrays->Signals());
   std::vector<double> levels(arrays->spectrum.begin(),
                              arrays->spectrum.begin() + analysis::HighestBin + 1);
   LevelCorrection correction{recording.offsetDb, {}};
