@@ -2,13 +2,14 @@
 // predicted from the ones before by an integer linear predictor, and what the prediction misses
 // (the recording's noise, a few thousand words where the words reach millions) Rice-coded. The
 // predictor is the one of fewest bytes among FLAC's fixed ones (orders 1 to 4) and the
-// autocorrelation's (Levinson-Durbin, orders 1 to MostPredictorOrder, coefficients rounded to
-// integers of PredictorPrecisionBits), or none; the decoder needs only the integers it reads.
+// Hann-windowed autocorrelation's (Levinson-Durbin, orders 4 to MostPredictorOrder by fours,
+// coefficients rounded to integers of PredictorPrecisionBits), or none; the decoder needs only the
+// integers it reads. On the simulator's recordings: 37 % of the words' bytes (bench/README.md).
 //
 // Written here, not taken from libFLAC (Debian's libflac 1.4 takes 32-bit words): its stream
 // format adds a header, frame headers and checksums the store's own digest already covers, and
 // its encoder's dozen calls would each need a stand-in to be opened on demand as zlib is; this
-// coder is a page of integer arithmetic, and its bytes are documented in docs/results-store.md.
+// coder is two pages of integer arithmetic, and its bytes are documented in docs/results-store.md.
 #pragma once
 
 #include <cstdint>
