@@ -25,6 +25,18 @@ struct RecordingSignals {
   double& timeAmp;
 };
 
+// The arrays of one reading, owned, for a program that keeps them apart from its other state.
+struct ReadingArrays {
+  SignalArray mic1{};
+  SignalArray mic2{};
+  SignalArray analysed{};
+  SignalArray recorded{};
+  SignalArray spectrum{};
+  double timeAmp = 0.0;
+
+  RecordingSignals Signals() { return {mic1, mic2, analysed, recorded, spectrum, timeAmp}; }
+};
+
 // Keeps `samples` in `recorded` and their peak in `timeAmp`.
 void KeepAsRecorded(const SignalArray& samples, SignalArray& recorded, double& timeAmp);
 

@@ -181,21 +181,24 @@ void RunBytes(benchmark::State& state) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quorva-run-bytes-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string older = (folder / "version3.sqlite").string();
+  const std::string version3 = (folder / "version3.sqlite").string();
+  const std::string version4 = (folder / "version4.sqlite").string();
   const std::string newer = (folder / "now.sqlite").string();
   // The first days of the SQLite year: as many runs a day as the year has.
   std::vector<lineyear::RunOutline> runs = lineyear::Outline(DefaultSqliteRuns);
   runs.resize(BytesRuns);
   for (auto _ : state) {
-    lineyear::FillAsVersion3(older, runs);
+    lineyear::FillAsOlderVersion(version3, runs, 3);
+    lineyear::FillAsOlderVersion(version4, runs, 4);
     lineyear::Fill(newer, runs, SqliteWriters);
   }
   const auto perRun = [](const std::string& location) {
     return static_cast<double>(lineyear::StoreBytes(location)) / BytesRuns;
   };
-  state.counters["Version3BytesPerRun"] = perRun(older);
+  state.counters["Version3BytesPerRun"] = perRun(version3);
+  state.counters["Version4BytesPerRun"] = perRun(version4);
   state.counters["BytesPerRun"] = perRun(newer);
-  state.counters["Share"] = perRun(newer) / perRun(older);
+  state.counters["Share"] = perRun(newer) / perRun(version3);
   std::filesystem::remove_all(folder);
 }
 

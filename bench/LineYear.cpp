@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
-#include <limits>
 #include <random>
 
 #include "station/Judgement.h"
 #include "station/UtcTime.h"
 #include "station/calibration/FileDigest.h"
+#include "tests/store/SyntheticRecording.h"
 
 namespace lineyear {
 namespace {
@@ -34,20 +34,11 @@ constexpr double SameStationRetest = 0.6;
 constexpr std::array<double, 11> SweepFrequencies = {250,  500,  750,  1000, 1500, 2000,
                                                      3000, 4000, 6000, 8000, 10000};
 constexpr int SweepRepeats = 3;
-constexpr int SpectrumLevels = 4097;
 constexpr double ToneHz = 1000.0;
 constexpr double NominalLevel = 80.0;
 // Each station reads up to this far from the line's middle, in dB.
 constexpr double StationOffsetStep = 0.05;
-// The spectrum's floor: from its top down to its bottom over the bins, wandering by steps of
-// FloorStepDb that fade by FloorMemory a bin.
-constexpr double FloorTopDb = 30.0;
-constexpr double FloorBottomDb = 10.0;
-constexpr double FloorFallDb = 15.0;
-constexpr double FloorStepDb = 0.4;
-constexpr double FloorMemory = 0.9;
-// A bin of the spectrum: 48 kHz over 8192 samples. The peak's frequency moves by PeakStepHz.
-constexpr double BinHz = 5.859375;
+// The spectral maximum's frequency moves by PeakStepHz.
 constexpr double PeakStepHz = 2.6917;
 // How far a faulty unit's point lies off its nominal value, in dB.
 constexpr double FaultDb = 6.0;
@@ -124,19 +115,12 @@ station::StepResult Tone(std::int32_t index, const char* name, double offset, in
   step.points.push_back(station::JudgePoint(station::Quantity::DistortionPercent, ToneHz,
                                             {std::abs(0.4 + noise(random))}, {std::nullopt, 3.0},
                                             std::nullopt));
-  // A spectrum as the simulator's look: the tone's peak over a floor of 10 to 30 dB that wanders
-  // smoothly from bin to bin (the window's leakage joins neighbours), silence at DC.
-  std::normal_distribution<double> floorStep(0.0, FloorStepDb);
-  step.spectrum.resize(SpectrumLevels);
-  double wander = 0.0;
-  for (std::size_t level = 0; level < step.spectrum.size(); ++level) {
-    wander = FloorMemory * wander + floorStep(random);
-    step.spectrum[level] =
-        std::clamp(FloorTopDb - FloorFallDb * static_cast<double>(level) / SpectrumLevels + wander,
-                   FloorBottomDb, FloorTopDb);
-  }
-  step.spectrum.front() = -std::numeric_limits<double>::infinity();
-  step.spectrum[static_cast<std::size_t>(ToneHz / BinHz)] = level;
+  // The spectrum as the program keeps it: computed from the recording's words of a tone at the
+  // level read, with the simulator's harmonics and noise (tests/store/SyntheticRecording.h).
+  synthetic::RecordedTone recorded =
+      synthetic::RecordTone(ToneHz, level, std::nullopt, static_cast<std::uint32_t>(random()));
+  step.spectrum = std::move(recorded.spectrum);
+  step.recording = std::move(recorded.recording);
   step.verdict = station::StepVerdict(step.points);
   return step;
 }

@@ -6,7 +6,9 @@
 // text (and SHA-256) with a tighter limit. The stations read a little apart (each its own offset),
 // as real microphones do. Every run's steps are a plan's two tones (three points and a 4097-level
 // spectrum each) and two sweeps (eleven points, three readings each), judged as a run judges them
-// (station/Judgement.h). The same run number gives the same run.
+// (station/Judgement.h); a tone's spectrum is computed from a recording's words made up as the
+// simulator makes them, which the run hands to the store as the program's do. The same run number
+// gives the same run.
 #pragma once
 
 #include <cstdint>

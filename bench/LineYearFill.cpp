@@ -19,8 +19,6 @@ namespace {
 // A cut-off run ends after its first steps, without a verdict.
 constexpr std::size_t CutOffSteps = 2;
 constexpr int ProgressParts = 20;
-// The version whose bytes a run's are set against.
-constexpr std::int64_t OlderVersion = 3;
 
 void WriteRun(store::ResultsStore& store, const RunOutline& outline) {
   const station::RunResult run = Run(outline);
@@ -69,10 +67,11 @@ std::int64_t StoreBytes(const std::string& location) {
   return std::get<std::int64_t>(rows.at(0).at(0));
 }
 
-void FillAsVersion3(const std::string& location, const std::vector<RunOutline>& runs) {
+void FillAsOlderVersion(const std::string& location, const std::vector<RunOutline>& runs,
+                        std::int64_t version) {
   const std::unique_ptr<store::SqlConnection> connection = OwnerConnection(location);
-  RecreateAtVersion(*connection, OlderVersion);
-  for (const RunOutline& outline : runs) WriteBeforeVersion4(*connection, Run(outline));
+  RecreateAtVersion(*connection, version);
+  for (const RunOutline& outline : runs) WriteAsOlderVersion(*connection, Run(outline), version);
 }
 
 double Fill(const std::string& location, const std::vector<RunOutline>& outlines, int writers) {

@@ -26,9 +26,10 @@ void Empty(const std::string& location);
 // PostgreSQL's relations with their TOAST and indexes in the store's schema.
 std::int64_t StoreBytes(const std::string& location);
 
-// Makes the store at `location` (an SQLite file) one of version 3 and writes the runs into it as
-// that version wrote them: today's bytes, to set the newer ones against.
-void FillAsVersion3(const std::string& location, const std::vector<RunOutline>& runs);
+// Makes the store at `location` (an SQLite file) one of `version` (3 or 4) and writes the runs
+// into it as that version wrote them: the bytes of before, to set the newer ones against.
+void FillAsOlderVersion(const std::string& location, const std::vector<RunOutline>& runs,
+                        std::int64_t version);
 
 // Writes the runs (Outline's, or its first ones) into the store at `location` (created or
 // migrated by its owner, whose location it is), `writers` stations at a time, each station's runs

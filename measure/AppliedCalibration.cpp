@@ -12,6 +12,7 @@
 #include "station/CalibrationText.h"
 #include "station/UtcTime.h"
 #include "station/calibration/CorrectionCurve.h"
+#include "station/calibration/LevelCorrection.h"
 #include "store/ResultsStore.h"
 #include "store/StoreFailure.h"
 #include "store/StoreLocation.h"
@@ -32,11 +33,8 @@ void AddCorrection(MicrophoneCalibration& calibration, std::int32_t microphone,
     throw CalibrationFailure(ExitBadArguments, error.what());
   }
   calibration.correction = station::CorrectionUse{microphone, file, curve->sha256};
-  calibration.correctionDb = [curve](double frequencyHz) {
-    // Bin 0 lies below any curve's first point, where the curve is held flat.
-    return frequencyHz > 0.0 ? station::CorrectionAtDb(*curve, frequencyHz)
-                             : curve->points.front().correctionDb;
-  };
+  calibration.correctionText = curve->text;
+  calibration.correctionDb = station::CurveCorrection(curve);
 }
 
 // The microphone's latest passing check, with its time, or the latest not from the future.

@@ -1,23 +1,24 @@
 #include "measure/LevelCalibration.h"
 
 #include <cstddef>
+#include <optional>
+#include <span>
 
 namespace measure {
 
+station::LevelCorrection MicrophoneCalibration::Correction() const {
+  // A passing check always has its offset.
+  return {check ? std::optional<double>(check->offsetDb.value()) : std::nullopt, correctionDb};
+}
+
 double MicrophoneCalibration::Level(double frequencyHz, double levelDbSpl) const {
-  double corrected = levelDbSpl;
-  if (check) corrected += check->offsetDb.value();
-  if (correctionDb) corrected += correctionDb(frequencyHz);
-  return corrected;
+  return Correction().Level(frequencyHz, levelDbSpl);
 }
 
 void CorrectSpectrum(const MicrophoneCalibration& calibration, analysis::SignalArray& spectrum) {
-  // An uncalibrated spectrum stays bit for bit as recorded.
-  if (!calibration.Applies()) return;
-  for (int bin = 0; bin <= analysis::HighestBin; ++bin) {
-    double& level = spectrum[static_cast<std::size_t>(bin)];
-    level = calibration.Level(bin * analysis::BinWidthHz, level);
-  }
+  station::CorrectSpectrumLevels(
+      calibration.Correction(),
+      std::span<double>(spectrum.data(), static_cast<std::size_t>(analysis::HighestBin) + 1));
 }
 
 void CorrectSweep(const MicrophoneCalibration& calibration,

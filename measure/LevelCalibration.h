@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/Constants.h"
 #include "analysis/Sweep.h"
 #include "station/Results.h"
+#include "station/calibration/LevelCorrection.h"
 
 namespace measure {
 
@@ -19,10 +21,14 @@ struct MicrophoneCalibration {
   // is added, as the outputs name them.
   std::optional<station::CalibrationRecord> check;
   std::optional<station::CorrectionUse> correction;
-  // The curve's correction in dB at a frequency in Hz; set exactly when `correction` is.
+  // The curve's correction in dB at a frequency in Hz, and its file's text; set exactly when
+  // `correction` is.
   std::function<double(double)> correctionDb;
+  std::optional<std::string> correctionText;
 
   bool Applies() const { return check.has_value() || correction.has_value(); }
+  // The arithmetic of both, as the results store recomputes it.
+  station::LevelCorrection Correction() const;
   // `levelDbSpl` measured at `frequencyHz`, corrected.
   double Level(double frequencyHz, double levelDbSpl) const;
 };

@@ -36,8 +36,9 @@ station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
   request.distortion = KindOf(step.distortion);
   request.settleMs = step.settleMs;
   RecordTone(device_, request, arrays_);
-  const ToneReading reading =
-      ReadTone(request, arrays_, calibrations_.at(static_cast<std::size_t>(step.microphone - 1)));
+  const MicrophoneCalibration& calibration =
+      calibrations_.at(static_cast<std::size_t>(step.microphone - 1));
+  const ToneReading reading = ReadTone(request, arrays_, calibration);
   station::ToneReadings readings;
   readings.levelDbSpl = reading.stimulusLevel;
   readings.maximumFrequencyHz = reading.maximum.MaxBin * analysis::BinWidthHz;
@@ -46,6 +47,9 @@ station::ToneReadings DeviceMeasurement::Tone(const station::ToneStep& step) {
                                    : std::numeric_limits<double>::quiet_NaN();
   readings.spectrum.assign(arrays_.spectrum.begin(),
                            arrays_.spectrum.begin() + analysis::HighestBin + 1);
+  readings.recording.words = MicrophoneWords(arrays_, request.microphone);
+  readings.recording.offsetDb = calibration.Correction().offsetDb;
+  readings.recording.correctionText = calibration.correctionText;
   return readings;
 }
 

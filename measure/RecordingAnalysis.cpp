@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "conversions/RecordedWordLayout.h"
 #include "device/ReadBack.h"
 
 namespace measure {
@@ -23,6 +24,16 @@ void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone) {
       arrays.words, readBack.pairCount,
       microphone == Microphone1 ? analysis::Microphone::One : analysis::Microphone::Two,
       arrays.Signals());
+  arrays.pairCount = readBack.pairCount;
+}
+
+std::vector<std::int32_t> MicrophoneWords(const RecordingArrays& arrays, std::int16_t microphone) {
+  const int slot =
+      microphone == Microphone1 ? conversions::Microphone1Word : conversions::Microphone2Word;
+  std::vector<std::int32_t> words;
+  for (int pair = 0; pair < arrays.pairCount; ++pair)
+    words.push_back(arrays.words[conversions::WordsPerPair * pair + slot]);
+  return words;
 }
 
 }  // namespace measure

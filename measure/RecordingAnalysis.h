@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "analysis/Constants.h"
 #include "analysis/RecordingReading.h"
@@ -11,23 +12,15 @@
 
 namespace measure {
 
-// The arrays of one reading, as the window keeps them: the words read back, both microphones'
-// signals, the analysed one (transformed in place) and its samples as recorded, its level
-// spectrum and the working copy the total distortion sorts.
-struct RecordingArrays {
+// The arrays of one reading, as the window keeps them: both microphones' signals, the analysed
+// one (transformed in place) and its samples as recorded, its level spectrum and the peak as
+// recorded (analysis::ReadingArrays); the words read back, and the working copy the total
+// distortion sorts.
+struct RecordingArrays : analysis::ReadingArrays {
   ArrayIntType words{};
-  analysis::SignalArray mic1{};
-  analysis::SignalArray mic2{};
-  analysis::SignalArray samples{};
-  analysis::SignalArray recorded{};
-  analysis::SignalArray spectrum{};
   analysis::SignalArray sorted{};
-  // The peak of the analysed microphone's signal as recorded.
-  double timeAmp = 0.0;
-
-  analysis::RecordingSignals Signals() {
-    return {mic1, mic2, samples, recorded, spectrum, timeAmp};
-  }
+  // The complete pairs of the last recording read back.
+  std::int16_t pairCount = 0;
 };
 
 // The device reported no complete sample pair.
@@ -39,5 +32,9 @@ class RecordingFailure : public std::runtime_error {
 // Records, reads back and fills `arrays` from microphone `microphone` (1 or 2); throws
 // RecordingFailure and leaves them as they were when the device reports no complete pair.
 void RecordAndAnalyse(RecordingArrays& arrays, std::int16_t microphone);
+
+// Microphone `microphone`'s words (1 or 2) of the last recording in `arrays`, one per pair: what
+// its spectrum is computed from.
+std::vector<std::int32_t> MicrophoneWords(const RecordingArrays& arrays, std::int16_t microphone);
 
 }  // namespace measure

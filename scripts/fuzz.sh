@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${QUORVA_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-5}
 targets=(fuzz_whole_number fuzz_decimal_number fuzz_program_file fuzz_simulator_configuration
-         fuzz_trace_path fuzz_loader_command_line fuzz_plan_text)
+         fuzz_trace_path fuzz_loader_command_line fuzz_plan_text fuzz_recorded_words)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DQUORVA_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "station/Plan.h"
+#include "station/Results.h"
 
 namespace station {
 
@@ -14,6 +15,7 @@ struct ToneReadings {
   // THD or TDC in %; NaN where there is none (no harmonic within the spectrum).
   double distortionPercent = 0.0;
   std::vector<double> spectrum;  // bins 0 to 4096, dB SPL
+  SpectrumRecording recording;   // what `spectrum` was computed from
 };
 
 class Measurement {

@@ -65,6 +65,17 @@ struct StepKindReports {
   bool levelPlot = false;  // its levels plotted on their limits over frequency (the HTML page)
 };
 
+// What a tone step's spectrum is computed from (station/RecordedSpectrum.h), so that the results
+// store can keep it in place of the levels: the analysed microphone's words of the step's last
+// recording, one per pair as the device delivered them, the calibrator check's offset added to its
+// levels and the text of the correction curve's file applied after it. No words: the measurement
+// did not hand them over, and the levels are kept.
+struct SpectrumRecording {
+  std::vector<std::int32_t> words;
+  std::optional<double> offsetDb;
+  std::optional<std::string> correctionText;
+};
+
 // One step of a run: its settings as the plan gave them (the plan's JSON object of the step,
 // written compactly), its points and its verdict.
 struct StepResult {
@@ -76,6 +87,8 @@ struct StepResult {
   // A tone step's level spectrum of its last recording, bins 0 to 4096 in dB SPL, so that a
   // failing unit can be looked at again; empty for the other steps.
   std::vector<double> spectrum;
+  // What `spectrum` was computed from, for the store to keep; a run read back has its levels.
+  SpectrumRecording recording;
   Verdict verdict = Verdict::Pass;
   // How long the step took to measure and judge, in seconds.
   double seconds = 0.0;

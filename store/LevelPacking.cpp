@@ -20,8 +20,10 @@ constexpr std::size_t CountBytes = sizeof(std::uint32_t);
 // allocated.
 constexpr std::uint32_t MostLevels = 1u << 24;
 
-constexpr std::array<std::pair<LevelPacking, std::string_view>, 2> Names = {
-    {{LevelPacking::Binary64, "binary64"}, {LevelPacking::ZlibPlanes, "zlib_byte_planes"}}};
+constexpr std::array<std::pair<LevelPacking, std::string_view>, 3> Names = {
+    {{LevelPacking::Binary64, "binary64"},
+     {LevelPacking::ZlibPlanes, "zlib_byte_planes"},
+     {LevelPacking::RecordedWords, "recorded_words"}}};
 
 }  // namespace
 
@@ -90,7 +92,15 @@ std::optional<std::vector<double>> UnpackLevels(const Blob& packed) {
 }
 
 std::optional<std::vector<double>> LevelsFromBytes(const Blob& bytes, LevelPacking packing) {
-  return packing == LevelPacking::ZlibPlanes ? UnpackLevels(bytes) : DoublesFromBytes(bytes);
+  switch (packing) {
+    case LevelPacking::Binary64:
+      return DoublesFromBytes(bytes);
+    case LevelPacking::ZlibPlanes:
+      return UnpackLevels(bytes);
+    case LevelPacking::RecordedWords:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace store

@@ -19,7 +19,10 @@ namespace store {
 // The forms of step_spectrum.levels_db_spl, as its column `packing` names them.
 enum class LevelPacking {
   Binary64,    // store/DoubleBytes.h: what versions 1 to 3 wrote, and a migrated store keeps
-  ZlibPlanes,  // this file's form, which version 4 writes
+  ZlibPlanes,  // this file's form, which version 4 writes, and version 5 where no recording does
+  // Not levels but the recording they are computed from (store/StoredSpectrum.h), since
+  // version 5.
+  RecordedWords,
 };
 
 std::string_view LevelPackingName(LevelPacking packing);
@@ -30,7 +33,7 @@ Blob PackLevels(const std::vector<double>& levels);
 // Empty when the bytes are not a packing of levels (cut, damaged, or a count beyond reason).
 std::optional<std::vector<double>> UnpackLevels(const Blob& packed);
 
-// The levels of a cell in the form `packing` names.
+// The levels of a cell in the form `packing` names, Binary64 or ZlibPlanes.
 std::optional<std::vector<double>> LevelsFromBytes(const Blob& bytes, LevelPacking packing);
 
 }  // namespace store

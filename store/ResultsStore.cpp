@@ -11,7 +11,6 @@
 #include "store/DaySums.h"
 #include "store/DoubleBytes.h"
 #include "store/FilterCondition.h"
-#include "store/LevelPacking.h"
 #include "store/LineQueries.h"
 #include "store/PageQueries.h"
 #include "store/PostgresConnection.h"
@@ -233,6 +232,21 @@ void RequireRunning(SqlConnection& connection, const std::string& name, RunId ru
   }
 }
 
+// Inside a write transaction: keeps a correction curve's file once per SHA-256, as a plan's text
+// is; false when the store keeps other bytes under it (a store written otherwise), whose
+// spectrum is then kept as its levels.
+bool KeepCorrectionFile(SqlConnection& connection, const std::string& name,
+                        const std::string& sha256, const std::string& text) {
+  const Blob bytes{{text.begin(), text.end()}};
+  connection.Execute(
+      "INSERT INTO correction_file (sha256, file_bytes) VALUES (?, ?) "
+      "ON CONFLICT (sha256) DO NOTHING",
+      {sha256, bytes});
+  const std::vector<SqlRow> same = connection.Query(
+      "SELECT COUNT(*) FROM correction_file WHERE sha256 = ? AND file_bytes = ?", {sha256, bytes});
+  return RowReader(same.at(0), name).Integer(0) != 0;
+}
+
 }  // namespace
 
 void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
@@ -245,10 +259,20 @@ void ResultsStore::AddStep(RunId run, const station::StepResult& step) {
       {Integer(run), Integer(step.index), step.name, std::string(station::StepKindName(step.kind)),
        step.settingsJson, std::string(station::VerdictText(step.verdict))});
   if (!step.spectrum.empty()) {
+    SpectrumCells cells = SpectrumCellsOf(step.spectrum, step.recording);
+    if (cells.correctionText &&
+        !KeepCorrectionFile(*connection_, Name(), *cells.correctionSha256, *cells.correctionText)) {
+      cells = PackedLevelCells(step.spectrum);
+    }
+    const auto optionalText = [](const std::optional<std::string>& text) {
+      return text ? SqlValue(*text) : SqlValue(std::monostate{});
+    };
     connection_->Execute(
-        "INSERT INTO step_spectrum (step_id, levels_db_spl, packing) VALUES (?, ?, ?)",
-        {Integer(stepId), PackLevels(step.spectrum),
-         std::string(LevelPackingName(LevelPacking::ZlibPlanes))});
+        "INSERT INTO step_spectrum (step_id, levels_db_spl, packing, offset_db, "
+        "correction_sha256, levels_sha256) VALUES (?, ?, ?, ?, ?, ?)",
+        {Integer(stepId), cells.bytes, std::string(LevelPackingName(cells.packing)),
+         OptionalReal(cells.offsetDb), optionalText(cells.correctionSha256),
+         optionalText(cells.levelsSha256)});
   }
   // All points in one statement: one round trip to a server, however many points.
   if (!step.points.empty()) {
@@ -417,8 +441,10 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
   }
   for (const SqlRow& row :
        connection_->Query("SELECT s.id, s.step_index, s.name, s.kind, s.settings_json, s.verdict, "
-                          "sp.levels_db_spl, sp.packing"
+                          "sp.levels_db_spl, sp.packing, sp.offset_db, sp.levels_sha256, "
+                          "sp.correction_sha256, cf.file_bytes"
                           " FROM run_step s LEFT JOIN step_spectrum sp ON sp.step_id = s.id"
+                          " LEFT JOIN correction_file cf ON cf.sha256 = sp.correction_sha256"
                           " WHERE s.run_id = ? ORDER BY s.step_index",
                           {Integer(run)})) {
     const RowReader reader(row, Name());
@@ -429,7 +455,11 @@ std::optional<StoredRun> ResultsStore::FindRun(RunId run) {
     step.kind = reader.Named(3, station::StepKindFromName);
     step.settingsJson = reader.Text(4);
     step.verdict = reader.Named(5, station::VerdictFromText);
-    if (!reader.IsNull(6)) step.spectrum = reader.Levels(6, 7);
+    if (!reader.IsNull(6)) {
+      step.spectrum =
+          reader.Spectrum(6, "the spectrum of step " + std::to_string(step.index) + " of run " +
+                                 std::to_string(run) + " in the results store " + Name());
+    }
     for (const SqlRow& pointRow :
          connection_->Query(std::string("SELECT ") + PointColumns +
                                 " FROM step_point p WHERE p.step_id = ? ORDER BY p.point_index",

@@ -106,8 +106,9 @@ class ResultsStore {
   // Its calibrations must be checks of this store. Its plan's text is kept once per SHA-256:
   // refused when the store keeps another text under the same SHA-256.
   RunId BeginRun(const station::RunIdentity& identity);
-  // One finished step with its points and spectrum, in one transaction. Refused once the run
-  // has ended.
+  // One finished step with its points and spectrum, in one transaction; a tone's spectrum is kept
+  // as the recording it was computed from where that recomputes it bit for bit
+  // (store/StoredSpectrum.h). Refused once the run has ended.
   void AddStep(RunId run, const station::StepResult& step);
   // The run's end, once, with the station's day sums it brings (store/DaySums.h); an absent
   // verdict keeps it incomplete.
@@ -128,6 +129,8 @@ class ResultsStore {
   std::vector<RunSummary> ListRuns(const RunFilter& filter);
   // One page of them, by start: each page reads only its own runs, however many the store holds.
   std::vector<RunSummary> ListRuns(const RunFilter& filter, const RunPage& page);
+  // The run with its steps' spectra, each the measured levels bit for bit: one kept as its
+  // recording that does not recompute to them is refused.
   std::optional<StoredRun> FindRun(RunId run);
   // Every point of the runs the filter admits, by run, step and point.
   std::vector<PointRow> ExportPoints(const RunFilter& filter);

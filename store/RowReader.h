@@ -12,6 +12,7 @@
 #include "store/LevelPacking.h"
 #include "store/SqlConnection.h"
 #include "store/StoreFailure.h"
+#include "store/StoredSpectrum.h"
 
 namespace store {
 
@@ -55,13 +56,23 @@ class RowReader {
     if (const auto value = fromName(Text(column))) return *value;
     Corrupt();
   }
-  // Levels packed as the column `packingColumn` names (store/LevelPacking.h).
-  std::vector<double> Levels(std::size_t column, std::size_t packingColumn) const {
-    const LevelPacking packing = Named(packingColumn, LevelPackingFromName);
-    if (const auto* blob = std::get_if<Blob>(&row_.at(column))) {
-      if (std::optional<std::vector<double>> values = LevelsFromBytes(*blob, packing)) {
-        return *values;
-      }
+  // The levels of step_spectrum's levels_db_spl, packing, offset_db, levels_sha256 and
+  // correction_sha256 with its correction_file's file_bytes from `first` on
+  // (store/StoredSpectrum.h); `whose` names the spectrum in a refusal.
+  std::vector<double> Spectrum(std::size_t first, const std::string& whose) const {
+    SpectrumCells cells;
+    cells.packing = Named(first + 1, LevelPackingFromName);
+    cells.offsetDb = OptionalReal(first + 2);
+    if (!IsNull(first + 3)) cells.levelsSha256 = Text(first + 3);
+    if (!IsNull(first + 4)) cells.correctionSha256 = Text(first + 4);
+    if (const auto* file = std::get_if<Blob>(&row_.at(first + 5))) {
+      cells.correctionText = std::string(file->bytes.begin(), file->bytes.end());
+    } else if (!IsNull(first + 5)) {
+      Corrupt();
+    }
+    if (const auto* blob = std::get_if<Blob>(&row_.at(first))) {
+      cells.bytes = *blob;
+      if (std::optional<std::vector<double>> values = LevelsOfCells(cells, whose)) return *values;
     }
     Corrupt();
   }

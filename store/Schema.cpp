@@ -152,11 +152,15 @@ const std::vector<std::string> Version4 = {
     " unmeasured INTEGER NOT NULL)",
 };
 
-// Version 4 to 5: the yields' tallies (store/YieldTallies.h), each run's change of its unit's
+// Version 4 to 5. The yields' tallies (store/YieldTallies.h), each run's change of its unit's
 // yields and their sums per day, and the runs of closed days that had not ended when their day was
 // closed (store/DaySums.h), so that the statistics find the runs beyond the sums by their few
 // rows. The tallies of the runs ended before are summed by the migration itself
-// (TallyEndedRuns); the runs not ended of the days closed are the open runs.
+// (TallyEndedRuns); the runs not ended of the days closed are the open runs. A tone's spectrum may
+// be kept as the recording it is computed from (store/StoredSpectrum.h): the check's offset its
+// levels took, the correction curve's file after it (its bytes kept once per SHA-256 and named by
+// it, as a plan's text is), and the SHA-256 of the levels that its recomputation must give. The
+// spectra written before keep their packing and bytes.
 const std::vector<std::string> Version5 = {
     "CREATE TABLE yield_change ("
     " run_id BIGINT NOT NULL REFERENCES run (id),"
@@ -189,6 +193,10 @@ const std::vector<std::string> Version5 = {
     " WHERE NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)"
     " AND substr(r.start_utc, 1, 10) <="
     " (SELECT MAX(d.day) FROM station_day d WHERE d.station = r.station)",
+    "CREATE TABLE correction_file (sha256 TEXT PRIMARY KEY, file_bytes {bytes} NOT NULL)",
+    "ALTER TABLE step_spectrum ADD COLUMN offset_db {real}",
+    "ALTER TABLE step_spectrum ADD COLUMN correction_sha256 TEXT",
+    "ALTER TABLE step_spectrum ADD COLUMN levels_sha256 TEXT",
 };
 
 // Migrations[v - 2] takes a store from version v - 1 to v.

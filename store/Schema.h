@@ -16,7 +16,8 @@ namespace store {
 // 2: calibrator checks, and the checks and correction curves a run used. 3: a refused check's
 // reason and no offset for it; the reports' quantity names. 4: each plan's text once, the
 // spectra packed (store/LevelPacking.h), each station's points' sums per day (store/DaySums.h),
-// the indexes of the list's order and of the failed steps and points. 5: the yields' tallies
+// the indexes of the list's order and of the failed steps and points. 5: a tone's spectrum kept as
+// the recording it is computed from (store/StoredSpectrum.h), the yields' tallies
 // (store/YieldTallies.h) and the runs a closed day held that had not ended.
 inline constexpr std::int64_t CurrentSchemaVersion = 5;
 

@@ -79,6 +79,7 @@ CorrectionCurve ParseCorrectionCurve(std::string_view text, const std::string& f
   CorrectionCurve curve;
   curve.fileName = fileName;
   curve.sha256 = Sha256HexOf(text);
+  curve.text = std::string(text);
   if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
   std::size_t lineNumber = 0;
   while (!text.empty()) {
@@ -136,7 +137,9 @@ CorrectionCurve ParseCorrectionCurve(std::string_view text, const std::string& f
 CorrectionCurve ReadCorrectionFile(const std::string& path) {
   const platform::FileText contents = platform::ReadRegularFile(path, MostCorrectionFileBytes);
   if (contents.tooLarge)
-    throw CorrectionFileError(path, 0, "the file is larger than " + std::to_string(MostCorrectionFileBytes / Kibibyte) + " KiB");
+    throw CorrectionFileError(
+        path, 0,
+        "the file is larger than " + std::to_string(MostCorrectionFileBytes / Kibibyte) + " KiB");
   if (!contents.text) throw CorrectionFileError(path, 0, platform::WhyNotRead(contents.check));
   return ParseCorrectionCurve(*contents.text, path);
 }

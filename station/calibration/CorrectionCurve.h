@@ -40,6 +40,7 @@ struct CorrectionCurve {
   std::vector<CorrectionPoint> points;  // at least one, frequencies strictly increasing
   std::optional<double> sensitivityFactorDb;
   std::string sha256;  // of the file's bytes, 64 lowercase hexadecimal digits
+  std::string text;    // the file's bytes, as read: what the results store keeps of the curve
 };
 
 // A file that cannot be read or is not a correction file; `line` is the offending line's

@@ -74,6 +74,7 @@ void MeasureStep(const ToneStep& tone, const StepRun& run, StepResult& result) {
                                         Column(readings, &ToneReadings::distortionPercent),
                                         tone.distortionPercent));
   result.spectrum = readings.back().spectrum;
+  result.recording = readings.back().recording;
 }
 
 std::vector<double> LevelFrequencies(const ToneStep& tone) { return {tone.frequencyHz}; }

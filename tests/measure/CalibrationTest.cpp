@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,26 @@ std::string Sha256Of(const std::string& bytes) {
   return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
       .toHex()
       .toStdString();
+}
+
+// The store's only run's tone spectra: each read back bit for bit as the run's JSON report gave it,
+// and kept as `packing` names it, with the offset `offsetDb` where it is the recording.
+void ExpectSpectraKeptAs(const FreshStore& fresh, const json& report, const std::string& packing,
+                         std::optional<double> offsetDb) {
+  const auto stored = fresh.Open()->FindRun(fresh.Open()->ListRuns({}).back().id);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->result.steps.size(), report["steps"].size());
+  for (std::size_t i = 0; i < stored->result.steps.size(); ++i) {
+    EXPECT_EQ(stored->result.steps[i].spectrum,
+              report["steps"][i]["spectrum_db_spl"].get<std::vector<double>>());
+  }
+  const std::vector<store::SqlRow> rows =
+      fresh.OwnerConnection()->Query("SELECT packing, offset_db FROM step_spectrum");
+  ASSERT_FALSE(rows.empty());
+  for (const store::SqlRow& row : rows) {
+    EXPECT_EQ(row.at(0), store::SqlValue(packing));
+    EXPECT_EQ(row.at(1), offsetDb ? store::SqlValue(*offsetDb) : store::SqlValue(std::monostate{}));
+  }
 }
 
 json ToneAt750(const std::string& name) {
@@ -165,6 +186,8 @@ TEST_P(Calibration, ARunAfterTheCheckReadsTrueLevelsAndNamesTheCheckInEveryRepor
   const json report = ParseJson(run.out);
   EXPECT_NEAR(report["steps"][0]["points"][0]["value"].get<double>(), ToneDb, Tolerance)
       << report["steps"][0]["points"][0].dump();
+  // Its spectrum is kept as the recording and the check's offset.
+  ExpectSpectraKeptAs(Fresh(), report, "recorded_words", check["offset_db"].get<double>());
   ASSERT_EQ(report["identity"]["calibrations"].size(), 1u);
   EXPECT_EQ(report["identity"]["calibrations"][0]["check"], id);
   EXPECT_EQ(report["identity"]["calibrations"][0]["checked_at_utc"], date);
@@ -204,6 +227,18 @@ TEST_P(Calibration, ARunAfterTheCheckReadsTrueLevelsAndNamesTheCheckInEveryRepor
   EXPECT_NE(rows[3].find("," + std::to_string(id) + "," + date + ","), std::string::npos);
   EXPECT_EQ(rows[3].substr(0, rows[3].find(',')), "750");
   EXPECT_NEAR(std::stod(rows[3].substr(rows[3].find(',') + 1)), ToneDb, Tolerance);
+}
+
+TEST_P(Calibration, AnUncalibratedRunOfANoisyUnitKeepsItsSpectraAsTheirRecordings) {
+  const ScratchFolder folder;
+  const std::string plan = (folder.Path() / "plan.json").string();
+  WriteText(plan,
+            Plan("uncalibrated", json::array({ToneAt750("left"), ToneAt750("again")})).dump());
+  const MeasureRun run = RunMeasure(
+      {"run", Q(plan), "--serial", "U1", "--store", Q(Fresh().Location()), "--format", "json"},
+      Unit("default", 3), folder.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ExpectSpectraKeptAs(Fresh(), ParseJson(run.out), "recorded_words", std::nullopt);
 }
 
 TEST_P(Calibration, APlanRequiringAYoungerCheckRefusesBeforeAnyDeviceCall) {
@@ -341,6 +376,11 @@ TEST_P(Calibration, TheMicrophonesCorrectionCurveIsAppliedAsInterpolatedAndNamed
   EXPECT_NEAR(report["steps"][0]["points"][0]["value"].get<double>(), ToneDb + expected, Tolerance);
   ASSERT_EQ(report["identity"]["corrections"].size(), 1u);
   EXPECT_EQ(report["identity"]["corrections"][0]["sha256"], Sha256Of(curveText));
+  // A spectrum a curve corrected is kept as its recording, with the curve's file.
+  ExpectSpectraKeptAs(Fresh(), report, "recorded_words", std::nullopt);
+  EXPECT_EQ(Fresh().OwnerConnection()->Query("SELECT sha256, file_bytes FROM correction_file"),
+            (std::vector<store::SqlRow>{
+                {Sha256Of(curveText), store::Blob{{curveText.begin(), curveText.end()}}}}));
   const auto stored = Fresh().Open()->FindRun(Fresh().Open()->ListRuns({}).front().id);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->result.identity.corrections.size(), 1u);

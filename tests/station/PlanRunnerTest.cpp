@@ -112,7 +112,7 @@ Ran RunFake(FakeMeasurement fake, bool stopOnFail) {
 
 FakeMeasurement GoodUnit() {
   FakeMeasurement fake;
-  fake.tones = {{80.5, 1500.0, 1.2, {}}};
+  fake.tones = {{80.5, 1500.0, 1.2, {}, {}}};
   fake.sweeps = {Flat(80.0), Flat(80.2), Flat(79.5), Flat(79.7)};
   return fake;
 }

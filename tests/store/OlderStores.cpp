@@ -5,6 +5,7 @@
 
 #include "station/ResultNames.h"
 #include "store/DoubleBytes.h"
+#include "store/LevelPacking.h"
 #include "store/Schema.h"
 #include "store/SchemaObjects.h"
 
@@ -33,12 +34,29 @@ void RecreateAtVersion(store::SqlConnection& owner, std::int64_t version) {
   transaction.Commit();
 }
 
-namespace {
-
-// The steps and the end (when `ended`) of run `id`, as versions 1 to 4 wrote them.
-void WriteStepsAndEnd(store::SqlConnection& connection, std::int64_t id,
-                      const station::RunResult& run, bool ended) {
+store::RunId WriteAsOlderVersion(store::SqlConnection& connection, const station::RunResult& run,
+                                 std::int64_t version, bool ended) {
   const station::RunIdentity& identity = run.identity;
+  const bool planApart = version >= 4;
+  store::WriteTransaction transaction(connection);
+  std::vector<store::SqlValue> runValues = {
+      identity.serial,   identity.operatorName, identity.station,   identity.startUtc,
+      identity.planName, identity.planFile,     identity.planSha256};
+  if (planApart) {
+    connection.Execute(
+        "INSERT INTO plan (sha256, plan_text) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING",
+        {identity.planSha256, identity.planText});
+  } else {
+    runValues.emplace_back(identity.planText);
+  }
+  runValues.insert(runValues.end(), {identity.softwareVersion, identity.deviceLibraryVersion});
+  const std::int64_t id = InsertedId(
+      connection,
+      std::string("INSERT INTO run (serial, operator_name, station, start_utc, plan_name, "
+                  "plan_file, plan_sha256, ") +
+          (planApart ? "" : "plan_text, ") + "software_version, device_library_version) VALUES (" +
+          (planApart ? "" : "?, ") + "?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      runValues);
   for (const station::StepResult& step : run.steps) {
     const std::int64_t stepId = InsertedId(
         connection,
@@ -46,7 +64,12 @@ void WriteStepsAndEnd(store::SqlConnection& connection, std::int64_t id,
         "VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
         {id, std::int64_t{step.index}, step.name, std::string(station::StepKindName(step.kind)),
          step.settingsJson, std::string(station::VerdictText(step.verdict))});
-    if (!step.spectrum.empty()) {
+    if (!step.spectrum.empty() && planApart) {
+      connection.Execute(
+          "INSERT INTO step_spectrum (step_id, levels_db_spl, packing) VALUES (?, ?, ?)",
+          {stepId, store::PackLevels(step.spectrum),
+           std::string(store::LevelPackingName(store::LevelPacking::ZlibPlanes))});
+    } else if (!step.spectrum.empty()) {
       connection.Execute("INSERT INTO step_spectrum (step_id, levels_db_spl) VALUES (?, ?)",
                          {stepId, store::DoublesToBytes(step.spectrum)});
     }
@@ -66,47 +89,13 @@ void WriteStepsAndEnd(store::SqlConnection& connection, std::int64_t id,
            std::string(station::VerdictText(point.verdict))});
     }
   }
-  if (!ended) return;
-  connection.Execute("INSERT INTO run_end (run_id, end_utc, verdict) VALUES (?, ?, ?)",
-                     {id, identity.endUtc,
-                      run.verdict ? store::SqlValue(std::string(station::VerdictText(*run.verdict)))
-                                  : store::SqlValue(std::monostate{})});
-}
-
-}  // namespace
-
-store::RunId WriteBeforeVersion4(store::SqlConnection& connection, const station::RunResult& run) {
-  const station::RunIdentity& identity = run.identity;
-  store::WriteTransaction transaction(connection);
-  const std::int64_t id = InsertedId(
-      connection,
-      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
-      "plan_sha256, plan_text, software_version, device_library_version) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
-       identity.planName, identity.planFile, identity.planSha256, identity.planText,
-       identity.softwareVersion, identity.deviceLibraryVersion});
-  WriteStepsAndEnd(connection, id, run, true);
-  transaction.Commit();
-  return id;
-}
-
-store::RunId WriteAtVersion4(store::SqlConnection& connection, const station::RunResult& run,
-                             bool ended) {
-  const station::RunIdentity& identity = run.identity;
-  store::WriteTransaction transaction(connection);
-  connection.Execute(
-      "INSERT INTO plan (sha256, plan_text) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING",
-      {identity.planSha256, identity.planText});
-  const std::int64_t id = InsertedId(
-      connection,
-      "INSERT INTO run (serial, operator_name, station, start_utc, plan_name, plan_file, "
-      "plan_sha256, software_version, device_library_version) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-      {identity.serial, identity.operatorName, identity.station, identity.startUtc,
-       identity.planName, identity.planFile, identity.planSha256, identity.softwareVersion,
-       identity.deviceLibraryVersion});
-  WriteStepsAndEnd(connection, id, run, ended);
+  if (ended) {
+    connection.Execute(
+        "INSERT INTO run_end (run_id, end_utc, verdict) VALUES (?, ?, ?)",
+        {id, identity.endUtc,
+         run.verdict ? store::SqlValue(std::string(station::VerdictText(*run.verdict)))
+                     : store::SqlValue(std::monostate{})});
+  }
   transaction.Commit();
   return id;
 }

@@ -1,6 +1,6 @@
 // Stores as older programs left them, for the migrations' tests: the schema of an older version,
-// and a run's rows as versions 1 to 3 wrote them (the plan's text in the run's row, the spectrum's
-// levels as plain binary64) and as version 4 did (the plan's text apart).
+// and a run's rows as versions 1 to 4 wrote them (1 to 3: the plan's text in the run's row, the
+// spectrum's levels as plain binary64; 4: the plan's text once, the levels packed).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,8 @@
 // Replaces the store's tables by those of `version`, empty, as the store's owner.
 void RecreateAtVersion(store::SqlConnection& owner, std::int64_t version);
 
-// The run's rows, as a program of version 1 to 3 wrote them (its calibrations and corrections
-// left out: version 1 had none). Returns the run's number.
-store::RunId WriteBeforeVersion4(store::SqlConnection& connection, const station::RunResult& run);
-
-// The run's rows as version 4 wrote them but its station's day sums (a store whose stations had
-// not closed a day); without its end when not `ended`. Returns the run's number.
-store::RunId WriteAtVersion4(store::SqlConnection& connection, const station::RunResult& run,
-                             bool ended);
+// The run's rows, as a program of `version` (1 to 4) wrote them (its calibrations and corrections
+// left out: version 1 had none), without its end when not `ended` (a run still going, or cut
+// off). Returns the run's number.
+store::RunId WriteAsOlderVersion(store::SqlConnection& connection, const station::RunResult& run,
+                                 std::int64_t version, bool ended = true);

@@ -44,12 +44,7 @@ station::CalibrationRecord Check(std::int32_t microphone, const std::string& whe
   return record;
 }
 
-store::RunId WriteWhole(store::ResultsStore& store, const station::RunResult& run) {
-  const store::RunId id = store.BeginRun(run.identity);
-  for (const station::StepResult& step : run.steps) store.AddStep(id, step);
-  store.EndRun(id, run.identity.endUtc, run.verdict);
-  return id;
-}
+using synthetic::WriteWhole;
 
 std::set<std::string> Serials(const std::vector<store::RunSummary>& runs) {
   std::set<std::string> serials;
@@ -295,7 +290,7 @@ TEST_P(StoreEngineTest, OlderStoreIsMigratedByItsOwner) {
     // What version 1 of the program left: no calibrator checks, no tables for them.
     const auto owner = Fresh().OwnerConnection();
     RecreateAtVersion(*owner, 1);
-    id = WriteBeforeVersion4(*owner, run);
+    id = WriteAsOlderVersion(*owner, run, 1);
   }
   ASSERT_FALSE(Fresh().OwnerConnection()->TableExists("calibration"));
 

@@ -147,7 +147,7 @@ TEST_P(RunBytesTest, Version3StoreIsMigratedWithEveryValueKept) {
   {
     const auto owner = Fresh().OwnerConnection();
     RecreateAtVersion(*owner, 3);
-    for (const station::RunResult& run : runs) ids.push_back(WriteBeforeVersion4(*owner, run));
+    for (const station::RunResult& run : runs) ids.push_back(WriteAsOlderVersion(*owner, run, 3));
     spectraBefore = owner->Query("SELECT step_id, levels_db_spl FROM step_spectrum ORDER BY 1");
   }
   const auto before = store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init);
@@ -186,8 +186,8 @@ TEST_P(RunBytesTest, StoreWithTwoTextsUnderOneSha256IsNotMigrated) {
   {
     const auto owner = Fresh().OwnerConnection();
     RecreateAtVersion(*owner, 3);
-    WriteBeforeVersion4(*owner, RunOfPlan("SN-1", 21, ShaA, "plan A\n"));
-    WriteBeforeVersion4(*owner, RunOfPlan("SN-2", 22, ShaA, "plan A, edited\n"));
+    WriteAsOlderVersion(*owner, RunOfPlan("SN-1", 21, ShaA, "plan A\n"), 3);
+    WriteAsOlderVersion(*owner, RunOfPlan("SN-2", 22, ShaA, "plan A, edited\n"), 3);
   }
   EXPECT_THROW(store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init),
                store::StoreFailure);

@@ -132,4 +132,11 @@ station::RunResult Run(const std::string& serial, const std::string& stationName
   return run;
 }
 
+store::RunId WriteWhole(store::ResultsStore& store, const station::RunResult& run) {
+  const store::RunId id = store.BeginRun(run.identity);
+  for (const station::StepResult& step : run.steps) store.AddStep(id, step);
+  store.EndRun(id, run.identity.endUtc, run.verdict);
+  return id;
+}
+
 }  // namespace synthetic

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "station/Results.h"
+#include "store/ResultsStore.h"
 
 namespace synthetic {
 
@@ -25,5 +26,8 @@ station::StepResult Step(std::int32_t index, std::uint32_t seed);
 // The whole run, ended with its verdict (FAIL when a point fails).
 station::RunResult Run(const std::string& serial, const std::string& stationName,
                        std::uint32_t seed);
+
+// Writes a whole run as a station does: its row, each step, its end.
+store::RunId WriteWhole(store::ResultsStore& store, const station::RunResult& run);
 
 }  // namespace synthetic

@@ -176,7 +176,7 @@ TEST_P(YieldTalliesTest, StoreMigratedWithRunsReadsAsTheSameRunsWrittenNow) {
     const auto owner = Fresh().OwnerConnection();
     RecreateAtVersion(*owner, 4);
     for (const std::string& label : before) {
-      WriteAtVersion4(*owner, runs.at(label), label != "U2a" && label != "U3c");
+      WriteAsOlderVersion(*owner, runs.at(label), 4, label != "U2a" && label != "U3c");
     }
   }
   ASSERT_EQ(store::ResultsStore::Open(Fresh().OwnerLocation(), store::StoreAccess::Init)
