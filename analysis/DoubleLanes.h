@@ -9,10 +9,13 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__GNUC__)
-#if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace analysis {
+
+#if defined(__GNUC__)
 
 // The compiler's own vector type: two SSE2 registers by default, one AVX register in code built
 // for AVX2 or AVX-512 (LaneKernels.h).
@@ -170,3 +173,5 @@ template <typename V>
 LANES_INLINE void StoreLanes(double* p, const V& x) {
   std::memcpy(p, &x, sizeof x);
 }
+
+}  // namespace analysis

@@ -11,7 +11,7 @@
 #include "analysis/VectorWidth.h"
 #include "bench/VectorLog10.h"
 
-using analysis::SignalArray;
+using namespace analysis;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "analysis/LaneLevels.h"
 #include "analysis/VectorWidth.h"
 
+using namespace analysis;
+
 namespace {
 
 constexpr int LowestExponent = -20;

@@ -14,12 +14,14 @@ extern "C" __m512d _ZGVeN8v_log10(__m512d x);
 extern "C" __m256d _ZGVdN4v_log10(__m256d x);
 
 struct VectorLog10Avx512 {
-  ANALYSIS_AVX512_TARGET static void Of(EightLanes& result, const EightLanes& x) {
+  ANALYSIS_AVX512_TARGET static void Of(analysis::EightLanes& result,
+                                        const analysis::EightLanes& x) {
     result = _ZGVeN8v_log10(x);
   }
 };
 struct VectorLog10Avx2 {
-  ANALYSIS_AVX2_TARGET static void Of(DoubleLanes& result, const DoubleLanes& x) {
+  ANALYSIS_AVX2_TARGET static void Of(analysis::DoubleLanes& result,
+                                      const analysis::DoubleLanes& x) {
     result = _ZGVdN4v_log10(x);
   }
 };

@@ -6,7 +6,7 @@
 
 #include "analysis/ReproducibleMath.h"
 
-using namespace analysis;
+namespace analysis {
 
 void LiteralHannWindow(int n, SignalArray& data) {
   for (int k = 0; k < n; ++k)
@@ -78,3 +78,5 @@ void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n) {
     spectrum[k] = (r < FloorRatio ? FloorLevel : 20 * Log10(r)) + LevelOffset;
   }
 }
+
+}  // namespace analysis

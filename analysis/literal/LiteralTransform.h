@@ -6,7 +6,7 @@
 
 #include "analysis/Constants.h"
 
-using analysis::SignalArray;
+namespace analysis {
 
 void LiteralHannWindow(int n, SignalArray& data);
 void LiteralBitReverseOrder(SignalArray& re, SignalArray& im, int n);
@@ -15,3 +15,5 @@ void LiteralButterflyStages(SignalArray& re, SignalArray& im, int n);
 void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum);
 // The same for slots 0 to n - 1, with levels of bins 0 to n / 2.
 void LiteralLevelSpectrum(SignalArray& samples, SignalArray& spectrum, int n);
+
+}  // namespace analysis
