@@ -121,7 +121,7 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   FolderWriter files(folder, inputs);
   files.Write(DashboardMark, "A dashboard of the results store, written by quorva-measure.\n");
   files.Write(links.Stylesheet(), PageStylesheet());
-  files.Write(links.Overview(), OverviewPage(runs, statistics, links));
+  files.Write(links.Overview(), OverviewPage(store.RunDurations(), statistics, links));
   files.Write(links.Units(), UnitsPage(runs, links));
   files.Write(links.Calibrations(), CalibrationsPage(store.Calibrations(), links));
   for (const PointRef& key : keys)

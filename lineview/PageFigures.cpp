@@ -52,25 +52,39 @@ std::optional<std::int64_t> UtcSeconds(const std::string& text) {
          minute * 60 + second;
 }
 
-std::map<std::string, std::vector<double>> DurationsByStation(
-    const std::vector<store::RunSummary>& runs) {
-  std::map<std::string, std::vector<double>> durations;
-  for (const store::RunSummary& run : runs) {
-    const auto start = UtcSeconds(run.identity.startUtc);
-    const auto end = UtcSeconds(run.identity.endUtc);
-    if (start && end && *end >= *start)
-      durations[run.identity.station].push_back(static_cast<double>(*end - *start));
-  }
-  return durations;
+std::map<std::string, std::vector<CountedValue>> DurationsByStation(
+    const std::vector<store::DurationCount>& durations) {
+  std::map<std::string, std::vector<CountedValue>> byStation;
+  for (const store::DurationCount& count : durations)
+    if (count.runs > 0)
+      byStation[count.station].push_back({static_cast<double>(count.seconds), count.runs});
+  for (auto& [station, values] : byStation)
+    std::sort(values.begin(), values.end(),
+              [](const CountedValue& a, const CountedValue& b) { return a.value < b.value; });
+  return byStation;
 }
 
-double Quantile(std::vector<double> values, double q) {
+double Quantile(std::vector<CountedValue> values, double q) {
+  std::erase_if(values, [](const CountedValue& v) { return v.runs <= 0; });
   if (values.empty()) return NAN;
-  std::sort(values.begin(), values.end());
-  const double rank = q * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(std::floor(rank));
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
+  std::sort(values.begin(), values.end(),
+            [](const CountedValue& a, const CountedValue& b) { return a.value < b.value; });
+  std::int64_t total = 0;
+  for (const CountedValue& v : values) total += v.runs;
+  // The values at ranks `below` and `below + 1` (from 0) of the values in order, each repeated.
+  const double rank = q * static_cast<double>(total - 1);
+  const auto below = static_cast<std::int64_t>(std::floor(rank));
+  const std::int64_t above = std::min(below + 1, total - 1);
+  const auto at = [&](std::int64_t wanted) {
+    std::int64_t passed = 0;
+    for (const CountedValue& v : values) {
+      passed += v.runs;
+      if (wanted < passed) return v.value;
+    }
+    return values.back().value;
+  };
+  const double low = at(below);
+  return low + (rank - static_cast<double>(below)) * (at(above) - low);
 }
 
 PointSeries SeriesOf(const PointRef& ref, const std::vector<store::PointValue>& values) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "station/Results.h"
+#include "store/DurationTallies.h"
 #include "store/LineTallies.h"
 #include "store/PageQueries.h"
 #include "store/ResultsStore.h"
@@ -32,12 +33,19 @@ std::string PointLabel(const store::PointKey& key);
 // Seconds since 1970 of a time the runs record (YYYY-MM-DDTHH:MM:SSZ); empty for another text.
 std::optional<std::int64_t> UtcSeconds(const std::string& text);
 
-// The seconds each ended run took, by station, in the runs' order.
-std::map<std::string, std::vector<double>> DurationsByStation(
-    const std::vector<store::RunSummary>& runs);
+// A value and how many runs had it.
+struct CountedValue {
+  double value = 0.0;
+  std::int64_t runs = 0;
+};
 
-// The value of `q` (0 to 1) of the values, by linear interpolation between the nearest ranks.
-double Quantile(std::vector<double> values, double q);
+// The seconds the ended runs took, by station, each with its count, shortest first.
+std::map<std::string, std::vector<CountedValue>> DurationsByStation(
+    const std::vector<store::DurationCount>& durations);
+
+// The value of `q` (0 to 1) of the values, each as many times as its runs, by linear
+// interpolation between the nearest ranks.
+double Quantile(std::vector<CountedValue> values, double q);
 
 // One point over the runs that measured it, by their start (store::PointValue's rows): its
 // finite values, and for each the run's serial and start. Its name and limits are those of its

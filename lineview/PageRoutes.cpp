@@ -152,7 +152,7 @@ PageReply ReplyTo(store::ResultsStore& store, const std::string& path,
     if (path == links.Overview()) {
       static_cast<void>(Query(query, {}));
       return Html(
-          OverviewPage(store.ListRuns({}), ComputeLineStatistics(store.LineTalliesOf({})), links));
+          OverviewPage(store.RunDurations(), ComputeLineStatistics(store.LineTalliesOf({})), links));
     }
     if (path == links.Units()) {
       static_cast<void>(Query(query, {}));

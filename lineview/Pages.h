@@ -17,7 +17,7 @@ namespace lineview {
 
 // Yields per plan, station and day, the Pareto of failing steps and points, the runs'
 // durations by station, and every limited point with its capability, linking to its page.
-std::string OverviewPage(const std::vector<store::RunSummary>& runs,
+std::string OverviewPage(const std::vector<store::DurationCount>& durations,
                          const LineStatistics& statistics, const PageLinks& links);
 
 // Every unit (a serial) with its attempts and its latest outcome.

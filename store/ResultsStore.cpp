@@ -10,6 +10,7 @@
 #include "station/UtcTime.h"
 #include "store/DaySums.h"
 #include "store/DoubleBytes.h"
+#include "store/DurationTallies.h"
 #include "store/FilterCondition.h"
 #include "store/LevelPacking.h"
 #include "store/LineQueries.h"
@@ -285,6 +286,7 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
                                 : SqlValue(std::monostate{})});
   const bool dayClosed = KeepDaySums(*connection_, Name(), run);
   KeepYieldTally(*connection_, Name(), run, dayClosed);
+  KeepDurationTally(*connection_, Name(), run, endUtc, dayClosed);
   transaction.Commit();
 }
 
@@ -474,6 +476,10 @@ std::vector<MeasuredPoint> ResultsStore::MeasuredPoints() {
 
 std::vector<PointValue> ResultsStore::PointValuesOf(const MeasuredPoint& point) {
   return QueryPointValues(*connection_, Name(), point);
+}
+
+std::vector<DurationCount> ResultsStore::RunDurations() {
+  return QueryDurationCounts(*connection_, Name());
 }
 
 namespace {

@@ -19,6 +19,7 @@
 namespace store {
 
 class SqlConnection;
+struct DurationCount;
 struct LineTallies;
 struct MeasuredPoint;
 struct PointValue;
@@ -138,6 +139,8 @@ class ResultsStore {
   // (store/PageQueries.h).
   std::vector<MeasuredPoint> MeasuredPoints();
   std::vector<PointValue> PointValuesOf(const MeasuredPoint& point);
+  // Every ended run's duration, counted by station and seconds (store/DurationTallies.h).
+  std::vector<DurationCount> RunDurations();
 
  private:
   StoreLocation location_;

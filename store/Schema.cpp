@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/DurationTallies.h"
 #include "store/StoreFailure.h"
 #include "store/YieldTallies.h"
 
@@ -156,7 +157,8 @@ const std::vector<std::string> Version4 = {
 // yields and their sums per day, and the runs of closed days that had not ended when their day was
 // closed (store/DaySums.h), so that the statistics find the runs beyond the sums by their few
 // rows. The tallies of the runs ended before are summed by the migration itself
-// (TallyEndedRuns); the runs not ended of the days closed are the open runs.
+// (TallyEndedRuns), and so are their durations (store/DurationTallies.h, TallyEndedDurations); the
+// runs not ended of the days closed are the open runs.
 const std::vector<std::string> Version5 = {
     "CREATE TABLE yield_change ("
     " run_id BIGINT NOT NULL REFERENCES run (id),"
@@ -189,6 +191,18 @@ const std::vector<std::string> Version5 = {
     " WHERE NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)"
     " AND substr(r.start_utc, 1, 10) <="
     " (SELECT MAX(d.day) FROM station_day d WHERE d.station = r.station)",
+    // The runs' durations (store/DurationTallies.h), counted as the yields are.
+    "CREATE TABLE duration_change ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " seconds BIGINT NOT NULL)",
+    "CREATE INDEX duration_change_by_run ON duration_change (run_id)",
+    "CREATE TABLE duration_sums ("
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " seconds BIGINT NOT NULL,"
+    " runs BIGINT NOT NULL)",
 };
 
 // Migrations[v - 2] takes a store from version v - 1 to v.
@@ -227,7 +241,10 @@ void CreateVersion1(SqlConnection& connection) {
 void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
   for (std::int64_t version = from + 1; version <= to; ++version) {
     ExecuteAll(connection, *Migrations.at(static_cast<std::size_t>(version - 2)));
-    if (version == YieldTalliesVersion) TallyEndedRuns(connection, "being migrated");
+    if (version == YieldTalliesVersion) {
+      TallyEndedRuns(connection, "being migrated");
+      TallyEndedDurations(connection, "being migrated");
+    }
   }
   RecordVersion(connection, to);
 }
