@@ -124,9 +124,13 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   files.Write(links.Overview(), OverviewPage(store.RunDurations(), statistics, links));
   files.Write(links.Units(), UnitsPage(runs, links));
   files.Write(links.Calibrations(), CalibrationsPage(store.Calibrations(), links));
-  for (const PointRef& key : keys)
-    files.Write(links.Point(key), PointPage(SeriesOf(key, store.PointValuesOf(MeasuredOf(key))),
-                                            statistics, Baseline{}, links));
+  for (const PointRef& key : keys) {
+    const ShownWindow latest{{.runs = DefaultWindowRuns}, false};
+    const store::WindowValues values = store.PointValuesOf(MeasuredOf(key), latest.asked);
+    files.Write(links.Point(key), PointPage(SeriesOf(key, values.values),
+                                            {latest.asked, values.earlierLeftOut}, statistics,
+                                            Baseline{}, links));
+  }
   for (const auto& [serial, number] : links.UnitNumbers()) {
     std::vector<store::StoredRun> attempts;
     for (const store::RunSummary& run : store.ListRuns({.serial = serial})) {

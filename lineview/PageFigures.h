@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lineview/LineStatistics.h"
 #include "station/Results.h"
 #include "store/DurationTallies.h"
 #include "store/LineTallies.h"
@@ -61,6 +62,11 @@ struct PointSeries {
 PointSeries SeriesOf(const PointRef& ref, const std::vector<store::PointValue>& values);
 store::MeasuredPoint MeasuredOf(const PointRef& ref);
 PointRef RefOf(const store::MeasuredPoint& point);
+
+// The mean, sample standard deviation and Cpk of a point's values (those of a window of its
+// runs), from the values themselves; as the statistics' Capability, with the same reasons for a
+// figure that has none.
+Capability CapabilityOf(const std::vector<double>& values, const station::Limits& limits);
 
 // An individuals chart's centre and ±3 sigma, sigma the mean moving range of the baseline's
 // values divided by d2 = 1.128; empty for fewer than two values.

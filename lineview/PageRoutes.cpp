@@ -19,8 +19,9 @@ constexpr const char* HtmlType = "text/html; charset=utf-8";
 constexpr const char* CssType = "text/css; charset=utf-8";
 constexpr int BadRequest = 400;
 constexpr int NotFound = 404;
-// The most runs a baseline names: more than any store holds.
-constexpr std::int64_t MostBaselineRuns = 100000000;
+// The most runs a point's page shows: its chart a mark for each, its page a table row for each
+// beyond the control lines.
+constexpr std::int64_t MostWindowRuns = 10000;
 
 // A query the page cannot read; what() says why.
 class BadQuery : public std::runtime_error {
@@ -84,25 +85,37 @@ std::optional<std::string> TimeBound(const Query& query, const char* name,
 }
 
 PageReply PointReply(store::ResultsStore& store, const QueryParameters& parameters) {
-  const Query query(parameters, {"plan", "step", "point", "baseline", "from", "to"});
+  const Query query(parameters, {"plan", "step", "point", "runs", "from", "to", "baseline",
+                                 "baseline-from", "baseline-to"});
   const PointRef key{query.Required("plan"),
                      static_cast<std::int32_t>(query.Whole("step", 1, INT32_MAX)),
                      static_cast<std::int32_t>(query.Whole("point", 1, INT32_MAX))};
+  ShownWindow window{{TimeBound(query, "from", store::FilterBound::Lower),
+                      TimeBound(query, "to", store::FilterBound::Upper), DefaultWindowRuns},
+                     false};
+  if (const auto runs = query.Optional("runs"); runs && !runs->empty())
+    window.asked.runs = Query::WholeOf("runs", *runs, 2, MostWindowRuns);
   Baseline baseline;
   if (const auto runs = query.Optional("baseline"); runs && !runs->empty())
     baseline.firstRuns =
-        static_cast<std::size_t>(Query::WholeOf("baseline", *runs, 2, MostBaselineRuns));
-  baseline.from = TimeBound(query, "from", store::FilterBound::Lower);
-  baseline.to = TimeBound(query, "to", store::FilterBound::Upper);
+        static_cast<std::size_t>(Query::WholeOf("baseline", *runs, 2, window.asked.runs));
+  baseline.from = TimeBound(query, "baseline-from", store::FilterBound::Lower);
+  baseline.to = TimeBound(query, "baseline-to", store::FilterBound::Upper);
   if (baseline.firstRuns > 0 && (baseline.from || baseline.to))
     throw BadQuery("a baseline is its first runs or a time range, not both");
-  const std::vector<store::PointValue> values = store.PointValuesOf(MeasuredOf(key));
-  if (values.empty())
+  store::WindowValues values = store.PointValuesOf(MeasuredOf(key), window.asked);
+  // A window of no runs is a page; a point no run measured is none.
+  const bool measured =
+      !values.values.empty() ||
+      ((window.asked.from || window.asked.to) &&
+       !store.PointValuesOf(MeasuredOf(key), {.runs = 1}).values.empty());
+  if (!measured)
     return Problem(NotFound, "No such point",
                    "The store holds no point " + std::to_string(key.point) + " of step " +
                        std::to_string(key.step) + " of the plan '" + key.plan + "'.");
-  return Html(PointPage(SeriesOf(key, values), ComputeLineStatistics(store.LineTalliesOf({})),
-                        baseline, ServerLinks()));
+  window.earlierLeftOut = values.earlierLeftOut;
+  return Html(PointPage(SeriesOf(key, values.values), window,
+                        ComputeLineStatistics(store.LineTalliesOf({})), baseline, ServerLinks()));
 }
 
 PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameters) {

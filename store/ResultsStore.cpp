@@ -474,8 +474,8 @@ std::vector<MeasuredPoint> ResultsStore::MeasuredPoints() {
   return QueryMeasuredPoints(*connection_, Name());
 }
 
-std::vector<PointValue> ResultsStore::PointValuesOf(const MeasuredPoint& point) {
-  return QueryPointValues(*connection_, Name(), point);
+WindowValues ResultsStore::PointValuesOf(const MeasuredPoint& point, const PointWindow& window) {
+  return QueryPointValues(*connection_, Name(), point, window);
 }
 
 std::vector<DurationCount> ResultsStore::RunDurations() {

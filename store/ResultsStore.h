@@ -23,6 +23,8 @@ struct DurationCount;
 struct LineTallies;
 struct MeasuredPoint;
 struct PointValue;
+struct PointWindow;
+struct WindowValues;
 
 using RunId = std::int64_t;
 
@@ -135,10 +137,10 @@ class ResultsStore {
   // What the line's statistics of the runs the filter admits are computed from
   // (store/LineTallies.h).
   LineTallies LineTalliesOf(const RunFilter& filter);
-  // The points the runs measured, and one point's values over the runs, for the line's pages
-  // (store/PageQueries.h).
+  // The points the runs measured, and one point's values over a window of its runs, for the
+  // line's pages (store/PageQueries.h).
   std::vector<MeasuredPoint> MeasuredPoints();
-  std::vector<PointValue> PointValuesOf(const MeasuredPoint& point);
+  WindowValues PointValuesOf(const MeasuredPoint& point, const PointWindow& window);
   // Every ended run's duration, counted by station and seconds (store/DurationTallies.h).
   std::vector<DurationCount> RunDurations();
 

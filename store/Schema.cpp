@@ -203,6 +203,8 @@ const std::vector<std::string> Version5 = {
     " day TEXT NOT NULL,"
     " seconds BIGINT NOT NULL,"
     " runs BIGINT NOT NULL)",
+    // A point's page reads the latest runs of its plan (store/PageQueries.h).
+    "CREATE INDEX run_by_plan ON run (plan_name, start_utc, id)",
 };
 
 // Migrations[v - 2] takes a store from version v - 1 to v.
