@@ -54,6 +54,19 @@ std::optional<std::int64_t> UtcSeconds(const std::string& text) {
          minute * 60 + second;
 }
 
+std::vector<UnitRow> UnitsOf(const std::vector<store::RunSummary>& runs) {
+  std::map<std::string, UnitRow> units;
+  for (const store::RunSummary& run : runs) {
+    UnitRow& unit = units[run.identity.serial];
+    if (unit.attempts++ == 0 || unit.latest.identity.startUtc <= run.identity.startUtc)
+      unit.latest = run;
+    unit.serial = run.identity.serial;
+  }
+  std::vector<UnitRow> rows;
+  for (auto& [serial, unit] : units) rows.push_back(std::move(unit));
+  return rows;
+}
+
 std::map<std::string, std::vector<CountedValue>> DurationsByStation(
     const std::vector<store::DurationCount>& durations) {
   std::map<std::string, std::vector<CountedValue>> byStation;

@@ -34,6 +34,16 @@ std::string PointLabel(const store::PointKey& key);
 // Seconds since 1970 of a time the runs record (YYYY-MM-DDTHH:MM:SSZ); empty for another text.
 std::optional<std::int64_t> UtcSeconds(const std::string& text);
 
+// A unit (a serial) as the units' list shows it: its attempts and its latest run.
+struct UnitRow {
+  std::string serial;
+  std::int32_t attempts = 0;
+  store::RunSummary latest;
+};
+// The units of the runs, by serial; a unit's latest run is the last to start (of equal starts,
+// the last listed).
+std::vector<UnitRow> UnitsOf(const std::vector<store::RunSummary>& runs);
+
 // A value and how many runs had it.
 struct CountedValue {
   double value = 0.0;

@@ -118,6 +118,27 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
                         ComputeLineStatistics(store.LineTalliesOf({})), baseline, ServerLinks()));
 }
 
+PageReply UnitsReply(store::ResultsStore& store, const QueryParameters& parameters) {
+  const Query query(parameters, {"after", "page", "serial"});
+  store::SerialPage page{query.Optional("after"), query.Optional("serial"),
+                         static_cast<std::int64_t>(UnitsPerPage) + 1};
+  if (page.from && page.from->empty()) page.from.reset();
+  if (page.after && page.from) throw BadQuery("a page of units is after a serial or from one, not both");
+  UnitsShown shown{1, page.from, false};
+  if (const auto number = query.Optional("page"))
+    shown.page = static_cast<std::size_t>(
+        Query::WholeOf("page", *number, 1, INT64_MAX / static_cast<std::int64_t>(UnitsPerPage)));
+  std::vector<std::string> serials = store.UnitSerials(page);
+  shown.more = serials.size() > UnitsPerPage;
+  if (shown.more) serials.pop_back();
+  std::vector<store::RunSummary> runs;
+  for (const std::string& serial : serials) {
+    std::vector<store::RunSummary> attempts = store.ListRuns({.serial = serial});
+    runs.insert(runs.end(), attempts.begin(), attempts.end());
+  }
+  return Html(UnitsPage(UnitsOf(runs), shown, ServerLinks()));
+}
+
 PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameters) {
   const std::string serial = Query(parameters, {"serial"}).Required("serial");
   std::vector<store::StoredRun> attempts;
@@ -167,10 +188,7 @@ PageReply ReplyTo(store::ResultsStore& store, const std::string& path,
       return Html(
           OverviewPage(store.RunDurations(), ComputeLineStatistics(store.LineTalliesOf({})), links));
     }
-    if (path == links.Units()) {
-      static_cast<void>(Query(query, {}));
-      return Html(UnitsPage(store.ListRuns({}), links));
-    }
+    if (path == links.Units()) return UnitsReply(store, query);
     if (path == links.Calibrations()) {
       static_cast<void>(Query(query, {}));
       return Html(CalibrationsPage(store.Calibrations(), links));

@@ -21,8 +21,17 @@ namespace lineview {
 std::string OverviewPage(const std::vector<store::DurationCount>& durations,
                          const LineStatistics& statistics, const PageLinks& links);
 
-// Every unit (a serial) with its attempts and its latest outcome.
-std::string UnitsPage(const std::vector<store::RunSummary>& runs, const PageLinks& links);
+// A page of the units (serials), UnitsPerPage at most, with their attempts and latest outcome:
+// which page it is (from 1; the server's pages are counted from the search, if any), the serial
+// searched for, and whether more units follow, for the link to the next page.
+struct UnitsShown {
+  std::size_t page = 1;
+  std::optional<std::string> searched;
+  bool more = false;
+};
+inline constexpr std::size_t UnitsPerPage = 100;
+std::string UnitsPage(const std::vector<UnitRow>& units, const UnitsShown& shown,
+                      const PageLinks& links);
 // Every attempt of one unit, by start, with its steps and a link to its report.
 std::string UnitPage(const std::string& serial, const std::vector<store::StoredRun>& attempts,
                      const PageLinks& links);

@@ -17,6 +17,31 @@ std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection, const 
   return points;
 }
 
+std::vector<std::string> QuerySerials(SqlConnection& connection, const std::string& name,
+                                      const SerialPage& page) {
+  std::string first = "SELECT MIN(serial) FROM run";
+  std::vector<SqlValue> values;
+  if (page.after) {
+    first += " WHERE serial > ?";
+    values.emplace_back(*page.after);
+  } else if (page.from) {
+    first += " WHERE serial >= ?";
+    values.emplace_back(*page.from);
+  }
+  values.emplace_back(page.limit);
+  // Neither engine skips through an index for DISTINCT: each serial is the least after the last.
+  std::vector<std::string> serials;
+  for (const SqlRow& row : connection.Query(
+           "WITH RECURSIVE s (serial, n) AS (SELECT (" + first +
+               "), 1 UNION ALL SELECT (SELECT MIN(r.serial) FROM run r WHERE r.serial > s.serial),"
+               " s.n + 1 FROM s WHERE s.serial IS NOT NULL AND s.n < ?)"
+               " SELECT serial FROM s WHERE serial IS NOT NULL",
+           values)) {
+    serials.push_back(RowReader(row, name).Text(0));
+  }
+  return serials;
+}
+
 WindowValues QueryPointValues(SqlConnection& connection, const std::string& name,
                               const MeasuredPoint& point, const PointWindow& window) {
   std::string bounds;

@@ -47,6 +47,17 @@ struct WindowValues {
   bool earlierLeftOut = false;
 };
 
+// A page of the units' serials, in the store's order of serials: those after `after`, or from
+// `from` on (a serial searched for), or the first; at most `limit`.
+struct SerialPage {
+  std::optional<std::string> after = std::nullopt;
+  std::optional<std::string> from = std::nullopt;
+  std::int64_t limit = 0;
+};
+// The serials of the page, found by the index of serials a step each, not by reading every run.
+std::vector<std::string> QuerySerials(SqlConnection& connection, const std::string& name,
+                                      const SerialPage& page);
+
 // Every point some run measured, by plan, step and point. `name` is the store's masked
 // location, for messages.
 std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection, const std::string& name);

@@ -478,6 +478,10 @@ WindowValues ResultsStore::PointValuesOf(const MeasuredPoint& point, const Point
   return QueryPointValues(*connection_, Name(), point, window);
 }
 
+std::vector<std::string> ResultsStore::UnitSerials(const SerialPage& page) {
+  return QuerySerials(*connection_, Name(), page);
+}
+
 std::vector<DurationCount> ResultsStore::RunDurations() {
   return QueryDurationCounts(*connection_, Name());
 }

@@ -24,6 +24,7 @@ struct LineTallies;
 struct MeasuredPoint;
 struct PointValue;
 struct PointWindow;
+struct SerialPage;
 struct WindowValues;
 
 using RunId = std::int64_t;
@@ -141,6 +142,8 @@ class ResultsStore {
   // line's pages (store/PageQueries.h).
   std::vector<MeasuredPoint> MeasuredPoints();
   WindowValues PointValuesOf(const MeasuredPoint& point, const PointWindow& window);
+  // A page of the units' serials (store/PageQueries.h).
+  std::vector<std::string> UnitSerials(const SerialPage& page);
   // Every ended run's duration, counted by station and seconds (store/DurationTallies.h).
   std::vector<DurationCount> RunDurations();
 
