@@ -138,9 +138,9 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   for (const PointRef& key : keys) {
     const ShownWindow latest{{.runs = DefaultWindowRuns}, false};
     const store::WindowValues values = store.PointValuesOf(MeasuredOf(key), latest.asked);
-    files.Write(links.Point(key), PointPage(SeriesOf(key, values.values),
-                                            {latest.asked, values.earlierLeftOut}, statistics,
-                                            Baseline{}, links));
+    files.Write(links.Point(key),
+                PointPage(SeriesOf(key, values.values), {latest.asked, values.earlierLeftOut},
+                          statistics, Baseline{}, links));
   }
   for (const auto& [serial, number] : links.UnitNumbers()) {
     std::vector<store::StoredRun> attempts;

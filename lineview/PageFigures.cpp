@@ -143,8 +143,8 @@ Capability CapabilityOf(const std::vector<double>& values, const station::Limits
   }
   double squares = 0.0;
   for (double v : values) squares += (v - mean) * (v - mean);
-  const bool equal = std::all_of(values.begin(), values.end(),
-                                 [&](double v) { return v == values.front(); });
+  const bool equal =
+      std::all_of(values.begin(), values.end(), [&](double v) { return v == values.front(); });
   const double s = equal ? 0.0 : std::sqrt(squares / (n - 1.0));
   capability.standardDeviation = some(s);
   if (s == 0.0) {

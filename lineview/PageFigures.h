@@ -1,6 +1,7 @@
 // What the line's pages show beside the line's statistics (LineStatistics.h): each point's
-// series of values over the runs, for its histogram and its individuals chart with the chart's
-// limits, and the runs' durations. Plain values from the store's rows.
+// series of values over a window of its runs, for its histogram, its individuals chart with the
+// chart's limits and the window's capability, the units of a page of the units' list, and the
+// runs' durations from the store's counts. Plain values from the store's rows.
 #pragma once
 
 #include <compare>

@@ -28,8 +28,8 @@ class PageLinks {
   virtual bool TakesQueries() const = 0;
 };
 
-// The server's paths: /, /style.css, /units, /units?after=&page=, /unit?serial=, /point?plan=&step=&point=, /run?id=,
-// /calibrations.
+// The server's paths: /, /style.css, /units, /units?after=&page=, /unit?serial=,
+// /point?plan=&step=&point=, /run?id=, /calibrations.
 class ServerLinks : public PageLinks {
  public:
   std::string Overview() const override;

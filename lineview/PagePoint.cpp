@@ -47,8 +47,8 @@ std::string WindowSaid(const PointSeries& series, const ShownWindow& window) {
   const std::size_t shown = series.values.size() + static_cast<std::size_t>(series.notFinite);
   std::string said = "The latest " + std::to_string(window.asked.runs) + " runs";
   if (window.asked.from) said += " that started from " + *window.asked.from;
-  if (window.asked.to) said += std::string(window.asked.from ? "" : " that started") + " up to " +
-                               *window.asked.to;
+  if (window.asked.to)
+    said += std::string(window.asked.from ? "" : " that started") + " up to " + *window.asked.to;
   said += ": " + std::to_string(shown) + " runs";
   if (!series.starts.empty())
     said += ", started from " + series.starts.front() + " to " + series.starts.back();
@@ -56,8 +56,8 @@ std::string WindowSaid(const PointSeries& series, const ShownWindow& window) {
   return said;
 }
 
-std::string WindowForm(const PageLinks& links, const PointSeries& series,
-                       const ShownWindow& window, const Baseline& baseline) {
+std::string WindowForm(const PageLinks& links, const PointSeries& series, const ShownWindow& window,
+                       const Baseline& baseline) {
   if (!links.TakesQueries()) return {};
   const auto hidden = [](const char* name, const std::string& value) {
     return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + Text(value) +

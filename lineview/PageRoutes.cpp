@@ -106,9 +106,8 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
   store::WindowValues values = store.PointValuesOf(MeasuredOf(key), window.asked);
   // A window of no runs is a page; a point no run measured is none.
   const bool measured =
-      !values.values.empty() ||
-      ((window.asked.from || window.asked.to) &&
-       !store.PointValuesOf(MeasuredOf(key), {.runs = 1}).values.empty());
+      !values.values.empty() || ((window.asked.from || window.asked.to) &&
+                                 !store.PointValuesOf(MeasuredOf(key), {.runs = 1}).values.empty());
   if (!measured)
     return Problem(NotFound, "No such point",
                    "The store holds no point " + std::to_string(key.point) + " of step " +
@@ -123,7 +122,8 @@ PageReply UnitsReply(store::ResultsStore& store, const QueryParameters& paramete
   store::SerialPage page{query.Optional("after"), query.Optional("serial"),
                          static_cast<std::int64_t>(UnitsPerPage) + 1};
   if (page.from && page.from->empty()) page.from.reset();
-  if (page.after && page.from) throw BadQuery("a page of units is after a serial or from one, not both");
+  if (page.after && page.from)
+    throw BadQuery("a page of units is after a serial or from one, not both");
   UnitsShown shown{1, page.from, false};
   if (const auto number = query.Optional("page"))
     shown.page = static_cast<std::size_t>(
@@ -185,8 +185,8 @@ PageReply ReplyTo(store::ResultsStore& store, const std::string& path,
     }
     if (path == links.Overview()) {
       static_cast<void>(Query(query, {}));
-      return Html(
-          OverviewPage(store.RunDurations(), ComputeLineStatistics(store.LineTalliesOf({})), links));
+      return Html(OverviewPage(store.RunDurations(), ComputeLineStatistics(store.LineTalliesOf({})),
+                               links));
     }
     if (path == links.Units()) return UnitsReply(store, query);
     if (path == links.Calibrations()) {

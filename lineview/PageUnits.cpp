@@ -45,10 +45,11 @@ std::string UnitsPage(const std::vector<UnitRow>& units, const UnitsShown& shown
   std::string body;
   if (links.TakesQueries()) {
     // No action: the form asks this page again, from the serial searched for.
-    body += "<form method=\"get\"><label>from serial <input type=\"search\" name=\"serial\""
-            " value=\"" +
-            Text(shown.searched.value_or("")) +
-            "\"></label><button type=\"submit\">Find</button></form>\n";
+    body +=
+        "<form method=\"get\"><label>from serial <input type=\"search\" name=\"serial\""
+        " value=\"" +
+        Text(shown.searched.value_or("")) +
+        "\"></label><button type=\"submit\">Find</button></form>\n";
   }
   const std::size_t first = (shown.page - 1) * UnitsPerPage + 1;
   body += "<p class=\"note\" id=\"units-shown\">";

@@ -51,8 +51,8 @@ HistogramBins BinsOf(const Histogram& histogram) {
   }
   const ValueRange range = PaddedRange(all);
   const auto count = std::clamp<std::size_t>(
-      static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(total)))),
-      FewestBins, MostBins);
+      static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(total)))), FewestBins,
+      MostBins);
   HistogramBins bins{range.low, (range.high - range.low) / static_cast<double>(count),
                      std::vector<std::size_t>(count, 0)};
   for (std::size_t i = 0; i < finite.size(); ++i) {

@@ -59,9 +59,8 @@ void SumDurationChanges(SqlConnection& connection, const std::string& where,
 void TallyEndedDurations(SqlConnection& connection, const std::string& name) {
   using Group = std::tuple<std::string, std::string, std::int64_t>;  // station, day, seconds
   std::map<Group, std::int64_t> groups;
-  for (const SqlRow& row :
-       connection.Query("SELECT r.station, r.start_utc, e.end_utc FROM run r"
-                        " JOIN run_end e ON e.run_id = r.id")) {
+  for (const SqlRow& row : connection.Query("SELECT r.station, r.start_utc, e.end_utc FROM run r"
+                                            " JOIN run_end e ON e.run_id = r.id")) {
     const RowReader reader(row, name);
     const std::string startUtc = reader.Text(1);
     if (const auto seconds = DurationOf(startUtc, reader.Text(2)))
@@ -74,20 +73,19 @@ void TallyEndedDurations(SqlConnection& connection, const std::string& name) {
   }
 }
 
-std::vector<DurationCount> QueryDurationCounts(SqlConnection& connection,
-                                               const std::string& name) {
+std::vector<DurationCount> QueryDurationCounts(SqlConnection& connection, const std::string& name) {
   // Of one moment: a day closed between the sums and the changes would count its runs twice.
   const ReadTransaction read(connection);
   const Condition beyond = RunsBeyondDaySums(connection, name);
   std::vector<DurationCount> counts;
-  for (const SqlRow& row : connection.Query(
-           "SELECT t.station, t.seconds, CAST(SUM(t.runs) AS BIGINT) FROM ("
-           "SELECT station, seconds, runs FROM duration_sums UNION ALL"
-           " SELECT c.station, c.seconds, 1 FROM (" +
-               beyond.sql +
-               ") b CROSS JOIN duration_change c WHERE c.run_id = b.id) t"
-               " GROUP BY t.station, t.seconds ORDER BY t.station, t.seconds",
-           beyond.values)) {
+  for (const SqlRow& row :
+       connection.Query("SELECT t.station, t.seconds, CAST(SUM(t.runs) AS BIGINT) FROM ("
+                        "SELECT station, seconds, runs FROM duration_sums UNION ALL"
+                        " SELECT c.station, c.seconds, 1 FROM (" +
+                            beyond.sql +
+                            ") b CROSS JOIN duration_change c WHERE c.run_id = b.id) t"
+                            " GROUP BY t.station, t.seconds ORDER BY t.station, t.seconds",
+                        beyond.values)) {
     const RowReader reader(row, name);
     counts.push_back({reader.Text(0), reader.Integer(1), reader.Integer(2)});
   }

@@ -56,8 +56,8 @@ TEST(Quantile, InterpolatesBetweenTheNearestRanksOfTheValuesRepeated) {
 }
 
 TEST(DurationsByStation, GroupsTheCountsByStationShortestFirst) {
-  const auto byStation = lineview::DurationsByStation(
-      {{"S2", 40, 2}, {"S1", 31, 1}, {"S2", 35, 5}, {"S1", 30, 4}});
+  const auto byStation =
+      lineview::DurationsByStation({{"S2", 40, 2}, {"S1", 31, 1}, {"S2", 35, 5}, {"S1", 30, 4}});
   ASSERT_EQ(byStation.size(), 2u);
   const auto& s2 = byStation.at("S2");
   ASSERT_EQ(s2.size(), 2u);

@@ -23,13 +23,16 @@ struct Listed {
 // The units of a page and the query of its "next units" link.
 Listed Read(const std::string& page) {
   Listed listed;
-  const std::regex row(R"re(<tr><td class="name"><a href="[^"]*">([^<]*)</a></td><td>([0-9]+)</td>)re");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), row);
-       it != std::sregex_iterator(); ++it)
+  const std::regex row(
+      R"re(<tr><td class="name"><a href="[^"]*">([^<]*)</a></td><td>([0-9]+)</td>)re");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
+       ++it)
     listed.units.emplace_back((*it)[1], std::stoi((*it)[2]));
   std::smatch next;
-  if (std::regex_search(page, next,
-                        std::regex(R"re(<a href="/units\?after=([A-Z0-9]*)&amp;page=([0-9]+)">next units</a>)re")))
+  if (std::regex_search(
+          page, next,
+          std::regex(
+              R"re(<a href="/units\?after=([A-Z0-9]*)&amp;page=([0-9]+)">next units</a>)re")))
     listed.next = {{"after", next[1]}, {"page", next[2]}};
   return listed;
 }
@@ -80,7 +83,8 @@ TEST_P(UnitsPages, EveryUnitOnceInTheOrderOfSerialsAPageAtATime) {
     const Listed from = Read(lineview::ReplyTo(*store, "/units", {{"serial", searched}}).body);
     const Units onward(expected.lower_bound(searched), expected.end());
     const std::size_t shown = std::min(onward.size(), lineview::UnitsPerPage);
-    EXPECT_EQ(from.units, Units(onward.begin(), onward.begin() + static_cast<std::ptrdiff_t>(shown)));
+    EXPECT_EQ(from.units,
+              Units(onward.begin(), onward.begin() + static_cast<std::ptrdiff_t>(shown)));
     EXPECT_EQ(from.next.empty(), onward.size() <= lineview::UnitsPerPage);
   }
   EXPECT_EQ(lineview::ReplyTo(*store, "/units", {{"serial", "U1"}, {"after", "U2"}}).status, 400);

@@ -65,9 +65,9 @@ const std::vector<Planned> Runs = {
     {"F", "S1", "2026-05-03T09:00:00Z", "2026-05-03T09:00:42Z"},
 };
 
-const std::vector<std::string> Events = {"+A", "+B", "-B", "+OPEN", "-A", "+LATE", "+C", "-C",
-                                         "+D", "-D", "-LATE", "+SKEW", "-SKEW", "+E", "-E",
-                                         "+BACK", "+F", "-F", "-BACK"};
+const std::vector<std::string> Events = {"+A", "+B",    "-B", "+OPEN", "-A",    "+LATE", "+C",
+                                         "-C", "+D",    "-D", "-LATE", "+SKEW", "-SKEW", "+E",
+                                         "-E", "+BACK", "+F", "-F",    "-BACK"};
 
 station::RunResult RunOf(const Planned& planned, std::uint32_t seed) {
   station::RunResult run = synthetic::Run(planned.label, planned.station, seed);

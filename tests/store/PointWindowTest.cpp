@@ -76,8 +76,10 @@ TEST_P(PointWindowTest, TheWindowIsTheLatestRunsWithinItsTimesThatMeasuredThePoi
     station::RunResult run = synthetic::Run("W" + std::to_string(i), i % 2 ? "S1" : "S2", seed++);
     run.identity.startUtc = starts[i];
     run.identity.endUtc = starts[i];
-    if (i % 4 == 3) run.identity.planName += " other";
-    else plan = run.identity.planName;
+    if (i % 4 == 3)
+      run.identity.planName += " other";
+    else
+      plan = run.identity.planName;
     if (i == 6) run.steps.resize(1);
     const store::RunId id = store->BeginRun(run.identity);
     for (const station::StepResult& step : run.steps) store->AddStep(id, step);
