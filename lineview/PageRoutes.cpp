@@ -103,18 +103,23 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
   baseline.to = TimeBound(query, "baseline-to", store::FilterBound::Upper);
   if (baseline.firstRuns > 0 && (baseline.from || baseline.to))
     throw BadQuery("a baseline is its first runs or a time range, not both");
-  store::WindowValues values = store.PointValuesOf(MeasuredOf(key), window.asked);
-  // A window of no runs is a page; a point no run measured is none.
-  const bool measured =
-      !values.values.empty() || ((window.asked.from || window.asked.to) &&
-                                 !store.PointValuesOf(MeasuredOf(key), {.runs = 1}).values.empty());
-  if (!measured)
-    return Problem(NotFound, "No such point",
-                   "The store holds no point " + std::to_string(key.point) + " of step " +
-                       std::to_string(key.step) + " of the plan '" + key.plan + "'.");
+  const store::WindowValues values = store.PointValuesOf(MeasuredOf(key), window.asked);
+  PointSeries series = SeriesOf(key, values.values);
+  // A window of no runs is a page, named as the point's latest run names it; a point no run
+  // measured is none.
+  if (values.values.empty()) {
+    const store::WindowValues latest = store.PointValuesOf(MeasuredOf(key), {.runs = 1});
+    if (latest.values.empty())
+      return Problem(NotFound, "No such point",
+                     "The store holds no point " + std::to_string(key.point) + " of step " +
+                         std::to_string(key.step) + " of the plan '" + key.plan + "'.");
+    const PointSeries named = SeriesOf(key, latest.values);
+    series.key = named.key;
+    series.limits = named.limits;
+  }
   window.earlierLeftOut = values.earlierLeftOut;
-  return Html(PointPage(SeriesOf(key, values.values), window,
-                        ComputeLineStatistics(store.LineTalliesOf({})), baseline, ServerLinks()));
+  return Html(PointPage(series, window, ComputeLineStatistics(store.LineTalliesOf({})), baseline,
+                        ServerLinks()));
 }
 
 PageReply UnitsReply(store::ResultsStore& store, const QueryParameters& parameters) {
