@@ -144,10 +144,11 @@ std::string PointPage(const PointSeries& series, const ShownWindow& window,
   }
 
   const Capability windowed = CapabilityOf(series.values, series.limits);
-  std::string body = "<p class=\"note\">Plan " + Text(series.key.plan) + ", step " +
-                     std::to_string(series.key.stepIndex) + " " + Text(series.key.stepName) +
-                     ". Limits and name as the window's latest run has them (the point's latest run, when the "
-                     "window holds none).</p>\n";
+  std::string body =
+      "<p class=\"note\">Plan " + Text(series.key.plan) + ", step " +
+      std::to_string(series.key.stepIndex) + " " + Text(series.key.stepName) +
+      ". Limits and name as the window's latest run has them (the point's latest run, when the "
+      "window holds none).</p>\n";
   body += "<p class=\"note\" id=\"window\">" + Text(WindowSaid(series, window)) +
           " The histogram, the chart and the window's figures are of these runs; those of all "
           "runs are the line's statistics.</p>\n";
