@@ -1,6 +1,6 @@
 // The line's store at a year of a line (bench/LineYear.h): how long `results stats`, a page of
-// `results list` and a run's store work take on a store that holds a year, and how many bytes a
-// run takes in the store, on each engine.
+// `results list`, each page of the line's view and a run's store work take on a store that holds
+// a year, and how many bytes a run takes in the store, on each engine.
 //
 // SQLite: the year is kept in the folder QUORVA_BENCH_LINE_FOLDER names, filled at the first
 // bench that needs it and read again by the next ones (without the folder the SQLite benches are
@@ -24,6 +24,7 @@
 #include "bench/LineYear.h"
 #include "bench/LineYearFill.h"
 #include "lineview/LineStatistics.h"
+#include "lineview/PageRoutes.h"
 #include "lineview/StatisticsText.h"
 #include "store/LineTallies.h"
 #include "store/ResultsStore.h"
@@ -144,6 +145,29 @@ void List(benchmark::State& state, bool sqlite, bool middle) {
   });
 }
 
+// A page of the line's view as the server makes it (lineview/PageRoutes.h), on a store opened for
+// reading as `serve` opens it: the query from the year's middle unit, run and plan.
+void Page(benchmark::State& state, bool sqlite, const std::string& path,
+          const std::function<lineview::QueryParameters(const Year&)>& query) {
+  // The store open and the query made before the clock starts, as a server's connection is.
+  std::unique_ptr<store::ResultsStore> store;
+  lineview::QueryParameters parameters;
+  if (const Year* year = Filled(sqlite)) {
+    store = store::ResultsStore::Open(year->location, store::StoreAccess::Read);
+    parameters = query(*year);
+  }
+  Timed(state, sqlite, [&](const Year&) {
+    const lineview::PageReply reply = lineview::ReplyTo(*store, path, parameters);
+    if (reply.status != 200)
+      state.SkipWithError(("status " + std::to_string(reply.status)).c_str());
+    state.counters["PageBytes"] = static_cast<double>(reply.body.size());
+  });
+}
+
+lineyear::RunOutline MiddleRun(const Year& year) {
+  return lineyear::Outline(year.runs)[static_cast<std::size_t>(year.runs / 2)];
+}
+
 // A run's store work, as a station does it, on the store that holds the year. Its runs are of
 // a station outside the year, so that the year's store is still the year's.
 void RunWrite(benchmark::State& state, bool sqlite) {
@@ -211,6 +235,38 @@ void Register(const std::string& name, std::function<void(benchmark::State&)> be
       ->Unit(benchmark::kMillisecond);
 }
 
+void RegisterPages(const std::string& prefix, bool sqlite) {
+  const auto page = [&](const char* name, const char* path,
+                        std::function<lineview::QueryParameters(const Year&)> query) {
+    Register(prefix + name, [=](benchmark::State& state) { Page(state, sqlite, path, query); });
+  };
+  const auto none = [](const Year&) { return lineview::QueryParameters{}; };
+  page("PageOverview", "/", none);
+  page("PageUnits", "/units", none);
+  page("PageUnitsFromMiddle", "/units", [](const Year& year) {
+    return lineview::QueryParameters{{"serial", MiddleRun(year).serial}};
+  });
+  page("PageUnit", "/unit", [](const Year& year) {
+    return lineview::QueryParameters{{"serial", MiddleRun(year).serial}};
+  });
+  page("PagePoint", "/point", [](const Year& year) {
+    return lineview::QueryParameters{
+        {"plan", lineyear::Run(MiddleRun(year)).identity.planName}, {"step", "1"}, {"point", "1"}};
+  });
+  page("PagePointMonth", "/point", [](const Year& year) {
+    return lineview::QueryParameters{
+        {"plan", lineyear::Run(MiddleRun(year)).identity.planName},
+        {"step", "1"},
+        {"point", "1"},
+        {"from", lineyear::YearTime(MiddleRun(year).second).substr(0, 10)},
+        {"runs", "10000"}};
+  });
+  page("PageRun", "/run", [](const Year& year) {
+    return lineview::QueryParameters{{"id", std::to_string(year.runs / 2)}};
+  });
+  page("PageCalibrations", "/calibrations", none);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +279,7 @@ int main(int argc, char** argv) {
              [sqlite](benchmark::State& state) { List(state, sqlite, false); });
     Register(prefix + "ListMiddlePage",
              [sqlite](benchmark::State& state) { List(state, sqlite, true); });
+    RegisterPages(prefix, sqlite);
     Register(prefix + "RunWrite", [sqlite](benchmark::State& state) { RunWrite(state, sqlite); });
   }
   Register("SqliteEmpty/RunWrite", RunWriteOnEmpty);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // The names the dashboard writes, and so those it may replace or remove.
 const std::regex DashboardFile(
-    R"((index|units|calibrations)\.html|style\.css|(unit|point|run)-[0-9]+\.html|\.quorva-dashboard)");
+    R"((index|units|calibrations)\.html|style\.css|(units|unit|point|run)-[0-9]+\.html|\.quorva-dashboard)");
 
 // Throws DashboardError unless `path` may take a page: a regular file or none yet, in a folder
 // that may be written, and none of `inputs` (the store's files) by any name or link.
@@ -102,6 +102,9 @@ DashboardLinks::DashboardLinks(const std::vector<store::RunSummary>& runs,
 std::string DashboardLinks::Unit(const std::string& serial) const {
   return "unit-" + std::to_string(units_.at(serial)) + ".html";
 }
+std::string DashboardLinks::UnitsAfter(const std::string& /*after*/, std::size_t page) const {
+  return page <= 1 ? Units() : "units-" + std::to_string(page) + ".html";
+}
 std::string DashboardLinks::Point(const PointRef& key) const {
   return "point-" + std::to_string(points_.at(key)) + ".html";
 }
@@ -121,12 +124,24 @@ std::size_t WriteDashboard(store::ResultsStore& store, const std::string& folder
   FolderWriter files(folder, inputs);
   files.Write(DashboardMark, "A dashboard of the results store, written by quorva-measure.\n");
   files.Write(links.Stylesheet(), PageStylesheet());
-  files.Write(links.Overview(), OverviewPage(runs, statistics, links));
-  files.Write(links.Units(), UnitsPage(runs, links));
+  files.Write(links.Overview(), OverviewPage(store.RunDurations(), statistics, links));
+  const std::vector<UnitRow> units = UnitsOf(runs);
+  for (std::size_t first = 0, page = 1; first == 0 || first < units.size();
+       first += UnitsPerPage, ++page) {
+    const std::size_t end = std::min(units.size(), first + UnitsPerPage);
+    const std::vector<UnitRow> shown(units.begin() + static_cast<std::ptrdiff_t>(first),
+                                     units.begin() + static_cast<std::ptrdiff_t>(end));
+    files.Write(links.UnitsAfter({}, page),
+                UnitsPage(shown, {page, std::nullopt, end < units.size()}, links));
+  }
   files.Write(links.Calibrations(), CalibrationsPage(store.Calibrations(), links));
-  for (const PointRef& key : keys)
-    files.Write(links.Point(key), PointPage(SeriesOf(key, store.PointValuesOf(MeasuredOf(key))),
-                                            statistics, Baseline{}, links));
+  for (const PointRef& key : keys) {
+    const ShownWindow latest{{.runs = DefaultWindowRuns}, false};
+    const store::WindowValues values = store.PointValuesOf(MeasuredOf(key), latest.asked);
+    files.Write(links.Point(key),
+                PointPage(SeriesOf(key, values.values), {latest.asked, values.earlierLeftOut},
+                          statistics, Baseline{}, links));
+  }
   for (const auto& [serial, number] : links.UnitNumbers()) {
     std::vector<store::StoredRun> attempts;
     for (const store::RunSummary& run : store.ListRuns({.serial = serial})) {

@@ -1,10 +1,10 @@
 // The line's pages as static files in one folder, for a line without a server: the same pages
-// as the server's, linked to each other by relative names (index.html, units.html,
-// unit-N.html, point-N.html, run-ID.html, calibrations.html, style.css). The folder is made if
-// it does not exist; an existing one must be empty or a dashboard written before, whose files
-// are replaced, those of units and points no longer named removed. Each file is written as the
-// program's other outputs are (platform/RegularFile.h): a regular file or a new one, whole or not
-// at all, never one of the inputs (the store's files).
+// as the server's, linked to each other by relative names (index.html, units.html and
+// units-N.html, unit-N.html, point-N.html, run-ID.html, calibrations.html, style.css). The folder
+// is made if it does not exist; an existing one must be empty or a dashboard written before, whose
+// files are replaced, those of units and points no longer named removed. Each file is written as
+// the program's other outputs are (platform/RegularFile.h): a regular file or a new one, whole or
+// not at all, never one of the inputs (the store's files).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,8 @@ class DashboardLinks : public PageLinks {
   std::string Overview() const override { return "index.html"; }
   std::string Stylesheet() const override { return "style.css"; }
   std::string Units() const override { return "units.html"; }
+  // units-N.html for the page N from 2.
+  std::string UnitsAfter(const std::string& after, std::size_t page) const override;
   std::string Unit(const std::string& serial) const override;
   std::string Point(const PointRef& key) const override;
   std::string Report(store::RunId run) const override;

@@ -12,6 +12,8 @@ namespace lineview {
 
 namespace {
 
+// Cpk's denominator: three standard deviations to a limit.
+constexpr double CpkSigmas = 3.0;
 // d2 of a moving range of two values: the mean range of two normal values in sigmas.
 constexpr double MovingRangeD2 = 1.128;
 constexpr double ControlSigmas = 3.0;
@@ -52,25 +54,52 @@ std::optional<std::int64_t> UtcSeconds(const std::string& text) {
          minute * 60 + second;
 }
 
-std::map<std::string, std::vector<double>> DurationsByStation(
-    const std::vector<store::RunSummary>& runs) {
-  std::map<std::string, std::vector<double>> durations;
+std::vector<UnitRow> UnitsOf(const std::vector<store::RunSummary>& runs) {
+  std::map<std::string, UnitRow> units;
   for (const store::RunSummary& run : runs) {
-    const auto start = UtcSeconds(run.identity.startUtc);
-    const auto end = UtcSeconds(run.identity.endUtc);
-    if (start && end && *end >= *start)
-      durations[run.identity.station].push_back(static_cast<double>(*end - *start));
+    UnitRow& unit = units[run.identity.serial];
+    if (unit.attempts++ == 0 || unit.latest.identity.startUtc <= run.identity.startUtc)
+      unit.latest = run;
+    unit.serial = run.identity.serial;
   }
-  return durations;
+  std::vector<UnitRow> rows;
+  for (auto& [serial, unit] : units) rows.push_back(std::move(unit));
+  return rows;
 }
 
-double Quantile(std::vector<double> values, double q) {
+std::map<std::string, std::vector<CountedValue>> DurationsByStation(
+    const std::vector<store::DurationCount>& durations) {
+  std::map<std::string, std::vector<CountedValue>> byStation;
+  for (const store::DurationCount& count : durations)
+    if (count.runs > 0)
+      byStation[count.station].push_back({static_cast<double>(count.seconds), count.runs});
+  for (auto& [station, values] : byStation)
+    std::sort(values.begin(), values.end(),
+              [](const CountedValue& a, const CountedValue& b) { return a.value < b.value; });
+  return byStation;
+}
+
+double Quantile(std::vector<CountedValue> values, double q) {
+  std::erase_if(values, [](const CountedValue& v) { return v.runs <= 0; });
   if (values.empty()) return NAN;
-  std::sort(values.begin(), values.end());
-  const double rank = q * static_cast<double>(values.size() - 1);
-  const auto below = static_cast<std::size_t>(std::floor(rank));
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (rank - static_cast<double>(below)) * (values[above] - values[below]);
+  std::sort(values.begin(), values.end(),
+            [](const CountedValue& a, const CountedValue& b) { return a.value < b.value; });
+  std::int64_t total = 0;
+  for (const CountedValue& v : values) total += v.runs;
+  // The values at ranks `below` and `below + 1` (from 0) of the values in order, each repeated.
+  const double rank = q * static_cast<double>(total - 1);
+  const auto below = static_cast<std::int64_t>(std::floor(rank));
+  const std::int64_t above = std::min(below + 1, total - 1);
+  const auto at = [&](std::int64_t wanted) {
+    std::int64_t passed = 0;
+    for (const CountedValue& v : values) {
+      passed += v.runs;
+      if (wanted < passed) return v.value;
+    }
+    return values.back().value;
+  };
+  const double low = at(below);
+  return low + (rank - static_cast<double>(below)) * (at(above) - low);
 }
 
 PointSeries SeriesOf(const PointRef& ref, const std::vector<store::PointValue>& values) {
@@ -93,6 +122,41 @@ store::MeasuredPoint MeasuredOf(const PointRef& ref) { return {ref.plan, ref.ste
 
 PointRef RefOf(const store::MeasuredPoint& point) {
   return {point.plan, point.stepIndex, point.pointIndex};
+}
+
+Capability CapabilityOf(const std::vector<double>& values, const station::Limits& limits) {
+  const auto none = [](const char* why) { return Figure{std::nullopt, why}; };
+  const auto some = [](double value) { return Figure{value, {}}; };
+  Capability capability;
+  capability.count = static_cast<std::int64_t>(values.size());
+  if (values.empty()) {
+    capability.mean = capability.standardDeviation = capability.cpk = none("no value");
+    return capability;
+  }
+  const double n = static_cast<double>(values.size());
+  double mean = 0.0;
+  for (double v : values) mean += v / n;
+  capability.mean = some(mean);
+  if (values.size() < 2) {
+    capability.standardDeviation = capability.cpk = none("fewer than two values");
+    return capability;
+  }
+  double squares = 0.0;
+  for (double v : values) squares += (v - mean) * (v - mean);
+  const bool equal =
+      std::all_of(values.begin(), values.end(), [&](double v) { return v == values.front(); });
+  const double s = equal ? 0.0 : std::sqrt(squares / (n - 1.0));
+  capability.standardDeviation = some(s);
+  if (s == 0.0) {
+    capability.cpk = none("the values do not vary (s = 0)");
+    return capability;
+  }
+  double nearest = INFINITY;
+  if (limits.upper) nearest = std::min(nearest, *limits.upper - mean);
+  if (limits.lower) nearest = std::min(nearest, mean - *limits.lower);
+  capability.cpk =
+      std::isfinite(nearest) ? some(nearest / (CpkSigmas * s)) : none("the point has no limit");
+  return capability;
 }
 
 std::optional<ControlLimits> IndividualsLimits(const std::vector<double>& baseline) {

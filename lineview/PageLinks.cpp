@@ -5,6 +5,9 @@ namespace lineview {
 std::string ServerLinks::Overview() const { return "/"; }
 std::string ServerLinks::Stylesheet() const { return "/style.css"; }
 std::string ServerLinks::Units() const { return "/units"; }
+std::string ServerLinks::UnitsAfter(const std::string& after, std::size_t page) const {
+  return "/units?after=" + PercentEncoded(after) + "&page=" + std::to_string(page);
+}
 std::string ServerLinks::Unit(const std::string& serial) const {
   return "/unit?serial=" + PercentEncoded(serial);
 }

@@ -3,6 +3,7 @@
 // through this alone, so that the same page serves both.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ class PageLinks {
   virtual std::string Overview() const = 0;
   virtual std::string Stylesheet() const = 0;
   virtual std::string Units() const = 0;
+  // The page of units after the serial `after`, which is the page `page` (from 1) of the list.
+  virtual std::string UnitsAfter(const std::string& after, std::size_t page) const = 0;
   virtual std::string Unit(const std::string& serial) const = 0;
   virtual std::string Point(const PointRef& key) const = 0;
   virtual std::string Report(store::RunId run) const = 0;
@@ -25,13 +28,14 @@ class PageLinks {
   virtual bool TakesQueries() const = 0;
 };
 
-// The server's paths: /, /style.css, /units, /unit?serial=, /point?plan=&step=&point=, /run?id=,
-// /calibrations.
+// The server's paths: /, /style.css, /units, /units?after=&page=, /unit?serial=,
+// /point?plan=&step=&point=, /run?id=, /calibrations.
 class ServerLinks : public PageLinks {
  public:
   std::string Overview() const override;
   std::string Stylesheet() const override;
   std::string Units() const override;
+  std::string UnitsAfter(const std::string& after, std::size_t page) const override;
   std::string Unit(const std::string& serial) const override;
   std::string Point(const PointRef& key) const override;
   std::string Report(store::RunId run) const override;

@@ -57,22 +57,26 @@ std::string Pareto(const std::vector<ParetoRow>& rows, const PageLinks& links,
   return html + "</table>\n";
 }
 
-std::string Durations(const std::vector<store::RunSummary>& runs) {
-  const auto byStation = DurationsByStation(runs);
+std::string Durations(const std::vector<store::DurationCount>& durations) {
+  const auto byStation = DurationsByStation(durations);
   if (byStation.empty()) return "<p class=\"note\">No run has ended yet.</p>\n";
-  std::vector<double> all;
+  Histogram all{{}, std::nullopt, std::nullopt, "s", "Run durations"};
   std::string table =
       "<table id=\"durations\">\n<tr><th class=\"name\">station</th><th>runs ended</th>"
       "<th>median (s)</th><th>90th percentile (s)</th><th>longest (s)</th></tr>\n";
   for (const auto& [station, seconds] : byStation) {
+    std::int64_t ended = 0;
+    for (const CountedValue& value : seconds) {
+      ended += value.runs;
+      all.values.push_back(value.value);
+      all.counts.push_back(static_cast<std::size_t>(value.runs));
+    }
     table += "<tr><td class=\"name\">" + Text(station.empty() ? "-" : station) + "</td><td>" +
-             std::to_string(seconds.size()) + "</td><td>" + Shown(Quantile(seconds, Median), 0) +
+             std::to_string(ended) + "</td><td>" + Shown(Quantile(seconds, Median), 0) +
              "</td><td>" + Shown(Quantile(seconds, Ninetieth), 0) + "</td><td>" +
-             Shown(*std::max_element(seconds.begin(), seconds.end()), 0) + "</td></tr>\n";
-    all.insert(all.end(), seconds.begin(), seconds.end());
+             Shown(seconds.back().value, 0) + "</td></tr>\n";
   }
-  return HistogramSvg({all, std::nullopt, std::nullopt, "s", "Run durations"}) + table +
-         "</table>\n";
+  return HistogramSvg(all) + table + "</table>\n";
 }
 
 std::string CapabilityTable(const std::vector<CapabilityRow>& rows, const PageLinks& links) {
@@ -95,16 +99,20 @@ std::string CapabilityTable(const std::vector<CapabilityRow>& rows, const PageLi
 
 }  // namespace
 
-std::string OverviewPage(const std::vector<store::RunSummary>& runs,
+std::string OverviewPage(const std::vector<store::DurationCount>& durations,
                          const LineStatistics& statistics, const PageLinks& links) {
-  std::string body = "<p class=\"note\">" + std::to_string(runs.size()) +
+  // Every run is an attempt of a unit of one plan: the plans' totals count each once.
+  std::int64_t runs = 0;
+  for (const YieldRow& row : statistics.yields)
+    if (row.station.empty() && row.day.empty()) runs += row.runs;
+  std::string body = "<p class=\"note\">" + std::to_string(runs) +
                      " runs. A unit is a serial under one plan; its first attempt gives its "
                      "station and day. FPY: passed at the first attempt, SPY: by the second, "
                      "LPY: at the latest, of the attempts that reached a verdict.</p>\n";
   body += "<h2>Yields by plan, station and day</h2>\n" + YieldTable(statistics.yields);
   body += "<h2>Failing steps</h2>\n" + Pareto(statistics.steps, links, "pareto-steps", "step");
   body += "<h2>Failing points</h2>\n" + Pareto(statistics.points, links, "pareto-points", "point");
-  body += "<h2>Run durations</h2>\n" + Durations(runs);
+  body += "<h2>Run durations</h2>\n" + Durations(durations);
   body += "<h2>Points with limits</h2>\n" + CapabilityTable(statistics.capability, links);
   return PageDocument(links, "Line overview", body);
 }

@@ -19,7 +19,7 @@ struct BaselineRange {
 BaselineRange RangeOf(const PointSeries& series, const Baseline& baseline) {
   const std::size_t n = series.values.size();
   if (baseline.from || baseline.to) {
-    BaselineRange range{n, n, "the runs that started"};
+    BaselineRange range{n, n, "the window's runs that started"};
     for (std::size_t i = 0; i < n; ++i) {
       const bool within = (!baseline.from || series.starts[i] >= *baseline.from) &&
                           (!baseline.to || series.starts[i] <= *baseline.to);
@@ -32,7 +32,8 @@ BaselineRange RangeOf(const PointSeries& series, const Baseline& baseline) {
     return range;
   }
   const std::size_t runs = baseline.firstRuns > 0 ? baseline.firstRuns : DefaultBaselineRuns;
-  return {0, std::min(runs, n), "the first " + std::to_string(std::min(runs, n)) + " runs"};
+  return {0, std::min(runs, n),
+          "the window's first " + std::to_string(std::min(runs, n)) + " runs"};
 }
 
 // The unit of a quantity by its stored name.
@@ -41,22 +42,44 @@ const char* UnitOf(const std::string& quantity) {
   return known ? station::QuantityUnit(*known) : "";
 }
 
-std::string BaselineForm(const PageLinks& links, const PointSeries& series,
-                         const Baseline& baseline) {
+// What the page says of the runs it shows.
+std::string WindowSaid(const PointSeries& series, const ShownWindow& window) {
+  const std::size_t shown = series.values.size() + static_cast<std::size_t>(series.notFinite);
+  std::string said = "The latest " + std::to_string(window.asked.runs) + " runs";
+  if (window.asked.from) said += " that started from " + *window.asked.from;
+  if (window.asked.to)
+    said += std::string(window.asked.from ? "" : " that started") + " up to " + *window.asked.to;
+  said += ": " + std::to_string(shown) + " runs";
+  if (!series.starts.empty())
+    said += ", started from " + series.starts.front() + " to " + series.starts.back();
+  said += window.earlierLeftOut ? "; earlier runs are left out." : ", every run asked for.";
+  return said;
+}
+
+std::string WindowForm(const PageLinks& links, const PointSeries& series, const ShownWindow& window,
+                       const Baseline& baseline) {
   if (!links.TakesQueries()) return {};
   const auto hidden = [](const char* name, const std::string& value) {
     return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + Text(value) +
            "\">";
   };
-  // No action: the form asks this page again, with the baseline in its query.
+  const auto input = [](const char* label, const char* type, const char* name,
+                        const std::string& value) {
+    return std::string("<label>") + label + " <input type=\"" + type + "\" name=\"" + name +
+           "\" value=\"" + Text(value) + "\"></label>";
+  };
+  // No action: the form asks this page again, with the window and baseline in its query.
   return "<form method=\"get\">" + hidden("plan", series.key.plan) +
          hidden("step", std::to_string(series.key.stepIndex)) +
          hidden("point", std::to_string(series.key.pointIndex)) +
-         "<label>first runs <input type=\"number\" name=\"baseline\" min=\"2\" value=\"" +
-         (baseline.firstRuns > 0 ? std::to_string(baseline.firstRuns) : std::string()) +
-         "\"></label><label>or from <input type=\"date\" name=\"from\"></label><label>to "
-         "<input type=\"date\" name=\"to\"></label><button type=\"submit\">Baseline</button>"
-         "</form>\n";
+         input("latest runs", "number", "runs", std::to_string(window.asked.runs)) +
+         input("started from", "text", "from", window.asked.from.value_or("")) +
+         input("to", "text", "to", window.asked.to.value_or("")) +
+         input("baseline: its first runs", "number", "baseline",
+               baseline.firstRuns > 0 ? std::to_string(baseline.firstRuns) : std::string()) +
+         input("or from", "text", "baseline-from", baseline.from.value_or("")) +
+         input("to", "text", "baseline-to", baseline.to.value_or("")) +
+         "<button type=\"submit\">Show</button></form>\n";
 }
 
 std::string StationTable(const LineStatistics& statistics, const PointRef& ref) {
@@ -79,8 +102,9 @@ std::string StationTable(const LineStatistics& statistics, const PointRef& ref) 
 
 }  // namespace
 
-std::string PointPage(const PointSeries& series, const LineStatistics& statistics,
-                      const Baseline& baseline, const PageLinks& links) {
+std::string PointPage(const PointSeries& series, const ShownWindow& window,
+                      const LineStatistics& statistics, const Baseline& baseline,
+                      const PageLinks& links) {
   const PointRef ref = RefOf(series.key);
   const std::string label = PointLabel(series.key);
   const auto capability =
@@ -119,17 +143,28 @@ std::string PointPage(const PointSeries& series, const LineStatistics& statistic
                   "</td><td>" + Shown(v, 3) + "</td></tr>\n";
   }
 
-  std::string body = "<p class=\"note\">Plan " + Text(series.key.plan) + ", step " +
-                     std::to_string(series.key.stepIndex) + " " + Text(series.key.stepName) +
-                     ". Limits and name as its latest run has them.</p>\n";
-  body += "<dl class=\"figures\"><dt>runs</dt><dd id=\"count\">" +
+  const Capability windowed = CapabilityOf(series.values, series.limits);
+  std::string body =
+      "<p class=\"note\">Plan " + Text(series.key.plan) + ", step " +
+      std::to_string(series.key.stepIndex) + " " + Text(series.key.stepName) +
+      ". Limits and name as the window's latest run has them (the point's latest run, when the "
+      "window holds none).</p>\n";
+  body += "<p class=\"note\" id=\"window\">" + Text(WindowSaid(series, window)) +
+          " The histogram, the chart and the window's figures are of these runs; those of all "
+          "runs are the line's statistics.</p>\n";
+  body += "<dl class=\"figures\"><dt>runs in the window</dt><dd id=\"count\">" +
           std::to_string(series.values.size()) + "</dd><dt>limits</dt><dd>" +
           Shown(series.limits.lower) + " to " + Shown(series.limits.upper) + " " + Text(unit) +
-          "</dd>";
+          "</dd><dt>the window's mean</dt><dd id=\"window-mean\">" + Shown(windowed.mean, 3) +
+          "</dd><dt>the window's s</dt><dd id=\"window-sd\">" +
+          Shown(windowed.standardDeviation, 3) +
+          "</dd><dt>the window's Cpk</dt><dd id=\"window-cpk\">" + Shown(windowed.cpk) + "</dd>";
   if (limited) {
     const Capability& all = capability->all;
-    body += "<dt>mean</dt><dd id=\"mean\">" + Shown(all.mean, 3) + "</dd><dt>s</dt><dd id=\"sd\">" +
-            Shown(all.standardDeviation, 3) + "</dd><dt>Cpk</dt><dd id=\"cpk\">" + Shown(all.cpk) +
+    body += "<dt>all runs</dt><dd id=\"all-count\">" + std::to_string(all.count) +
+            "</dd><dt>mean</dt><dd id=\"mean\">" + Shown(all.mean, 3) +
+            "</dd><dt>s</dt><dd id=\"sd\">" + Shown(all.standardDeviation, 3) +
+            "</dd><dt>Cpk</dt><dd id=\"cpk\">" + Shown(all.cpk) +
             "</dd><dt>Cpk of the passing runs</dt><dd id=\"cpk-passing\">" +
             Shown(capability->passingRuns.cpk) +
             "</dd><dt>beyond limits</dt>"
@@ -137,7 +172,8 @@ std::string PointPage(const PointSeries& series, const LineStatistics& statistic
             Percent(capability->beyondLimitsShare) + "</dd>";
   }
   if (series.notFinite > 0)
-    body += "<dt>not finite</dt><dd>" + std::to_string(series.notFinite) + " runs, left out</dd>";
+    body += "<dt>not finite in the window</dt><dd>" + std::to_string(series.notFinite) +
+            " runs, left out</dd>";
   body += "</dl>\n<h2>Histogram against the limits</h2>\n" +
           HistogramSvg({series.values, series.limits.lower, series.limits.upper, unit,
                         "Histogram of " + label});
@@ -151,7 +187,7 @@ std::string PointPage(const PointSeries& series, const LineStatistics& statistic
     body += "<p class=\"note\" id=\"baseline\">No control limits: " + Text(range.said) +
             " hold fewer than two values.</p>\n";
   }
-  body += BaselineForm(links, series, baseline) + ControlChartSvg(chart);
+  body += WindowForm(links, series, window, baseline) + ControlChartSvg(chart);
   if (!beyondRows.empty())
     body +=
         "<table id=\"beyond\">\n<tr><th>run</th><th class=\"name\">serial</th>"

@@ -19,8 +19,9 @@ constexpr const char* HtmlType = "text/html; charset=utf-8";
 constexpr const char* CssType = "text/css; charset=utf-8";
 constexpr int BadRequest = 400;
 constexpr int NotFound = 404;
-// The most runs a baseline names: more than any store holds.
-constexpr std::int64_t MostBaselineRuns = 100000000;
+// The most runs a point's page shows: its chart a mark for each, its page a table row for each
+// beyond the control lines.
+constexpr std::int64_t MostWindowRuns = 10000;
 
 // A query the page cannot read; what() says why.
 class BadQuery : public std::runtime_error {
@@ -84,25 +85,63 @@ std::optional<std::string> TimeBound(const Query& query, const char* name,
 }
 
 PageReply PointReply(store::ResultsStore& store, const QueryParameters& parameters) {
-  const Query query(parameters, {"plan", "step", "point", "baseline", "from", "to"});
+  const Query query(parameters, {"plan", "step", "point", "runs", "from", "to", "baseline",
+                                 "baseline-from", "baseline-to"});
   const PointRef key{query.Required("plan"),
                      static_cast<std::int32_t>(query.Whole("step", 1, INT32_MAX)),
                      static_cast<std::int32_t>(query.Whole("point", 1, INT32_MAX))};
+  ShownWindow window{{TimeBound(query, "from", store::FilterBound::Lower),
+                      TimeBound(query, "to", store::FilterBound::Upper), DefaultWindowRuns},
+                     false};
+  if (const auto runs = query.Optional("runs"); runs && !runs->empty())
+    window.asked.runs = Query::WholeOf("runs", *runs, 2, MostWindowRuns);
   Baseline baseline;
   if (const auto runs = query.Optional("baseline"); runs && !runs->empty())
     baseline.firstRuns =
-        static_cast<std::size_t>(Query::WholeOf("baseline", *runs, 2, MostBaselineRuns));
-  baseline.from = TimeBound(query, "from", store::FilterBound::Lower);
-  baseline.to = TimeBound(query, "to", store::FilterBound::Upper);
+        static_cast<std::size_t>(Query::WholeOf("baseline", *runs, 2, window.asked.runs));
+  baseline.from = TimeBound(query, "baseline-from", store::FilterBound::Lower);
+  baseline.to = TimeBound(query, "baseline-to", store::FilterBound::Upper);
   if (baseline.firstRuns > 0 && (baseline.from || baseline.to))
     throw BadQuery("a baseline is its first runs or a time range, not both");
-  const std::vector<store::PointValue> values = store.PointValuesOf(MeasuredOf(key));
-  if (values.empty())
-    return Problem(NotFound, "No such point",
-                   "The store holds no point " + std::to_string(key.point) + " of step " +
-                       std::to_string(key.step) + " of the plan '" + key.plan + "'.");
-  return Html(PointPage(SeriesOf(key, values), ComputeLineStatistics(store.LineTalliesOf({})),
-                        baseline, ServerLinks()));
+  const store::WindowValues values = store.PointValuesOf(MeasuredOf(key), window.asked);
+  PointSeries series = SeriesOf(key, values.values);
+  // A window of no runs is a page, named as the point's latest run names it; a point no run
+  // measured is none.
+  if (values.values.empty()) {
+    const store::WindowValues latest = store.PointValuesOf(MeasuredOf(key), {.runs = 1});
+    if (latest.values.empty())
+      return Problem(NotFound, "No such point",
+                     "The store holds no point " + std::to_string(key.point) + " of step " +
+                         std::to_string(key.step) + " of the plan '" + key.plan + "'.");
+    const PointSeries named = SeriesOf(key, latest.values);
+    series.key = named.key;
+    series.limits = named.limits;
+  }
+  window.earlierLeftOut = values.earlierLeftOut;
+  return Html(PointPage(series, window, ComputeLineStatistics(store.LineTalliesOf({})), baseline,
+                        ServerLinks()));
+}
+
+PageReply UnitsReply(store::ResultsStore& store, const QueryParameters& parameters) {
+  const Query query(parameters, {"after", "page", "serial"});
+  store::SerialPage page{query.Optional("after"), query.Optional("serial"),
+                         static_cast<std::int64_t>(UnitsPerPage) + 1};
+  if (page.from && page.from->empty()) page.from.reset();
+  if (page.after && page.from)
+    throw BadQuery("a page of units is after a serial or from one, not both");
+  UnitsShown shown{1, page.from, false};
+  if (const auto number = query.Optional("page"))
+    shown.page = static_cast<std::size_t>(
+        Query::WholeOf("page", *number, 1, INT64_MAX / static_cast<std::int64_t>(UnitsPerPage)));
+  std::vector<std::string> serials = store.UnitSerials(page);
+  shown.more = serials.size() > UnitsPerPage;
+  if (shown.more) serials.pop_back();
+  std::vector<store::RunSummary> runs;
+  for (const std::string& serial : serials) {
+    std::vector<store::RunSummary> attempts = store.ListRuns({.serial = serial});
+    runs.insert(runs.end(), attempts.begin(), attempts.end());
+  }
+  return Html(UnitsPage(UnitsOf(runs), shown, ServerLinks()));
 }
 
 PageReply UnitReply(store::ResultsStore& store, const QueryParameters& parameters) {
@@ -151,13 +190,10 @@ PageReply ReplyTo(store::ResultsStore& store, const std::string& path,
     }
     if (path == links.Overview()) {
       static_cast<void>(Query(query, {}));
-      return Html(
-          OverviewPage(store.ListRuns({}), ComputeLineStatistics(store.LineTalliesOf({})), links));
+      return Html(OverviewPage(store.RunDurations(), ComputeLineStatistics(store.LineTalliesOf({})),
+                               links));
     }
-    if (path == links.Units()) {
-      static_cast<void>(Query(query, {}));
-      return Html(UnitsPage(store.ListRuns({}), links));
-    }
+    if (path == links.Units()) return UnitsReply(store, query);
     if (path == links.Calibrations()) {
       static_cast<void>(Query(query, {}));
       return Html(CalibrationsPage(store.Calibrations(), links));

@@ -1,5 +1,3 @@
-#include <map>
-
 #include "lineview/PageLayout.h"
 #include "lineview/Pages.h"
 #include "station/PointText.h"
@@ -42,30 +40,42 @@ std::string StepTable(const station::RunResult& run) {
 
 }  // namespace
 
-std::string UnitsPage(const std::vector<store::RunSummary>& runs, const PageLinks& links) {
-  struct Unit {
-    std::int32_t attempts = 0;
-    const store::RunSummary* latest = nullptr;
-  };
-  std::map<std::string, Unit> units;
-  for (const store::RunSummary& run : runs) {
-    Unit& unit = units[run.identity.serial];
-    ++unit.attempts;
-    if (!unit.latest || unit.latest->identity.startUtc <= run.identity.startUtc) unit.latest = &run;
+std::string UnitsPage(const std::vector<UnitRow>& units, const UnitsShown& shown,
+                      const PageLinks& links) {
+  std::string body;
+  if (links.TakesQueries()) {
+    // No action: the form asks this page again, from the serial searched for.
+    body +=
+        "<form method=\"get\"><label>from serial <input type=\"search\" name=\"serial\""
+        " value=\"" +
+        Text(shown.searched.value_or("")) +
+        "\"></label><button type=\"submit\">Find</button></form>\n";
   }
-  std::string body =
-      "<p class=\"note\">" + std::to_string(units.size()) +
-      " units.</p>\n<table id=\"units\">\n<tr><th class=\"name\">serial</th><th>attempts</th>"
+  const std::size_t first = (shown.page - 1) * UnitsPerPage + 1;
+  body += "<p class=\"note\" id=\"units-shown\">";
+  if (units.empty()) {
+    body += "No units";
+  } else {
+    body += "Units " + std::to_string(first) + " to " + std::to_string(first + units.size() - 1);
+  }
+  body += shown.searched ? Text(" from the serial '" + *shown.searched + "' on") : std::string();
+  body += ", by serial, " + std::to_string(UnitsPerPage) + " a page.</p>\n";
+  body +=
+      "<table id=\"units\">\n<tr><th class=\"name\">serial</th><th>attempts</th>"
       "<th class=\"name\">latest start (UTC)</th><th class=\"name\">plan</th>"
       "<th class=\"name\">station</th><th>latest outcome</th></tr>\n";
-  for (const auto& [serial, unit] : units) {
-    const station::RunIdentity& id = unit.latest->identity;
-    body += "<tr><td class=\"name\">" + Link(links.Unit(serial), serial) + "</td><td>" +
+  for (const UnitRow& unit : units) {
+    const station::RunIdentity& id = unit.latest.identity;
+    body += "<tr><td class=\"name\">" + Link(links.Unit(unit.serial), unit.serial) + "</td><td>" +
             std::to_string(unit.attempts) + "</td><td class=\"name\">" + Text(id.startUtc) +
             "</td><td class=\"name\">" + Text(id.planName) + "</td><td class=\"name\">" +
-            Text(OrDash(id.station)) + "</td>" + OutcomeCell(unit.latest->outcome) + "</tr>\n";
+            Text(OrDash(id.station)) + "</td>" + OutcomeCell(unit.latest.outcome) + "</tr>\n";
   }
-  return PageDocument(links, "Units", body + "</table>\n");
+  body += "</table>\n<p class=\"pages\">";
+  if (shown.page > 1 || shown.searched) body += Link(links.Units(), "first units") + " ";
+  if (shown.more && !units.empty())
+    body += Link(links.UnitsAfter(units.back().serial, shown.page + 1), "next units");
+  return PageDocument(links, "Units", body + "</p>\n");
 }
 
 std::string UnitPage(const std::string& serial, const std::vector<store::StoredRun>& attempts,

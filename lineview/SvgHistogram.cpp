@@ -25,8 +25,14 @@ std::string LimitLine(const SvgFrame& frame, double x, const char* label) {
 
 HistogramBins BinsOf(const Histogram& histogram) {
   std::vector<double> finite;
-  for (double v : histogram.values)
-    if (std::isfinite(v)) finite.push_back(v);
+  std::vector<std::size_t> weights;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < histogram.values.size(); ++i) {
+    if (!std::isfinite(histogram.values[i])) continue;
+    finite.push_back(histogram.values[i]);
+    weights.push_back(histogram.counts.empty() ? 1 : histogram.counts.at(i));
+    total += weights.back();
+  }
   std::vector<double> all = finite;
   for (const auto& limit : {histogram.lowerLimit, histogram.upperLimit})
     if (limit) all.push_back(*limit);
@@ -38,19 +44,20 @@ HistogramBins BinsOf(const Histogram& histogram) {
       HistogramBins bins{
           *lowest - 0.5, 1.0,
           std::vector<std::size_t>(static_cast<std::size_t>(*highest - *lowest) + 1, 0)};
-      for (double v : finite) ++bins.counts[static_cast<std::size_t>(v - *lowest)];
+      for (std::size_t i = 0; i < finite.size(); ++i)
+        bins.counts[static_cast<std::size_t>(finite[i] - *lowest)] += weights[i];
       return bins;
     }
   }
   const ValueRange range = PaddedRange(all);
   const auto count = std::clamp<std::size_t>(
-      static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(finite.size())))),
-      FewestBins, MostBins);
+      static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(total)))), FewestBins,
+      MostBins);
   HistogramBins bins{range.low, (range.high - range.low) / static_cast<double>(count),
                      std::vector<std::size_t>(count, 0)};
-  for (double v : finite) {
-    const auto i = static_cast<std::size_t>(std::floor((v - bins.low) / bins.width));
-    ++bins.counts[std::min(i, count - 1)];
+  for (std::size_t i = 0; i < finite.size(); ++i) {
+    const auto bin = static_cast<std::size_t>(std::floor((finite[i] - bins.low) / bins.width));
+    bins.counts[std::min(bin, count - 1)] += weights[i];
   }
   return bins;
 }

@@ -17,6 +17,8 @@ struct Histogram {
   std::optional<double> upperLimit;
   std::string unit;
   std::string title;
+  // How many runs each value stands for, in the values' order; empty: one each.
+  std::vector<std::size_t> counts = {};
 };
 
 struct HistogramBins {

@@ -28,9 +28,10 @@ std::string HelpText() {
   return UsageText() + R"(
 Writes the line's pages of the results store (default quorva-results.sqlite in the working
 directory) as static files into FOLDER, linked to each other by relative names: index.html (the
-overview), units.html, unit-N.html, point-N.html, run-ID.html (each run's HTML report),
-calibrations.html and style.css. FOLDER is made if it does not exist; an existing one must be
-empty or hold a dashboard written before, whose files are replaced.
+overview), units.html (and units-N.html, 100 units a page), unit-N.html, point-N.html (each
+point's latest 1,000 runs), run-ID.html (each run's HTML report), calibrations.html and
+style.css. FOLDER is made if it does not exist; an existing one must be empty or hold a
+dashboard written before, whose files are replaced.
 
 exit codes:
   1    the folder or a file in it cannot be written

@@ -32,8 +32,9 @@ std::string HelpText() {
   return UsageText() + R"(
 Serves the line's pages of the results store at LOCATION (an SQLite file or a postgresql://
 URI) over HTTP: the overview (yields, Pareto of failures, run durations, points), one page per
-point (histogram, Cpk, individuals chart; ?baseline=N or ?from=DATE&to=DATE), per unit with
-each run's HTML report, and the calibration checks. The store is opened read-only: a
+point (histogram, Cpk, individuals chart over its latest 1,000 runs or
+?runs=N&from=DATE&to=DATE, from ?baseline=N or ?baseline-from=DATE&baseline-to=DATE), the units
+100 a page, per unit with each run's HTML report, and the calibration checks. The store is opened read-only: a
 PostgreSQL role with SELECT on its tables suffices.
 
 --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080, the loopback address; port 0

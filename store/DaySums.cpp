@@ -1,5 +1,6 @@
 #include "store/DaySums.h"
 
+#include "store/DurationTallies.h"
 #include "store/PointSumsSql.h"
 #include "store/RowReader.h"
 #include "store/YieldTallies.h"
@@ -71,6 +72,7 @@ bool KeepDaySums(SqlConnection& connection, const std::string& name, RunId run) 
   }
   AppendSums(connection, days, values);
   SumYieldChanges(connection, days, values);
+  SumDurationChanges(connection, days, values);
   // Every day with a run is closed, ended or not: a run of it that ends later adds its own sums,
   // and until then the statistics find it among the open runs.
   connection.Execute(

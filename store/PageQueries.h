@@ -1,6 +1,7 @@
 // The queries of the line's pages beyond the statistics' tallies: which points the runs
-// measured, and one point's values over the runs with the little a page names them by, so that
-// a point's page reads its own rows and not every point of the store.
+// measured, and one point's values over a window of its runs with the little a page names them
+// by, so that a point's page reads its own window's rows, by the index of the plan's runs by
+// start, and not every point of the store nor every run of a year.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,36 @@ struct PointValue {
   std::optional<double> upper;
 };
 
+// Which runs of a point a page shows: the latest `runs` that measured it and started within
+// [from, to] (texts as ParseFilterTime makes them; an absent bound does not bound).
+struct PointWindow {
+  std::optional<std::string> from = std::nullopt;
+  std::optional<std::string> to = std::nullopt;
+  std::int64_t runs = 0;
+};
+
+// A window's values, by the runs' starts (then numbers), and whether earlier runs within its
+// times measured the point too (the window holds only the latest of them).
+struct WindowValues {
+  std::vector<PointValue> values;
+  bool earlierLeftOut = false;
+};
+
+// A page of the units' serials, in the store's order of serials: those after `after`, or from
+// `from` on (a serial searched for), or the first; at most `limit`.
+struct SerialPage {
+  std::optional<std::string> after = std::nullopt;
+  std::optional<std::string> from = std::nullopt;
+  std::int64_t limit = 0;
+};
+// The serials of the page, found by the index of serials a step each, not by reading every run.
+std::vector<std::string> QuerySerials(SqlConnection& connection, const std::string& name,
+                                      const SerialPage& page);
+
 // Every point some run measured, by plan, step and point. `name` is the store's masked
 // location, for messages.
 std::vector<MeasuredPoint> QueryMeasuredPoints(SqlConnection& connection, const std::string& name);
-// The point's value in every run that measured it, by the runs' starts.
-std::vector<PointValue> QueryPointValues(SqlConnection& connection, const std::string& name,
-                                         const MeasuredPoint& point);
+WindowValues QueryPointValues(SqlConnection& connection, const std::string& name,
+                              const MeasuredPoint& point, const PointWindow& window);
 
 }  // namespace store

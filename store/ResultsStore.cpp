@@ -10,6 +10,7 @@
 #include "station/UtcTime.h"
 #include "store/DaySums.h"
 #include "store/DoubleBytes.h"
+#include "store/DurationTallies.h"
 #include "store/FilterCondition.h"
 #include "store/LineQueries.h"
 #include "store/PageQueries.h"
@@ -309,6 +310,7 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
                                 : SqlValue(std::monostate{})});
   const bool dayClosed = KeepDaySums(*connection_, Name(), run);
   KeepYieldTally(*connection_, Name(), run, dayClosed);
+  KeepDurationTally(*connection_, Name(), run, endUtc, dayClosed);
   transaction.Commit();
 }
 
@@ -502,8 +504,16 @@ std::vector<MeasuredPoint> ResultsStore::MeasuredPoints() {
   return QueryMeasuredPoints(*connection_, Name());
 }
 
-std::vector<PointValue> ResultsStore::PointValuesOf(const MeasuredPoint& point) {
-  return QueryPointValues(*connection_, Name(), point);
+WindowValues ResultsStore::PointValuesOf(const MeasuredPoint& point, const PointWindow& window) {
+  return QueryPointValues(*connection_, Name(), point, window);
+}
+
+std::vector<std::string> ResultsStore::UnitSerials(const SerialPage& page) {
+  return QuerySerials(*connection_, Name(), page);
+}
+
+std::vector<DurationCount> ResultsStore::RunDurations() {
+  return QueryDurationCounts(*connection_, Name());
 }
 
 namespace {

@@ -19,9 +19,13 @@
 namespace store {
 
 class SqlConnection;
+struct DurationCount;
 struct LineTallies;
 struct MeasuredPoint;
 struct PointValue;
+struct PointWindow;
+struct SerialPage;
+struct WindowValues;
 
 using RunId = std::int64_t;
 
@@ -137,10 +141,14 @@ class ResultsStore {
   // What the line's statistics of the runs the filter admits are computed from
   // (store/LineTallies.h).
   LineTallies LineTalliesOf(const RunFilter& filter);
-  // The points the runs measured, and one point's values over the runs, for the line's pages
-  // (store/PageQueries.h).
+  // The points the runs measured, and one point's values over a window of its runs, for the
+  // line's pages (store/PageQueries.h).
   std::vector<MeasuredPoint> MeasuredPoints();
-  std::vector<PointValue> PointValuesOf(const MeasuredPoint& point);
+  WindowValues PointValuesOf(const MeasuredPoint& point, const PointWindow& window);
+  // A page of the units' serials (store/PageQueries.h).
+  std::vector<std::string> UnitSerials(const SerialPage& page);
+  // Every ended run's duration, counted by station and seconds (store/DurationTallies.h).
+  std::vector<DurationCount> RunDurations();
 
  private:
   StoreLocation location_;

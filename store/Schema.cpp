@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/DurationTallies.h"
 #include "store/StoreFailure.h"
 #include "store/YieldTallies.h"
 
@@ -156,11 +157,12 @@ const std::vector<std::string> Version4 = {
 // yields and their sums per day, and the runs of closed days that had not ended when their day was
 // closed (store/DaySums.h), so that the statistics find the runs beyond the sums by their few
 // rows. The tallies of the runs ended before are summed by the migration itself
-// (TallyEndedRuns); the runs not ended of the days closed are the open runs. A tone's spectrum may
-// be kept as the recording it is computed from (store/StoredSpectrum.h): the check's offset its
-// levels took, the correction curve's file after it (its bytes kept once per SHA-256 and named by
-// it, as a plan's text is), and the SHA-256 of the levels that its recomputation must give. The
-// spectra written before keep their packing and bytes.
+// (TallyEndedRuns), and so are their durations (store/DurationTallies.h, TallyEndedDurations); the
+// runs not ended of the days closed are the open runs. A tone's spectrum may be kept as the
+// recording it is computed from (store/StoredSpectrum.h): the check's offset its levels took, the
+// correction curve's file after it (its bytes kept once per SHA-256 and named by it, as a plan's
+// text is), and the SHA-256 of the levels that its recomputation must give. The spectra written
+// before keep their packing and bytes.
 const std::vector<std::string> Version5 = {
     "CREATE TABLE yield_change ("
     " run_id BIGINT NOT NULL REFERENCES run (id),"
@@ -197,6 +199,20 @@ const std::vector<std::string> Version5 = {
     "ALTER TABLE step_spectrum ADD COLUMN offset_db {real}",
     "ALTER TABLE step_spectrum ADD COLUMN correction_sha256 TEXT",
     "ALTER TABLE step_spectrum ADD COLUMN levels_sha256 TEXT",
+    // The runs' durations (store/DurationTallies.h), counted as the yields are.
+    "CREATE TABLE duration_change ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " seconds BIGINT NOT NULL)",
+    "CREATE INDEX duration_change_by_run ON duration_change (run_id)",
+    "CREATE TABLE duration_sums ("
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " seconds BIGINT NOT NULL,"
+    " runs BIGINT NOT NULL)",
+    // A point's page reads the latest runs of its plan (store/PageQueries.h).
+    "CREATE INDEX run_by_plan ON run (plan_name, start_utc, id)",
 };
 
 // Migrations[v - 2] takes a store from version v - 1 to v.
@@ -235,7 +251,10 @@ void CreateVersion1(SqlConnection& connection) {
 void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
   for (std::int64_t version = from + 1; version <= to; ++version) {
     ExecuteAll(connection, *Migrations.at(static_cast<std::size_t>(version - 2)));
-    if (version == YieldTalliesVersion) TallyEndedRuns(connection, "being migrated");
+    if (version == YieldTalliesVersion) {
+      TallyEndedRuns(connection, "being migrated");
+      TallyEndedDurations(connection, "being migrated");
+    }
   }
   RecordVersion(connection, to);
 }

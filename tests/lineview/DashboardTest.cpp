@@ -75,6 +75,42 @@ TEST_F(Dashboard, EveryLinkIsRelativeAndNamesAFileItWrote) {
   EXPECT_EQ(again, files);
 }
 
+TEST_F(Dashboard, WritesTheUnitsListAHundredAFileEachLinkingToTheNext) {
+  // A store of its own with 230 units: three files of units, the last short.
+  const std::string many = (folder_.Root() / "many.sqlite").string();
+  std::vector<line::Attempt> attempts;
+  for (int i = 0; i < 230; ++i)
+    attempts.push_back({"M" + std::to_string(1000 + i), "A",
+                        "2026-12-20T" + std::to_string(10 + i / 60) + ":" +
+                            (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + ":00Z"});
+  line::WriteLine(*store::ResultsStore::Open(many, store::StoreAccess::Write), attempts);
+  const fs::path output = folder_.Root() / "many";
+  ChildProcess process(HelperProgram("quorva-measure"),
+                       {"results", "dashboard", "--store", many, "--output", output.string()},
+                       ChildProcess::Errors::Output);
+  const std::string printed = process.ReadAll();
+  ASSERT_EQ(process.Wait(), 0) << printed;
+  const std::regex unit(R"re(<a href="unit-[0-9]+\.html">([^<]*)</a>)re");
+  const std::regex next(R"re(<a href="([^"]*)">next units</a>)re");
+  std::vector<std::string> listed;
+  std::vector<std::string> files;
+  for (std::string file = "units.html"; !file.empty() && files.size() < 10;) {
+    files.push_back(file);
+    const std::string page = FileBytes(output / file);
+    std::size_t onPage = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), unit);
+         it != std::sregex_iterator(); ++it, ++onPage)
+      listed.push_back((*it)[1]);
+    EXPECT_LE(onPage, 100u) << file;
+    std::smatch link;
+    file = std::regex_search(page, link, next) ? link[1].str() : std::string();
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"units.html", "units-2.html", "units-3.html"}));
+  std::vector<std::string> serials;
+  for (const line::Attempt& a : attempts) serials.push_back(a.serial);
+  EXPECT_EQ(listed, serials) << "each unit once, by serial";
+}
+
 TEST_F(Dashboard, RefusesAFolderThatHoldsAnythingElseAndNeverReplacesTheStore) {
   const std::string storeBytes = FileBytes(store_);
   // The store's own folder: it holds the store, which no dashboard writes.

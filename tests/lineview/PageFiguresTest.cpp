@@ -30,11 +30,41 @@ TEST(UtcSeconds, ReadsOnlyTheTimesTheRunsRecord) {
     EXPECT_FALSE(lineview::UtcSeconds(bad)) << bad;
 }
 
-TEST(Quantile, InterpolatesBetweenTheNearestRanks) {
-  EXPECT_DOUBLE_EQ(lineview::Quantile({5, 1, 3, 2, 4}, 0.5), 3.0);
-  EXPECT_DOUBLE_EQ(lineview::Quantile({10, 20}, 0.9), 19.0);
-  EXPECT_DOUBLE_EQ(lineview::Quantile({7}, 0.9), 7.0);
+TEST(Quantile, InterpolatesBetweenTheNearestRanksOfTheValuesRepeated) {
+  struct Case {
+    std::vector<lineview::CountedValue> values;
+    double q;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {{{5, 1}, {1, 1}, {3, 1}, {2, 1}, {4, 1}}, 0.5, 3.0},
+      {{{10, 1}, {20, 1}}, 0.9, 19.0},
+      {{{7, 1}}, 0.9, 7.0},
+      // 10 10 10 20: rank 1.5 lies between two 10s, rank 2.7 between 10 and 20.
+      {{{20, 1}, {10, 3}}, 0.5, 10.0},
+      {{{20, 1}, {10, 3}}, 0.9, 17.0},
+      // 1 x 999 then 100: the 90th percentile is the 900th value of 1000.
+      {{{1, 999}, {100, 1}}, 0.9, 1.0},
+      {{{1, 999}, {100, 1}}, 1.0, 100.0},
+      {{{3, 0}, {4, 2}}, 0.5, 4.0},  // a value no run had is none
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(lineview::Quantile(c.values, c.q), c.expected)
+        << c.values.size() << " values, q " << c.q;
   EXPECT_TRUE(std::isnan(lineview::Quantile({}, 0.5)));
+  EXPECT_TRUE(std::isnan(lineview::Quantile({{2, 0}}, 0.5)));
+}
+
+TEST(DurationsByStation, GroupsTheCountsByStationShortestFirst) {
+  const auto byStation =
+      lineview::DurationsByStation({{"S2", 40, 2}, {"S1", 31, 1}, {"S2", 35, 5}, {"S1", 30, 4}});
+  ASSERT_EQ(byStation.size(), 2u);
+  const auto& s2 = byStation.at("S2");
+  ASSERT_EQ(s2.size(), 2u);
+  EXPECT_EQ(s2[0].value, 35.0);
+  EXPECT_EQ(s2[0].runs, 5);
+  EXPECT_EQ(s2[1].value, 40.0);
+  EXPECT_EQ(byStation.at("S1").front().value, 30.0);
 }
 
 store::PointValue Value(const std::string& serial, double mean, std::optional<double> upper) {

@@ -136,6 +136,24 @@ TEST(Histogram, GivesWholeValuesABinOfTheirOwn) {
   EXPECT_EQ(lineview::BinsOf(durations).counts.size(), 5u);
 }
 
+TEST(Histogram, BinsCountedValuesAsTheValuesRepeated) {
+  lineview::Histogram counted;
+  counted.values = {30, 33, 31, 90};
+  counted.counts = {1, 3, 2, 40};
+  lineview::Histogram repeated;
+  for (std::size_t i = 0; i < counted.values.size(); ++i)
+    repeated.values.insert(repeated.values.end(), counted.counts[i], counted.values[i]);
+  const lineview::HistogramBins ofCounted = lineview::BinsOf(counted);
+  const lineview::HistogramBins ofRepeated = lineview::BinsOf(repeated);
+  EXPECT_EQ(ofCounted.counts, ofRepeated.counts);
+  EXPECT_EQ(ofCounted.low, ofRepeated.low);
+  EXPECT_EQ(ofCounted.width, ofRepeated.width);
+  EXPECT_EQ(ofCounted.counts.size(), 7u) << "sqrt(46) rounded up: as many bins as for 46 values";
+  counted.values.resize(3);
+  counted.counts.resize(3);
+  EXPECT_EQ(lineview::BinsOf(counted).counts, (std::vector<std::size_t>{1, 2, 0, 3}));
+}
+
 TEST(Bars, KeepTheirOrderAndTheirLengthsProportion) {
   const Svg svg(
       lineview::BarsSvg({{"first", 8.0, ""}, {"second", 2.0, ""}, {"third", 4.0, ""}}, "t"));
