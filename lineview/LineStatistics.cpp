@@ -138,36 +138,14 @@ void Merge(store::ValueSums& into, const store::ValueSums& more) {
 
 Capability Capable(const store::ValueSums& sums, double reference,
                    const std::optional<double>& lower, const std::optional<double>& upper) {
-  Capability capability;
-  capability.count = sums.count;
-  if (sums.count == 0) {
-    capability.mean = capability.standardDeviation = capability.cpk = Undefined("no value");
-    return capability;
-  }
   const double n = static_cast<double>(sums.count);
   const double mean = reference + sums.sum / n;
-  capability.mean = Defined(mean);
-  if (sums.count < 2) {
-    capability.standardDeviation = capability.cpk = Undefined("fewer than two values");
-    return capability;
-  }
   // Equal values have no spread at all, whatever the sums' rounding says.
   const double variance =
       sums.minimum == sums.maximum
           ? 0.0
           : std::max(0.0, (sums.sumOfSquares - sums.sum * sums.sum / n) / (n - 1.0));
-  const double s = std::sqrt(variance);
-  capability.standardDeviation = Defined(s);
-  if (s == 0.0) {
-    capability.cpk = Undefined("the values do not vary (s = 0)");
-    return capability;
-  }
-  double nearest = std::numeric_limits<double>::infinity();
-  if (upper) nearest = std::min(nearest, *upper - mean);
-  if (lower) nearest = std::min(nearest, mean - *lower);
-  capability.cpk = std::isfinite(nearest) ? Defined(nearest / (CpkSigmas * s))
-                                          : Undefined("the point has no limit");
-  return capability;
+  return CapabilityOfMoments(sums.count, mean, std::sqrt(variance), lower, upper);
 }
 
 struct LimitedPoint {
@@ -261,6 +239,33 @@ LineStatistics ComputeLineStatistics(const store::LineTallies& tallies) {
     }
   }
   return statistics;
+}
+
+Capability CapabilityOfMoments(std::int64_t count, double mean, double s,
+                               const std::optional<double>& lower,
+                               const std::optional<double>& upper) {
+  Capability capability;
+  capability.count = count;
+  if (count == 0) {
+    capability.mean = capability.standardDeviation = capability.cpk = Undefined("no value");
+    return capability;
+  }
+  capability.mean = Defined(mean);
+  if (count < 2) {
+    capability.standardDeviation = capability.cpk = Undefined("fewer than two values");
+    return capability;
+  }
+  capability.standardDeviation = Defined(s);
+  if (s == 0.0) {
+    capability.cpk = Undefined("the values do not vary (s = 0)");
+    return capability;
+  }
+  double nearest = std::numeric_limits<double>::infinity();
+  if (upper) nearest = std::min(nearest, *upper - mean);
+  if (lower) nearest = std::min(nearest, mean - *lower);
+  capability.cpk = std::isfinite(nearest) ? Defined(nearest / (CpkSigmas * s))
+                                          : Undefined("the point has no limit");
+  return capability;
 }
 
 }  // namespace lineview

@@ -86,4 +86,10 @@ struct LineStatistics {
 
 LineStatistics ComputeLineStatistics(const store::LineTallies& tallies);
 
+// The capability of `count` values of mean `mean` and sample standard deviation `s` against the
+// limits: mean from one value on, s and Cpk from two (mean and s are not read below that).
+Capability CapabilityOfMoments(std::int64_t count, double mean, double s,
+                               const std::optional<double>& lower,
+                               const std::optional<double>& upper);
+
 }  // namespace lineview

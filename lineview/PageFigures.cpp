@@ -12,8 +12,6 @@ namespace lineview {
 
 namespace {
 
-// Cpk's denominator: three standard deviations to a limit.
-constexpr double CpkSigmas = 3.0;
 // d2 of a moving range of two values: the mean range of two normal values in sigmas.
 constexpr double MovingRangeD2 = 1.128;
 constexpr double ControlSigmas = 3.0;
@@ -125,38 +123,18 @@ PointRef RefOf(const store::MeasuredPoint& point) {
 }
 
 Capability CapabilityOf(const std::vector<double>& values, const station::Limits& limits) {
-  const auto none = [](const char* why) { return Figure{std::nullopt, why}; };
-  const auto some = [](double value) { return Figure{value, {}}; };
-  Capability capability;
-  capability.count = static_cast<std::int64_t>(values.size());
-  if (values.empty()) {
-    capability.mean = capability.standardDeviation = capability.cpk = none("no value");
-    return capability;
-  }
-  const double n = static_cast<double>(values.size());
+  const std::size_t count = values.size();
+  const double n = static_cast<double>(count);
   double mean = 0.0;
   for (double v : values) mean += v / n;
-  capability.mean = some(mean);
-  if (values.size() < 2) {
-    capability.standardDeviation = capability.cpk = none("fewer than two values");
-    return capability;
-  }
   double squares = 0.0;
   for (double v : values) squares += (v - mean) * (v - mean);
+  // Equal values have no spread at all, whatever the rounding of their mean says.
   const bool equal =
       std::all_of(values.begin(), values.end(), [&](double v) { return v == values.front(); });
-  const double s = equal ? 0.0 : std::sqrt(squares / (n - 1.0));
-  capability.standardDeviation = some(s);
-  if (s == 0.0) {
-    capability.cpk = none("the values do not vary (s = 0)");
-    return capability;
-  }
-  double nearest = INFINITY;
-  if (limits.upper) nearest = std::min(nearest, *limits.upper - mean);
-  if (limits.lower) nearest = std::min(nearest, mean - *limits.lower);
-  capability.cpk =
-      std::isfinite(nearest) ? some(nearest / (CpkSigmas * s)) : none("the point has no limit");
-  return capability;
+  const double s = equal || count < 2 ? 0.0 : std::sqrt(squares / (n - 1.0));
+  return CapabilityOfMoments(static_cast<std::int64_t>(count), mean, s, limits.lower,
+                             limits.upper);
 }
 
 std::optional<ControlLimits> IndividualsLimits(const std::vector<double>& baseline) {
