@@ -11,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "station/HtmlReport.h"
 #include "store/PostgresConnection.h"
@@ -338,5 +340,86 @@ TEST(ServeCommand, ServesAPostgresStoreThroughARoleThatMaySelectAlone) {
   owner->Execute("REVOKE ALL ON SCHEMA " + schema + " FROM " + role);
   owner->Execute("DROP ROLE " + role);
 }
+
+}  // namespace
+
+namespace {
+
+// A station goes on writing runs while the pages are read: every run it writes is kept, every
+// page answers meanwhile, and the next load of the pages shows the runs.
+class ServedWhileWritten : public StoreEngineTest {};
+
+std::int64_t RunsOnTheOverview(const std::string& page) {
+  const std::string opening = "<p class=\"note\">";
+  const std::size_t from = page.find(opening);
+  return from == std::string::npos ? -1 : std::stoll(page.substr(from + opening.size()));
+}
+
+TEST_P(ServedWhileWritten, LosesNoRunAndShowsTheNewOnesOnTheNextLoad) {
+  const std::vector<line::Attempt> before = line::TypicalLine();
+  {
+    const auto store = Fresh().Open();
+    line::WriteLine(*store, before);
+  }
+  constexpr int Written = 30;
+  std::vector<line::Attempt> later;
+  for (int i = 0; i < Written; ++i) {
+    line::Attempt attempt;
+    attempt.serial = "QV2-W" + std::to_string(i);
+    attempt.station = "D";
+    attempt.startUtc =
+        "2026-12-22T08:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00Z";
+    attempt.level = 79.5 + 0.05 * i;
+    later.push_back(attempt);
+  }
+  const ServeProcess server(Fresh().Location());
+  httplib::Client client("127.0.0.1", server.Port());
+  const auto first = client.Get("/");
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+  EXPECT_EQ(RunsOnTheOverview(first->body), static_cast<std::int64_t>(before.size()));
+
+  std::vector<store::RunId> written;
+  std::atomic<bool> writing = true;
+  std::thread station([&] {
+    const auto store = Fresh().Open();
+    for (const line::Attempt& attempt : later) {
+      const std::vector<store::RunId> ids = line::WriteLine(*store, {attempt});
+      written.insert(written.end(), ids.begin(), ids.end());
+    }
+    writing = false;
+  });
+  int loads = 0;
+  while (writing) {
+    for (const char* page : {"/", "/units"}) {
+      const auto reply = client.Get(page);
+      ASSERT_TRUE(reply) << page;
+      EXPECT_EQ(reply->status, 200) << page;
+      ++loads;
+    }
+  }
+  station.join();
+  EXPECT_GT(loads, 0);
+
+  ASSERT_EQ(written.size(), later.size());
+  const auto store = Fresh().Open();
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::optional<store::StoredRun> run = store->FindRun(written[i]);
+    ASSERT_TRUE(run) << later[i].serial;
+    EXPECT_EQ(run->result.identity.serial, later[i].serial);
+    EXPECT_TRUE(run->result.verdict.has_value()) << later[i].serial;
+  }
+  const auto reloaded = client.Get("/");
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(RunsOnTheOverview(reloaded->body),
+            static_cast<std::int64_t>(before.size() + later.size()));
+  const auto unit = client.Get("/unit?serial=" + later.back().serial);
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->status, 200);
+  EXPECT_NE(unit->body.find(later.back().serial), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServedWhileWritten,
+                         testing::Values(TestEngine::Sqlite, TestEngine::Postgres), EngineName);
 
 }  // namespace
