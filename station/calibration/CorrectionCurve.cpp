@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "platform/RegularFile.h"
 #include "station/calibration/FileDigest.h"
@@ -159,6 +160,13 @@ double CorrectionAtDb(const CorrectionCurve& curve, double frequencyHz) {
   const double fraction =
       std::log(frequencyHz / low.frequencyHz) / std::log(high.frequencyHz / low.frequencyHz);
   return low.correctionDb + fraction * (high.correctionDb - low.correctionDb);
+}
+
+std::function<double(double)> CurveCorrection(std::shared_ptr<const CorrectionCurve> curve) {
+  return [curve = std::move(curve)](double frequencyHz) {
+    return frequencyHz > 0.0 ? CorrectionAtDb(*curve, frequencyHz)
+                             : curve->points.front().correctionDb;
+  };
 }
 
 double CorrectedLevelDbSpl(const CorrectionCurve& curve, double frequencyHz, double levelDbSpl) {

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,10 @@ CorrectionCurve ReadCorrectionFile(const std::string& path);
 // two points, the end point's correction beyond either end. Throws std::invalid_argument for a
 // frequency that is not a finite number above 0.
 double CorrectionAtDb(const CorrectionCurve& curve, double frequencyHz);
+
+// The curve's correction as a measurement applies it: bin 0 lies below any curve's first point,
+// where the curve is held flat.
+std::function<double(double)> CurveCorrection(std::shared_ptr<const CorrectionCurve> curve);
 
 // `levelDbSpl` measured at `frequencyHz`, corrected.
 double CorrectedLevelDbSpl(const CorrectionCurve& curve, double frequencyHz, double levelDbSpl);

@@ -1,7 +1,6 @@
 #include "station/calibration/LevelCorrection.h"
 
 #include <cstddef>
-#include <utility>
 
 #include "analysis/Constants.h"
 
@@ -12,13 +11,6 @@ double LevelCorrection::Level(double frequencyHz, double levelDbSpl) const {
   if (offsetDb) corrected += *offsetDb;
   if (correctionDb) corrected += correctionDb(frequencyHz);
   return corrected;
-}
-
-std::function<double(double)> CurveCorrection(std::shared_ptr<const CorrectionCurve> curve) {
-  return [curve = std::move(curve)](double frequencyHz) {
-    return frequencyHz > 0.0 ? CorrectionAtDb(*curve, frequencyHz)
-                             : curve->points.front().correctionDb;
-  };
 }
 
 void CorrectSpectrumLevels(const LevelCorrection& correction, std::span<double> levels) {

@@ -5,11 +5,8 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
-
-#include "station/calibration/CorrectionCurve.h"
 
 namespace station {
 
@@ -22,10 +19,6 @@ struct LevelCorrection {
   // `levelDbSpl` measured at `frequencyHz`, corrected.
   double Level(double frequencyHz, double levelDbSpl) const;
 };
-
-// The curve's correction as a measurement applies it: bin 0 lies below any curve's first point,
-// where the curve is held flat.
-std::function<double(double)> CurveCorrection(std::shared_ptr<const CorrectionCurve> curve);
 
 // A spectrum's levels from bin 0 on, each corrected at its bin's centre frequency; an
 // uncorrected spectrum stays bit for bit as it was.
