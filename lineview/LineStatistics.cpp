@@ -1,8 +1,8 @@
 #include "lineview/LineStatistics.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -41,8 +41,8 @@ std::vector<YieldRow> Yields(const std::vector<store::YieldTally>& tallies,
   std::map<GroupKey, store::YieldCounts> groups;
   const auto add = [&](const std::string& plan, const std::string& station, const std::string& day,
                        const store::YieldCounts& counts, std::int64_t sign) {
-    for (const GroupKey& key : {GroupKey{plan, "", ""}, GroupKey{plan, station, ""},
-                                GroupKey{plan, "", day}}) {
+    for (const GroupKey& key :
+         {GroupKey{plan, "", ""}, GroupKey{plan, station, ""}, GroupKey{plan, "", day}}) {
       store::AddCounts(groups[key], counts, sign);
     }
   };
@@ -107,18 +107,31 @@ struct KeyOrder {
   }
 };
 
-std::vector<ParetoRow> Pareto(const std::vector<store::FailureTally>& failures, bool steps) {
-  std::map<store::PointKey, std::pair<std::map<std::string, bool>, std::int64_t>, KeyOrder> failed;
+// The store's tallies, and the failures of `failures` beside them: each unit counted once for a
+// step or point, and not again when a tallied run of it failed there.
+std::vector<ParetoRow> Pareto(const std::vector<store::FailureCount>& counts,
+                              const std::vector<store::FailureTally>& failures, bool steps) {
+  std::map<store::PointKey, std::pair<std::int64_t, std::int64_t>, KeyOrder> failed;  // units, runs
+  for (const store::FailureCount& count : counts) {
+    if ((count.key.pointIndex == 0) != steps) continue;
+    failed[count.key].first += count.units;
+    failed[count.key].second += count.runs;
+  }
+  // Per step or point, its units here, and whether the tallies count each already.
+  std::map<store::PointKey, std::map<std::string, bool>, KeyOrder> units;
   for (const store::FailureTally& failure : failures) {
     if ((failure.key.pointIndex == 0) != steps) continue;
-    auto& [units, count] = failed[failure.key];
-    units[failure.serial] = true;
-    ++count;
+    bool& tallied = units[failure.key].try_emplace(failure.serial, false).first->second;
+    tallied = tallied || failure.tallied;
+    if (!failure.tallied) ++failed[failure.key].second;
+  }
+  for (const auto& [key, serials] : units) {
+    for (const auto& [serial, tallied] : serials) {
+      if (!tallied) ++failed[key].first;
+    }
   }
   std::vector<ParetoRow> rows;
-  for (const auto& [key, tally] : failed) {
-    rows.push_back({key, static_cast<std::int64_t>(tally.first.size()), tally.second});
-  }
+  for (const auto& [key, tally] : failed) rows.push_back({key, tally.first, tally.second});
   std::stable_sort(rows.begin(), rows.end(), [](const ParetoRow& a, const ParetoRow& b) {
     return std::tie(b.units, b.runs) < std::tie(a.units, a.runs);
   });
@@ -220,8 +233,8 @@ StationRow StationAgainstOthers(const LimitedPoint& point, const PointStations& 
 LineStatistics ComputeLineStatistics(const store::LineTallies& tallies) {
   LineStatistics statistics;
   statistics.yields = Yields(tallies.yields, tallies.runs);
-  statistics.steps = Pareto(tallies.failures, true);
-  statistics.points = Pareto(tallies.failures, false);
+  statistics.steps = Pareto(tallies.failureCounts, tallies.failures, true);
+  statistics.points = Pareto(tallies.failureCounts, tallies.failures, false);
 
   std::map<LimitedPoint, PointStations, LimitedOrder> points;
   for (const store::PointSums& sums : tallies.points) {

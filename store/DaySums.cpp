@@ -1,6 +1,7 @@
 #include "store/DaySums.h"
 
 #include "store/DurationTallies.h"
+#include "store/FailureTallies.h"
 #include "store/PointSumsSql.h"
 #include "store/RowReader.h"
 #include "store/YieldTallies.h"
@@ -72,6 +73,7 @@ bool KeepDaySums(SqlConnection& connection, const std::string& name, RunId run) 
   }
   AppendSums(connection, days, values);
   SumYieldChanges(connection, days, values);
+  SumFailureChanges(connection, days, values);
   SumDurationChanges(connection, days, values);
   // Every day with a run is closed, ended or not: a run of it that ends later adds its own sums,
   // and until then the statistics find it among the open runs.

@@ -6,6 +6,7 @@
 
 #include "station/ResultNames.h"
 #include "store/DaySums.h"
+#include "store/FailureTallies.h"
 #include "store/FilterCondition.h"
 #include "store/PointSumsSql.h"
 #include "store/RowReader.h"
@@ -16,20 +17,13 @@ namespace {
 
 constexpr const char* Runs = " FROM run r LEFT JOIN run_end e ON e.run_id = r.id";
 
-// The program's own verdict text in the statement, not a value: the engines use the indexes of
-// the failed steps and points (store/Schema.cpp) only for a statement that names it.
-std::string Failed(const char* column) {
-  return std::string(column) + " = '" + station::VerdictText(station::Verdict::Fail) + "'";
-}
-
 std::string And(const Condition& condition, const std::string& sql) {
   return (condition.sql.empty() ? " WHERE " : condition.sql + " AND ") + sql;
 }
 
 RunTally ReadRun(const RowReader& reader) {
-  RunTally run{reader.Integer(0), reader.Text(1), reader.Text(2),
-               reader.Text(3),    reader.Text(4), RunOutcome::Incomplete,
-               false};
+  RunTally run{reader.Integer(0), reader.Text(1),         reader.Text(2), reader.Text(3),
+               reader.Text(4),    RunOutcome::Incomplete, false};
   if (!reader.IsNull(5)) {
     run.outcome = reader.Named(5, station::VerdictFromText) == station::Verdict::Pass
                       ? RunOutcome::Pass
@@ -54,8 +48,8 @@ std::vector<RunTally> QueryRuns(SqlConnection& connection, const std::string& na
   return runs;
 }
 
-// Whether the yields' tallies answer for the runs the filter admits: they know a unit's plan, and
-// its attempts at every station at any time.
+// Whether the yields' and failures' tallies answer for the runs the filter admits: they know a
+// unit's plan, and its attempts at every station at any time.
 bool TalliesAnswer(const RunFilter& filter) {
   return !filter.serial && !filter.outcome && !filter.station && !filter.startsAtOrAfter &&
          !filter.startsAtOrBefore;
@@ -80,36 +74,43 @@ std::vector<YieldTally> QueryYieldTallies(SqlConnection& connection, const std::
     values.emplace_back(*plan);
   }
   std::vector<YieldTally> tallies;
-  for (const SqlRow& row : connection.Query(
-           "SELECT t.plan_name, t.station, t.day, " + YieldCountColumns("CAST(SUM(t.{}) AS BIGINT)") +
-               " FROM (" + sums + ") t GROUP BY t.plan_name, t.station, t.day",
-           values)) {
+  for (const SqlRow& row :
+       connection.Query("SELECT t.plan_name, t.station, t.day, " +
+                            YieldCountColumns("CAST(SUM(t.{}) AS BIGINT)") + " FROM (" + sums +
+                            ") t GROUP BY t.plan_name, t.station, t.day",
+                        values)) {
     const RowReader reader(row, name);
     tallies.push_back({reader.Text(0), reader.Text(1), reader.Text(2), ReadYieldCounts(reader, 3)});
   }
   return tallies;
 }
 
-// Every run of the units with a run not ended (of the plan, if one): those the tallies do not
-// know of. Its ended runs are tallied.
-std::vector<RunTally> QueryUnitsNotEnded(SqlConnection& connection, const std::string& name,
-                                         const Condition& beyond,
-                                         const std::optional<std::string>& plan) {
-  std::vector<SqlValue> values = beyond.values;
-  std::string units = "SELECT DISTINCT o.plan_name, o.serial FROM (" + beyond.sql +
+// The units with a run not ended (of the plan, if one): those the tallies do not know of, as a
+// statement that selects their plan_name and serial, with its values.
+Condition UnitsNotEnded(const Condition& beyond, const std::optional<std::string>& plan) {
+  Condition units{"SELECT DISTINCT o.plan_name, o.serial FROM (" + beyond.sql +
                       ") b CROSS JOIN run o WHERE o.id = b.id"
-                      " AND NOT EXISTS (SELECT 1 FROM run_end x WHERE x.run_id = o.id)";
+                      " AND NOT EXISTS (SELECT 1 FROM run_end x WHERE x.run_id = o.id)",
+                  beyond.values};
   if (plan) {
-    units += " AND o.plan_name = ?";
-    values.emplace_back(*plan);
+    units.sql += " AND o.plan_name = ?";
+    units.values.emplace_back(*plan);
   }
+  return units;
+}
+
+// Every run of the units with a run not ended, its unit's runs read by the unit's index.
+constexpr const char* RunsOfUnits = ") u CROSS JOIN run r LEFT JOIN run_end e ON e.run_id = r.id";
+constexpr const char* OfTheUnit = " WHERE r.plan_name = u.plan_name AND r.serial = u.serial";
+
+// Every run of the units with a run not ended; their ended runs are tallied.
+std::vector<RunTally> QueryUnitsNotEnded(SqlConnection& connection, const std::string& name,
+                                         const Condition& units) {
   std::vector<RunTally> runs;
   for (const SqlRow& row : connection.Query(
-           RunTallyColumns + std::string(", e.run_id FROM (") + units +
-               ") u CROSS JOIN run r LEFT JOIN run_end e ON e.run_id = r.id"
-               " WHERE r.plan_name = u.plan_name AND r.serial = u.serial"
-               " ORDER BY r.plan_name, r.serial, r.start_utc, r.id",
-           values)) {
+           RunTallyColumns + std::string(", e.run_id FROM (") + units.sql + RunsOfUnits +
+               OfTheUnit + " ORDER BY r.plan_name, r.serial, r.start_utc, r.id",
+           units.values)) {
     const RowReader reader(row, name);
     RunTally run = ReadRun(reader);
     run.tallied = !reader.IsNull(6);
@@ -118,35 +119,58 @@ std::vector<RunTally> QueryUnitsNotEnded(SqlConnection& connection, const std::s
   return runs;
 }
 
-// The failed steps (point 0) and points, each once per run.
-std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::string& name,
-                                        const Condition& condition) {
-  const std::string steps = std::string(Runs) + " JOIN run_step s ON s.run_id = r.id";
-  std::vector<SqlValue> values = condition.values;
-  values.insert(values.end(), condition.values.begin(), condition.values.end());
+// The failures of every run of the units with a run not ended; their ended runs' are tallied.
+std::vector<FailureTally> QueryFailuresOfUnits(SqlConnection& connection, const std::string& name,
+                                               const Condition& units) {
   std::vector<FailureTally> failures;
-  for (const SqlRow& row : connection.Query(
-           "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
-           "p.frequency_hz, r.serial" +
-               steps + " JOIN step_point p ON p.step_id = s.id" +
-               And(condition, Failed("p.verdict")) +
-               " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL, r.serial" +
-               steps +
-               And(condition, Failed("s.verdict")),
-           values)) {
-    const RowReader reader(row, name);
-    FailureTally failure;
-    failure.run = reader.Integer(0);
-    failure.key.plan = reader.Text(1);
-    failure.key.stepIndex = static_cast<std::int32_t>(reader.Integer(2));
-    failure.key.stepName = reader.Text(3);
-    failure.key.pointIndex = static_cast<std::int32_t>(reader.Integer(4));
-    failure.key.quantity = reader.Text(5);
-    failure.key.frequencyHz = reader.OptionalReal(6).value_or(0.0);
-    failure.serial = reader.Text(7);
-    failures.push_back(std::move(failure));
+  for (const SqlRow& row :
+       connection.Query(FailedRowsSql(" FROM (" + units.sql + RunsOfUnits, OfTheUnit),
+                        FailedRowsValues(units.values))) {
+    failures.push_back(ReadFailedRow(RowReader(row, name), true));
   }
   return failures;
+}
+
+// The failed steps (point 0) and points of the runs the condition admits, none of them tallied.
+std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::string& name,
+                                        const Condition& condition) {
+  std::vector<FailureTally> failures;
+  for (const SqlRow& row :
+       connection.Query(FailedRowsSql(Runs, condition.sql), FailedRowsValues(condition.values))) {
+    failures.push_back(ReadFailedRow(RowReader(row, name), false));
+  }
+  return failures;
+}
+
+// The failures' tallies of the plan's steps and points (every plan's without one): the sums, and
+// the changes of the runs the day sums do not hold, added up per step and point.
+std::vector<FailureCount> QueryFailureCounts(SqlConnection& connection, const std::string& name,
+                                             const Condition& beyond,
+                                             const std::optional<std::string>& plan) {
+  const std::string key = FailureKeyColumns();
+  std::vector<SqlValue> values;
+  std::string sums = "SELECT " + key + ", units, runs FROM failure_sums";
+  if (plan) {
+    sums += " WHERE plan_name = ?";
+    values.emplace_back(*plan);
+  }
+  sums += " UNION ALL SELECT " + FailureKeyColumns("c.") + ", c.units, c.runs FROM (" + beyond.sql +
+          ") b CROSS JOIN failure_change c WHERE c.run_id = b.id";
+  values.insert(values.end(), beyond.values.begin(), beyond.values.end());
+  if (plan) {
+    sums += " AND c.plan_name = ?";
+    values.emplace_back(*plan);
+  }
+  std::vector<FailureCount> counts;
+  for (const SqlRow& row :
+       connection.Query("SELECT " + FailureKeyColumns("t.") +
+                            ", CAST(SUM(t.units) AS BIGINT), CAST(SUM(t.runs) AS BIGINT) FROM (" +
+                            sums + ") t GROUP BY " + FailureKeyColumns("t."),
+                        values)) {
+    const RowReader reader(row, name);
+    counts.push_back({ReadFailureKey(reader, 0), reader.Integer(6), reader.Integer(7)});
+  }
+  return counts;
 }
 
 ValueSums ReadSums(const RowReader& reader, std::size_t first) {
@@ -265,11 +289,14 @@ LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
   LineTallies tallies;
   if (TalliesAnswer(filter)) {
     tallies.yields = QueryYieldTallies(connection, name, beyond, filter.plan);
-    tallies.runs = QueryUnitsNotEnded(connection, name, beyond, filter.plan);
+    tallies.failureCounts = QueryFailureCounts(connection, name, beyond, filter.plan);
+    const Condition units = UnitsNotEnded(beyond, filter.plan);
+    tallies.runs = QueryUnitsNotEnded(connection, name, units);
+    tallies.failures = QueryFailuresOfUnits(connection, name, units);
   } else {
     tallies.runs = QueryRuns(connection, name, condition);
+    tallies.failures = QueryFailures(connection, name, condition);
   }
-  tallies.failures = QueryFailures(connection, name, condition);
   tallies.points = QueryPointSums(connection, name, filter, beyond);
   return tallies;
 }

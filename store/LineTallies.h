@@ -1,7 +1,7 @@
 // What the line's statistics are computed from, as the store reads it for a filter: the yields'
-// tallies kept as runs end and the runs they do not hold, one row per failed step or point, and
-// the sums of each point's values per plan and station. Plain values: the statistics (lineview/)
-// need no engine, and the tallies and sums let the store add up millions of runs where they lie.
+// and failures' tallies kept as runs end and the runs they do not hold, and the sums of each
+// point's values per plan and station. Plain values: the statistics (lineview/) need no engine,
+// and the tallies and sums let the store add up millions of runs where they lie.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,15 @@ struct FailureTally {
   RunId run = 0;
   std::string serial;  // the run's unit, with key.plan
   PointKey key;
+  // Its run's end is in the failures' tallies (LineTallies::failureCounts), and its unit with it.
+  bool tallied = false;
+};
+
+// The failures' tallies of a step or point: the units that failed it, and the runs.
+struct FailureCount {
+  PointKey key;
+  std::int64_t units = 0;
+  std::int64_t runs = 0;
 };
 
 // Sums of one side of a point's values: the measured values (the points' means) that are finite.
@@ -95,6 +104,10 @@ struct LineTallies {
   // run of a unit with a run not ended (the tallied ones marked), or every run the filter admits.
   std::vector<YieldTally> yields;
   std::vector<RunTally> runs;  // by plan, unit and start
+  // The same of the failed steps and points: their tallies, where the store can answer the filter
+  // with them, and the failures of every run of a unit with a run not ended (the tallied ones
+  // marked), or of every run the filter admits.
+  std::vector<FailureCount> failureCounts;
   std::vector<FailureTally> failures;
   std::vector<PointSums> points;  // by point and station
 };

@@ -11,6 +11,7 @@
 #include "store/DaySums.h"
 #include "store/DoubleBytes.h"
 #include "store/DurationTallies.h"
+#include "store/FailureTallies.h"
 #include "store/FilterCondition.h"
 #include "store/LineQueries.h"
 #include "store/PageQueries.h"
@@ -22,6 +23,7 @@
 #include "store/SqliteConnection.h"
 #include "store/StoreFailure.h"
 #include "store/StoredNames.h"
+#include "store/UnitLock.h"
 #include "store/YieldTallies.h"
 
 namespace store {
@@ -309,7 +311,9 @@ void ResultsStore::EndRun(RunId run, const std::string& endUtc,
                         verdict ? SqlValue(std::string(station::VerdictText(*verdict)))
                                 : SqlValue(std::monostate{})});
   const bool dayClosed = KeepDaySums(*connection_, Name(), run);
-  KeepYieldTally(*connection_, Name(), run, dayClosed);
+  const RunUnit unit = LockUnitOfRun(*connection_, Name(), run);
+  KeepYieldTally(*connection_, Name(), run, unit, dayClosed);
+  KeepFailureTally(*connection_, Name(), run, unit, dayClosed);
   KeepDurationTally(*connection_, Name(), run, endUtc, dayClosed);
   transaction.Commit();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/DurationTallies.h"
+#include "store/FailureTallies.h"
 #include "store/StoreFailure.h"
 #include "store/YieldTallies.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* VersionKey = "schema_version";
 constexpr std::int64_t YieldTalliesVersion = 5;
+constexpr std::int64_t FailureTalliesVersion = 6;
 
 // The statements of each version, in the engines' common SQL; {id}, {real} and {bytes} stand for
 // the engine's type names. A released version's statements never change.
@@ -215,9 +217,35 @@ const std::vector<std::string> Version5 = {
     "CREATE INDEX run_by_plan ON run (plan_name, start_utc, id)",
 };
 
+// Version 5 to 6. The failures' tallies (store/FailureTallies.h), each run's failed steps and
+// points with what they add to its unit's count, and their sums per closed day. The failures of
+// the runs ended before are summed by the migration itself (TallyEndedFailures).
+const std::vector<std::string> Version6 = {
+    "CREATE TABLE failure_change ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " plan_name TEXT NOT NULL,"
+    " step_index INTEGER NOT NULL,"
+    " step_name TEXT NOT NULL,"
+    " point_index INTEGER NOT NULL,"
+    " quantity TEXT NOT NULL,"
+    " frequency_hz {real} NOT NULL,"
+    " units INTEGER NOT NULL,"
+    " runs INTEGER NOT NULL)",
+    "CREATE INDEX failure_change_by_run ON failure_change (run_id)",
+    "CREATE TABLE failure_sums ("
+    " plan_name TEXT NOT NULL,"
+    " step_index INTEGER NOT NULL,"
+    " step_name TEXT NOT NULL,"
+    " point_index INTEGER NOT NULL,"
+    " quantity TEXT NOT NULL,"
+    " frequency_hz {real} NOT NULL,"
+    " units BIGINT NOT NULL,"
+    " runs BIGINT NOT NULL)",
+};
+
 // Migrations[v - 2] takes a store from version v - 1 to v.
 const std::array<const std::vector<std::string>*, CurrentSchemaVersion - 1> Migrations = {
-    &Version2, &Version3, &Version4, &Version5};
+    &Version2, &Version3, &Version4, &Version5, &Version6};
 
 std::string ForDialect(std::string statement, const SqlDialect& dialect) {
   const std::array<std::pair<std::string_view, std::string_view>, 3> names = {
@@ -255,6 +283,7 @@ void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
       TallyEndedRuns(connection, "being migrated");
       TallyEndedDurations(connection, "being migrated");
     }
+    if (version == FailureTalliesVersion) TallyEndedFailures(connection, "being migrated");
   }
   RecordVersion(connection, to);
 }

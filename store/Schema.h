@@ -19,7 +19,7 @@ namespace store {
 // the indexes of the list's order and of the failed steps and points. 5: a tone's spectrum kept as
 // the recording it is computed from (store/StoredSpectrum.h), the yields' tallies
 // (store/YieldTallies.h) and the runs a closed day held that had not ended.
-inline constexpr std::int64_t CurrentSchemaVersion = 5;
+inline constexpr std::int64_t CurrentSchemaVersion = 6;
 
 enum class SchemaChange {
   CreateOrMigrate,  // the store's owner: an empty store is created, an older one migrated

@@ -14,12 +14,13 @@ namespace {
 constexpr std::size_t DayLength = 10;  // YYYY-MM-DD, the start of a UTC time text
 
 // In YieldCounts' order, as Fields gives them.
-constexpr std::array<const char*, 8> CountNames = {
-    "units",        "runs",          "incomplete_runs", "first_completed", "first_passed",
-    "passed_by_second", "last_completed", "last_passed"};
+constexpr std::array<const char*, 8> CountNames = {"units",           "runs",
+                                                   "incomplete_runs", "first_completed",
+                                                   "first_passed",    "passed_by_second",
+                                                   "last_completed",  "last_passed"};
 
 std::vector<std::int64_t*> Fields(YieldCounts& counts) {
-  return {&counts.units,         &counts.runs,        &counts.incompleteRuns,
+  return {&counts.units,          &counts.runs,        &counts.incompleteRuns,
           &counts.firstCompleted, &counts.firstPassed, &counts.passedBySecond,
           &counts.lastCompleted,  &counts.lastPassed};
 }
@@ -99,20 +100,16 @@ void AddCounts(YieldCounts& into, const YieldCounts& more, std::int64_t sign) {
 }
 
 void KeepYieldTally(SqlConnection& connection, const std::string& name, RunId run,
-                    bool dayClosed) {
-  const std::vector<SqlRow> unitRows =
-      connection.Query("SELECT plan_name, serial FROM run WHERE id = ?", {run});
-  const RowReader unitRow(unitRows.at(0), name);
-  const std::string plan = unitRow.Text(0);
-  const std::string serial = unitRow.Text(1);
+                    const RunUnit& unit, bool dayClosed) {
+  const std::string& plan = unit.plan;
+  const std::string& serial = unit.serial;
   // The unit's ended runs as they stand once every other end of it has committed or waits.
-  connection.LockName("the attempts of unit " + serial + " of plan " + plan);
   std::vector<RunTally> ended;
-  for (const SqlRow& row : connection.Query(
-           "SELECT r.id, r.station, r.start_utc, e.verdict FROM run r"
-           " JOIN run_end e ON e.run_id = r.id WHERE r.plan_name = ? AND r.serial = ?"
-           " ORDER BY r.start_utc, r.id",
-           {plan, serial})) {
+  for (const SqlRow& row :
+       connection.Query("SELECT r.id, r.station, r.start_utc, e.verdict FROM run r"
+                        " JOIN run_end e ON e.run_id = r.id WHERE r.plan_name = ? AND r.serial = ?"
+                        " ORDER BY r.start_utc, r.id",
+                        {plan, serial})) {
     const RowReader reader(row, name);
     ended.push_back({reader.Integer(0), serial, plan, reader.Text(1), reader.Text(2),
                      OutcomeOf(reader, 3), true});
@@ -126,8 +123,8 @@ void KeepYieldTally(SqlConnection& connection, const std::string& name, RunId ru
   std::optional<UnitYield> after = YieldOfAttempts(with);
   const char* table = dayClosed ? "yield_sums" : "yield_change";
   const std::optional<RunId> changeOf = dayClosed ? std::nullopt : std::optional<RunId>(run);
-  if (before && after && std::tie(before->station, before->day) ==
-                             std::tie(after->station, after->day)) {
+  if (before && after &&
+      std::tie(before->station, before->day) == std::tie(after->station, after->day)) {
     AddCounts(after->counts, before->counts, -1);
   } else if (before) {
     UnitYield takenBack = *before;
@@ -143,7 +140,8 @@ void SumYieldChanges(SqlConnection& connection, const std::string& where,
   // The runs first, by their station's index, then their changes.
   connection.Execute("INSERT INTO yield_sums (plan_name, station, day, " + YieldCountColumns() +
                          ") SELECT c.plan_name, c.station, c.day, " +
-                         YieldCountColumns("SUM(c.{})") + " FROM run r CROSS JOIN yield_change c WHERE c.run_id = r.id AND " +
+                         YieldCountColumns("SUM(c.{})") +
+                         " FROM run r CROSS JOIN yield_change c WHERE c.run_id = r.id AND " +
                          where + " GROUP BY c.plan_name, c.station, c.day",
                      values);
 }
@@ -162,10 +160,16 @@ void TallyEndedRuns(SqlConnection& connection, const std::string& name) {
   };
   for (const SqlRow& row : connection.Query(
            "SELECT r.id, r.serial, r.plan_name, r.station, r.start_utc, e.verdict FROM run r"
-           " JOIN run_end e ON e.run_id = r.id ORDER BY r.plan_name, r.serial, r.start_utc, r.id")) {
+           " JOIN run_end e ON e.run_id = r.id ORDER BY r.plan_name, r.serial, r.start_utc, "
+           "r.id")) {
     const RowReader reader(row, name);
-    RunTally attempt{reader.Integer(0), reader.Text(1), reader.Text(2), reader.Text(3),
-                     reader.Text(4),    OutcomeOf(reader, 5), true};
+    RunTally attempt{reader.Integer(0),
+                     reader.Text(1),
+                     reader.Text(2),
+                     reader.Text(3),
+                     reader.Text(4),
+                     OutcomeOf(reader, 5),
+                     true};
     if (!unit.empty() && std::tie(unit.front().plan, unit.front().serial) !=
                              std::tie(attempt.plan, attempt.serial)) {
       addUnit();

@@ -1,8 +1,8 @@
 // The yields' tallies, kept as runs end, so that the line's yields read a row per plan, station
 // and day rather than one per run. A unit's part of the yields (docs/line-statistics.md) depends
 // on all its attempts in their order, so each run's end appends its unit's change: minus what the
-// unit's ended attempts gave without it, plus what they give with it. The unit's lock makes two
-// stations ending runs of one unit, in whatever order of their starts, each see the other's end.
+// unit's ended attempts gave without it, plus what they give with it, under the unit's lock
+// (store/UnitLock.h).
 //
 // Rows are only appended: a run's change goes to `yield_change`, and when its station closes the
 // run's day (store/DaySums.h) the day's changes are summed into `yield_sums`; a run that ends
@@ -18,6 +18,7 @@
 #include "store/LineTallies.h"
 #include "store/RowReader.h"
 #include "store/SqlConnection.h"
+#include "store/UnitLock.h"
 
 namespace store {
 
@@ -40,11 +41,11 @@ std::string YieldCountColumns(const std::string& form = "{}");
 // The counts of a row from its column `first` on, in YieldCountColumns' order.
 YieldCounts ReadYieldCounts(const RowReader& reader, std::size_t first);
 
-// Inside the run's end transaction, after its run_end row and with its station's lock held
-// (KeepDaySums): appends the change of the run's unit; `dayClosed` says the station had closed the
-// run's day before.
+// Inside the run's end transaction, after its run_end row, with its station's lock held
+// (KeepDaySums) and its unit's (LockUnitOfRun): appends the change of the run's unit; `dayClosed`
+// says the station had closed the run's day before.
 void KeepYieldTally(SqlConnection& connection, const std::string& name, RunId run,
-                    bool dayClosed);
+                    const RunUnit& unit, bool dayClosed);
 
 // The closing of a station's days, `where` on `run r` with its values: their runs' changes summed
 // into yield_sums.

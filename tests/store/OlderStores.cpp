@@ -23,6 +23,14 @@ std::int64_t InsertedId(store::SqlConnection& connection, const std::string& sql
 
 }  // namespace
 
+void LeaveAsVersion5(store::SqlConnection& owner) {
+  store::WriteTransaction transaction(owner);
+  owner.Execute("DROP TABLE failure_change");
+  owner.Execute("DROP TABLE failure_sums");
+  owner.Execute("UPDATE meta SET value = '5' WHERE key = 'schema_version'");
+  transaction.Commit();
+}
+
 void RecreateAtVersion(store::SqlConnection& owner, std::int64_t version) {
   const std::vector<store::SchemaObject>& objects = store::ExpectedSchemaObjects();
   for (auto object = objects.rbegin(); object != objects.rend(); ++object) {

@@ -9,6 +9,9 @@
 #include "store/ResultsStore.h"
 #include "store/SqlConnection.h"
 
+// A store written now, as version 5 left it: without the failures' tallies, as its owner.
+void LeaveAsVersion5(store::SqlConnection& owner);
+
 // Replaces the store's tables by those of `version`, empty, as the store's owner.
 void RecreateAtVersion(store::SqlConnection& owner, std::int64_t version);
 

@@ -1,0 +1,152 @@
+#include "store/FailureTallies.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "station/ResultNames.h"
+
+namespace store {
+namespace {
+
+// The program's own verdict text in the statement, not a value: the engines use the indexes of
+// the failed steps and points (store/Schema.cpp) only for a statement that names it.
+std::string Failed(const char* column) {
+  return std::string(column) + " = '" + station::VerdictText(station::Verdict::Fail) + "'";
+}
+
+auto Identity(const PointKey& key) {
+  return std::tie(key.plan, key.stepIndex, key.stepName, key.pointIndex, key.quantity,
+                  key.frequencyHz);
+}
+
+struct KeyOrder {
+  bool operator()(const PointKey& a, const PointKey& b) const { return Identity(a) < Identity(b); }
+};
+
+// The runs and units a step or point adds to the tallies.
+struct Added {
+  std::int64_t units = 0;
+  std::int64_t runs = 0;
+};
+
+void Append(SqlConnection& connection, const PointKey& key, const Added& added,
+            std::optional<RunId> run) {
+  std::vector<SqlValue> values;
+  if (run) values.emplace_back(*run);
+  values.insert(values.end(),
+                {key.plan, std::int64_t{key.stepIndex}, key.stepName, std::int64_t{key.pointIndex},
+                 key.quantity, key.frequencyHz, added.units, added.runs});
+  connection.Execute(std::string("INSERT INTO ") +
+                         (run ? "failure_change (run_id, " : "failure_sums (") +
+                         FailureKeyColumns() + ", units, runs) VALUES (" + (run ? "?, " : "") +
+                         "?, ?, ?, ?, ?, ?, ?, ?)",
+                     values);
+}
+
+}  // namespace
+
+std::string FailedRowsSql(const std::string& from, const std::string& where) {
+  const std::string steps = from + " JOIN run_step s ON s.run_id = r.id";
+  const auto failedIn = [&](const char* column) {
+    return (where.empty() ? " WHERE " : where + " AND ") + Failed(column);
+  };
+  return "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
+         "p.frequency_hz, r.serial, e.run_id" +
+         steps + " JOIN step_point p ON p.step_id = s.id" + failedIn("p.verdict") +
+         " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL, r.serial, "
+         "e.run_id" +
+         steps + failedIn("s.verdict");
+}
+
+std::vector<SqlValue> FailedRowsValues(const std::vector<SqlValue>& values) {
+  std::vector<SqlValue> twice = values;
+  twice.insert(twice.end(), values.begin(), values.end());
+  return twice;
+}
+
+FailureTally ReadFailedRow(const RowReader& reader, bool talliedWhenEnded) {
+  FailureTally failure;
+  failure.run = reader.Integer(0);
+  failure.key.plan = reader.Text(1);
+  failure.key.stepIndex = static_cast<std::int32_t>(reader.Integer(2));
+  failure.key.stepName = reader.Text(3);
+  failure.key.pointIndex = static_cast<std::int32_t>(reader.Integer(4));
+  failure.key.quantity = reader.Text(5);
+  failure.key.frequencyHz = reader.OptionalReal(6).value_or(0.0);
+  failure.serial = reader.Text(7);
+  failure.tallied = talliedWhenEnded && !reader.IsNull(8);
+  return failure;
+}
+
+void KeepFailureTally(SqlConnection& connection, const std::string& name, RunId run,
+                      const RunUnit& unit, bool dayClosed) {
+  // Every failure of the unit's ended runs, this one's among them, by the unit's index and the
+  // indexes of the failed steps and points.
+  std::vector<PointKey> failedHere;
+  std::set<PointKey, KeyOrder> failedBefore;
+  for (const SqlRow& row :
+       connection.Query(FailedRowsSql(" FROM run r JOIN run_end e ON e.run_id = r.id",
+                                      " WHERE r.plan_name = ? AND r.serial = ?"),
+                        FailedRowsValues({unit.plan, unit.serial}))) {
+    FailureTally failure = ReadFailedRow(RowReader(row, name), true);
+    if (failure.run == run) {
+      failedHere.push_back(std::move(failure.key));
+    } else {
+      failedBefore.insert(std::move(failure.key));
+    }
+  }
+  for (const PointKey& key : failedHere) {
+    Append(connection, key, {failedBefore.count(key) == 0 ? 1 : 0, 1},
+           dayClosed ? std::nullopt : std::optional<RunId>(run));
+  }
+}
+
+void SumFailureChanges(SqlConnection& connection, const std::string& where,
+                       const std::vector<SqlValue>& values) {
+  // The runs first, by their station's index, then their changes.
+  connection.Execute("INSERT INTO failure_sums (" + FailureKeyColumns() + ", units, runs) SELECT " +
+                         FailureKeyColumns("c.") +
+                         ", SUM(c.units), SUM(c.runs) FROM run r CROSS JOIN failure_change c"
+                         " WHERE c.run_id = r.id AND " +
+                         where + " GROUP BY " + FailureKeyColumns("c."),
+                     values);
+}
+
+void TallyEndedFailures(SqlConnection& connection, const std::string& name) {
+  std::map<PointKey, std::pair<std::set<std::string>, std::int64_t>, KeyOrder> failed;
+  for (const SqlRow& row :
+       connection.Query(FailedRowsSql(" FROM run r JOIN run_end e ON e.run_id = r.id", ""),
+                        FailedRowsValues({}))) {
+    FailureTally failure = ReadFailedRow(RowReader(row, name), true);
+    auto& [units, runs] = failed[failure.key];
+    units.insert(std::move(failure.serial));
+    ++runs;
+  }
+  for (const auto& [key, tally] : failed) {
+    Append(connection, key, {static_cast<std::int64_t>(tally.first.size()), tally.second},
+           std::nullopt);
+  }
+}
+
+std::string FailureKeyColumns(const std::string& prefix) {
+  std::string columns;
+  for (const char* name :
+       {"plan_name", "step_index", "step_name", "point_index", "quantity", "frequency_hz"}) {
+    columns += (columns.empty() ? "" : ", ") + prefix + name;
+  }
+  return columns;
+}
+
+PointKey ReadFailureKey(const RowReader& reader, std::size_t first) {
+  PointKey key;
+  key.plan = reader.Text(first);
+  key.stepIndex = static_cast<std::int32_t>(reader.Integer(first + 1));
+  key.stepName = reader.Text(first + 2);
+  key.pointIndex = static_cast<std::int32_t>(reader.Integer(first + 3));
+  key.quantity = reader.Text(first + 4);
+  key.frequencyHz = reader.Real(first + 5);
+  return key;
+}
+
+}  // namespace store
