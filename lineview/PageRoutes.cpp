@@ -118,7 +118,8 @@ PageReply PointReply(store::ResultsStore& store, const QueryParameters& paramete
     series.limits = named.limits;
   }
   window.earlierLeftOut = values.earlierLeftOut;
-  return Html(PointPage(series, window, ComputeLineStatistics(store.LineTalliesOf({})), baseline,
+  return Html(PointPage(series, window,
+                        ComputeLineStatistics(store.PointTalliesOf(MeasuredOf(key))), baseline,
                         ServerLinks()));
 }
 

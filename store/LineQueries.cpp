@@ -235,13 +235,28 @@ std::string OrderedWithReference(const std::string& sums) {
          ", " + PointSumColumns + " FROM (" + sums + ") k ORDER BY " + SummedKey;
 }
 
+// `condition` and `days` admitting one point's rows alone.
+void OfPoint(const MeasuredPoint& point, Condition& condition, Condition& days) {
+  const std::vector<SqlValue> values = {point.plan, std::int64_t{point.stepIndex},
+                                        std::int64_t{point.pointIndex}};
+  for (auto& [which, columns] :
+       {std::pair{&condition, "r.plan_name = ? AND s.step_index = ? AND p.point_index = ?"},
+        std::pair{&days, "d.plan_name = ? AND d.step_index = ? AND d.point_index = ?"}}) {
+    which->sql += (which->sql.empty() ? " WHERE " : " AND ") + std::string(columns);
+    which->values.insert(which->values.end(), values.begin(), values.end());
+  }
+}
+
+// The sums of the points of the runs the filter admits (of one point alone, if one).
 std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::string& name,
-                                      const RunFilter& filter, const Condition& beyond) {
-  const Condition condition = FilterCondition(filter);
+                                      const RunFilter& filter, const Condition& beyond,
+                                      const std::optional<MeasuredPoint>& point = std::nullopt) {
+  Condition condition = FilterCondition(filter);
+  Condition days = DaySumsCondition(filter);
+  if (point) OfPoint(*point, condition, days);
   std::string sql;
   std::vector<SqlValue> values;
   if (DaySumsAnswer(filter)) {
-    const Condition days = DaySumsCondition(filter);
     // The day sums are added up first, apart: a few hundred rows, not one per day, meet the
     // runs' rows.
     const std::string daySums = SumsOfSums("SELECT * FROM point_sums d" + days.sql);
@@ -298,6 +313,14 @@ LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
     tallies.failures = QueryFailures(connection, name, condition);
   }
   tallies.points = QueryPointSums(connection, name, filter, beyond);
+  return tallies;
+}
+
+LineTallies QueryPointTallies(SqlConnection& connection, const std::string& name,
+                              const MeasuredPoint& point) {
+  const ReadTransaction read(connection);
+  LineTallies tallies;
+  tallies.points = QueryPointSums(connection, name, {}, RunsBeyondDaySums(connection, name), point);
   return tallies;
 }
 

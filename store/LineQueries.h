@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/LineTallies.h"
+#include "store/PageQueries.h"
 #include "store/SqlConnection.h"
 
 namespace store {
@@ -13,5 +14,10 @@ namespace store {
 // `name` is the store's masked location, for messages.
 LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
                              const RunFilter& filter);
+
+// The sums of one point alone, at every station and of every run, for the point's own page: the
+// tallies' points but no yields or failures.
+LineTallies QueryPointTallies(SqlConnection& connection, const std::string& name,
+                              const MeasuredPoint& point);
 
 }  // namespace store

@@ -504,6 +504,10 @@ LineTallies ResultsStore::LineTalliesOf(const RunFilter& filter) {
   return QueryLineTallies(*connection_, Name(), filter);
 }
 
+LineTallies ResultsStore::PointTalliesOf(const MeasuredPoint& point) {
+  return QueryPointTallies(*connection_, Name(), point);
+}
+
 std::vector<MeasuredPoint> ResultsStore::MeasuredPoints() {
   return QueryMeasuredPoints(*connection_, Name());
 }

@@ -141,6 +141,8 @@ class ResultsStore {
   // What the line's statistics of the runs the filter admits are computed from
   // (store/LineTallies.h).
   LineTallies LineTalliesOf(const RunFilter& filter);
+  // The same of one point alone: its sums at every station, no yields or failures.
+  LineTallies PointTalliesOf(const MeasuredPoint& point);
   // The points the runs measured, and one point's values over a window of its runs, for the
   // line's pages (store/PageQueries.h).
   std::vector<MeasuredPoint> MeasuredPoints();

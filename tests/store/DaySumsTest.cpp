@@ -1,6 +1,7 @@
 // The points' sums each station keeps per day give the statistics the sums of the runs' own rows:
 // across days and stations, with a run that ends after its day was closed, one that never ends,
-// one ended without a verdict and one from a clock set back, for every filter the sums answer.
+// one ended without a verdict and one from a clock set back, for every filter the sums answer, and
+// for one point alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "store/LineTallies.h"
+#include "store/PageQueries.h"
 #include "store/ResultsStore.h"
 #include "tests/store/StoreEngines.h"
 #include "tests/store/SyntheticRuns.h"
@@ -86,21 +88,16 @@ TEST_P(DaySumsTest, StatisticsOfDaySumsAreThoseOfTheRows) {
       {"from a day", {.startsAtOrAfter = "2026-05-02T00:00:00Z"}},
       {"to a day", {.startsAtOrBefore = "2026-05-02T23:59:59Z"}},
   };
-  for (const Case& c : cases) {
-    store::RunFilter rowsOnly = c.filter;
-    if (!rowsOnly.startsAtOrAfter)
-      rowsOnly.startsAtOrAfter = RowsOnlySince;
-    else
-      rowsOnly.startsAtOrBefore = RowsOnlyUntil;
-    const std::vector<store::PointSums> expected = store->LineTalliesOf(rowsOnly).points;
-    const std::vector<store::PointSums> actual = store->LineTalliesOf(c.filter).points;
-    ASSERT_EQ(expected.size(), actual.size()) << c.what;
-    ASSERT_FALSE(expected.empty()) << c.what;
+  const auto expectSame = [](const std::vector<store::PointSums>& expected,
+                             const std::vector<store::PointSums>& actual, const std::string& what) {
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    ASSERT_FALSE(expected.empty()) << what;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      const std::string where =
-          std::string(c.what) + ", point " + std::to_string(expected[i].key.pointIndex) +
-          " of step " + std::to_string(expected[i].key.stepIndex) + " at " + expected[i].station;
+      const std::string where = what + ", point " + std::to_string(expected[i].key.pointIndex) +
+                                " of step " + std::to_string(expected[i].key.stepIndex) + " at " +
+                                expected[i].station;
       EXPECT_EQ(expected[i].station, actual[i].station) << where;
+      EXPECT_EQ(expected[i].key.stepIndex, actual[i].key.stepIndex) << where;
       EXPECT_EQ(expected[i].key.pointIndex, actual[i].key.pointIndex) << where;
       EXPECT_EQ(expected[i].lower, actual[i].lower) << where;
       EXPECT_EQ(expected[i].reference, actual[i].reference) << where;
@@ -108,6 +105,29 @@ TEST_P(DaySumsTest, StatisticsOfDaySumsAreThoseOfTheRows) {
       ExpectSameSums(expected[i].passingRuns, actual[i].passingRuns, where + ", passing");
       EXPECT_EQ(expected[i].beyondLimits, actual[i].beyondLimits) << where;
       EXPECT_EQ(expected[i].unmeasured, actual[i].unmeasured) << where;
+    }
+  };
+  for (const Case& c : cases) {
+    store::RunFilter rowsOnly = c.filter;
+    if (!rowsOnly.startsAtOrAfter)
+      rowsOnly.startsAtOrAfter = RowsOnlySince;
+    else
+      rowsOnly.startsAtOrBefore = RowsOnlyUntil;
+    expectSame(store->LineTalliesOf(rowsOnly).points, store->LineTalliesOf(c.filter).points,
+               c.what);
+  }
+  // A point's page reads its own point's sums alone: those of every run's, at every station.
+  const std::vector<store::PointSums> every = store->LineTalliesOf({}).points;
+  for (const std::int32_t step : {1, 2}) {
+    for (const std::int32_t point : {1, 3}) {
+      std::vector<store::PointSums> expected;
+      for (const store::PointSums& sums : every) {
+        if (sums.key.stepIndex == step && sums.key.pointIndex == point) expected.push_back(sums);
+      }
+      const store::LineTallies alone = store->PointTalliesOf({every.front().key.plan, step, point});
+      EXPECT_TRUE(alone.yields.empty() && alone.failures.empty() && alone.failureCounts.empty());
+      expectSame(expected, alone.points,
+                 "point " + std::to_string(point) + " of step " + std::to_string(step) + " alone");
     }
   }
 }
