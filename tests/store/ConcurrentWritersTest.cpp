@@ -1,12 +1,16 @@
 // Stations writing at once, each a process of its own, and a station killed in the middle of a
-// run: every run and point arrives once, and a killed run stays incomplete with its finished steps.
+// run: every run and point arrives once, units retested by several stations at once are tallied
+// as their rows give them, and a killed run stays incomplete with its finished steps.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <vector>
 
+#include "lineview/LineStatistics.h"
 #include "store/ResultsStore.h"
 #include "tests/store/ChildProcess.h"
 #include "tests/store/RunComparison.h"
@@ -64,6 +68,50 @@ TEST_P(ConcurrentWritersTest, EveryRunAndPointArrivesOnce) {
                     store->FindRun(bySerial[serial]).value().result);
     }
   }
+}
+
+// Stations retesting the same units at once, in starts out of order across ten days: each run's
+// end tallies its unit's yields and failures from the other ends, which the unit's lock makes
+// each see, so the tallies give what the runs' own rows give.
+TEST_P(ConcurrentWritersTest, UnitsRetestedAtOnceTallyAsTheirRows) {
+  const int writers = GetParam() == TestEngine::Postgres ? 8 : 2;
+  constexpr std::int32_t Units = 5;
+  std::vector<std::unique_ptr<ChildProcess>> processes;
+  for (int w = 0; w < writers; ++w) {
+    processes.push_back(std::make_unique<ChildProcess>(
+        HelperProgram(Writer),
+        std::vector<std::string>{Fresh().Location(), "W" + std::to_string(w),
+                                 std::to_string(RunsPerWriter), std::to_string(Units)}));
+  }
+  for (auto& process : processes) EXPECT_EQ(process->Wait(), 0);
+
+  const auto store = Fresh().Open();
+  // A time within a day: the tallies cannot answer it, the figures come from the rows.
+  const lineview::LineStatistics rows = lineview::ComputeLineStatistics(
+      store->LineTalliesOf({.startsAtOrAfter = "2000-01-01T00:00:01Z"}));
+  const lineview::LineStatistics tallied =
+      lineview::ComputeLineStatistics(store->LineTalliesOf({}));
+  ASSERT_FALSE(rows.points.empty()) << "no run failed a point";
+  const auto yields = [](const lineview::LineStatistics& statistics) {
+    std::vector<std::vector<std::int64_t>> counts;
+    for (const lineview::YieldRow& row : statistics.yields) {
+      counts.push_back({row.units, row.runs, row.incompleteRuns, row.firstCompleted,
+                        row.firstPassed, row.passedBySecond, row.lastCompleted, row.lastPassed});
+    }
+    return counts;
+  };
+  const auto pareto = [](const std::vector<lineview::ParetoRow>& failed) {
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int64_t, std::int64_t>> counts;
+    for (const lineview::ParetoRow& row : failed)
+      counts.emplace_back(row.key.stepIndex, row.key.pointIndex, row.units, row.runs);
+    return counts;
+  };
+  EXPECT_EQ(yields(tallied), yields(rows));
+  EXPECT_EQ(pareto(tallied.steps), pareto(rows.steps));
+  EXPECT_EQ(pareto(tallied.points), pareto(rows.points));
+  ASSERT_FALSE(rows.yields.empty());
+  EXPECT_EQ(rows.yields.front().units, Units);
+  EXPECT_EQ(rows.yields.front().runs, writers * RunsPerWriter);
 }
 
 TEST_P(ConcurrentWritersTest, KilledStationLeavesAnIncompleteRunWithItsFinishedSteps) {

@@ -9,6 +9,9 @@ inline std::string RunSerial(const std::string& writer, std::int32_t index) {
   return writer + "-" + std::to_string(index);
 }
 
+// A unit that writers test in turns, as the stations of a line retest one unit.
+inline std::string SharedUnitSerial(std::int32_t unit) { return "UNIT-" + std::to_string(unit); }
+
 inline constexpr std::uint32_t SeedsPerWriter = 1000;
 
 // The writer's name ends in its number.
