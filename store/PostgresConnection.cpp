@@ -89,6 +89,7 @@ constexpr std::chrono::seconds ShortestConnectTimeout{2};
 // How long an interrupted statement waits for the server to take its cancel request.
 constexpr std::chrono::milliseconds CancelWait{500};
 constexpr std::string_view StatementTimeoutSetting = "statement_timeout";
+constexpr std::string_view JitSetting = "jit";
 constexpr std::size_t CancelReasonSize = 256;
 
 // A wait without a deadline.
@@ -108,12 +109,21 @@ std::vector<std::pair<std::string, std::string>> WithDefaults(const StoreLocatio
   std::vector<std::pair<std::string, std::string>> parameters = location.parameters;
   if (!Parameter(location, "connect_timeout"))
     parameters.emplace_back("connect_timeout", std::to_string(DefaultConnectTimeout.count()));
-  const std::string ours = "-c " + std::string(StatementTimeoutSetting) + "=" +
-                           std::to_string(DefaultStatementTimeout.count());
+  // The store's statements are short: the server's JIT compiler, which starts above a cost
+  // estimate, would spend tens to hundreds of milliseconds compiling a statement that runs in a
+  // few dozen, and a larger store's estimates would cross that line unseen.
+  const std::vector<std::pair<std::string_view, std::string>> settings = {
+      {StatementTimeoutSetting, std::to_string(DefaultStatementTimeout.count())},
+      {JitSetting, "off"}};
   const std::optional<std::string> options = Parameter(location, "options");
+  std::string ours;
+  for (const auto& [setting, value] : settings) {
+    if (!options || options->find(setting) == std::string::npos)
+      ours += (ours.empty() ? "-c " : " -c ") + std::string(setting) + "=" + value;
+  }
   if (!options) {
     parameters.emplace_back("options", ours);
-  } else if (options->find(StatementTimeoutSetting) == std::string::npos) {
+  } else if (!ours.empty()) {
     for (auto& [keyword, value] : parameters)
       if (keyword == "options") value += " " + ours;
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "store/PostgresConnection.h"
 #include "store/ResultsStore.h"
@@ -145,16 +146,22 @@ TEST(StoreWaitsTest, LongStatementIsCancelledWhenInterrupted) {
   EXPECT_LT(outcome.took, EndsWithin);
 }
 
-TEST(StoreWaitsTest, StatementTimeoutIsTheLocationsOrTheDefault) {
+// The store's own settings of a session (a statement's timeout, no JIT compiling), each unless the
+// location's options set it.
+TEST(StoreWaitsTest, SessionSettingsAreTheLocationsOrTheDefaults) {
+  using Settings = std::pair<std::string, std::string>;  // statement_timeout, jit
   if (!PostgresStationUri()) GTEST_SKIP() << "no PostgreSQL server";
-  const auto setting = [](const std::string& location) {
+  const auto settings = [](const std::string& location) {
     const auto connection = store::ConnectPostgres(store::ParseStoreLocation(location));
-    return std::get<std::string>(connection->Query("SHOW statement_timeout").at(0).at(0));
+    return Settings{std::get<std::string>(connection->Query("SHOW statement_timeout").at(0).at(0)),
+                    std::get<std::string>(connection->Query("SHOW jit").at(0).at(0))};
   };
-  EXPECT_EQ(setting(PostgresStationUri().value()), "30s");
+  EXPECT_EQ(settings(PostgresStationUri().value()), Settings("30s", "off"));
   const std::string own =
       WithParameter(PostgresStationUri().value(), "options=-c%20statement_timeout%3D1500");
-  EXPECT_EQ(setting(own), "1500ms");
+  EXPECT_EQ(settings(own), Settings("1500ms", "off"));
+  EXPECT_EQ(settings(WithParameter(PostgresStationUri().value(), "options=-c%20jit%3Don")),
+            Settings("30s", "on"));
   const auto connection = store::ConnectPostgres(store::ParseStoreLocation(own));
   const Outcome outcome = Failing([&] { connection->Execute("SELECT pg_sleep(10)"); });
   EXPECT_NE(outcome.message.find("statement timeout"), std::string::npos) << outcome.message;
