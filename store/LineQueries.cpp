@@ -269,8 +269,14 @@ std::vector<PointSums> QueryPointSums(SqlConnection& connection, const std::stri
     sql = OrderedWithReference(SumsOfRows(condition));
     values = condition.values;
   }
+  // The runs the day sums do not hold are a day of the line, tens of thousands of points, but
+  // the planner's estimate of the newest runs by start is a tenth of that: it would sort them,
+  // spilling to disk, where hashing groups them in half the time.
+  connection.GroupBySorting(false);
+  const std::vector<SqlRow> rows = connection.Query(sql, values);
+  connection.GroupBySorting(true);
   std::vector<PointSums> points;
-  for (const SqlRow& row : connection.Query(sql, values)) {
+  for (const SqlRow& row : rows) {
     const RowReader reader(row, name);
     PointSums sums;
     sums.key.plan = reader.Text(0);

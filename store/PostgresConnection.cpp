@@ -289,6 +289,9 @@ class PostgresConnection final : public SqlConnection {
     Execute("SELECT pg_advisory_xact_lock(CAST(? AS BIGINT) + hashtext(?))",
             {static_cast<std::int64_t>(NameLockBase), name});
   }
+  void GroupBySorting(bool allowed) override {
+    Execute(allowed ? "SET LOCAL enable_sort = on" : "SET LOCAL enable_sort = off");
+  }
   bool TableExists(const std::string& name) override {
     // In the schema the connection writes to: the first of its search path.
     return !Query(

@@ -63,6 +63,9 @@ class SqlConnection {
   // Inside a write transaction: waits until no other transaction holds `name`, and holds it to
   // this one's end.
   virtual void LockName(const std::string& name) = 0;
+  // Inside a transaction, to its end or the next call: whether the planner may group rows by
+  // sorting them, or should hash them wherever it can.
+  virtual void GroupBySorting(bool allowed) = 0;
   virtual bool TableExists(const std::string& name) = 0;
   // Every object of the store's schema but those the engine makes itself for the tables (the
   // indexes of their keys, their identity sequences, their foreign keys' triggers).

@@ -152,6 +152,8 @@ class SqliteConnection final : public SqlConnection {
   // BEGIN IMMEDIATE already admits one writer at a time.
   void LockSchema() override {}
   void LockName(const std::string&) override {}
+  // SQLite's planner sorts to group only what no index orders.
+  void GroupBySorting(bool) override {}
 
   bool TableExists(const std::string& name) override {
     return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name}).empty();
