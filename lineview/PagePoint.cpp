@@ -82,10 +82,11 @@ std::string WindowForm(const PageLinks& links, const PointSeries& series, const 
          "<button type=\"submit\">Show</button></form>\n";
 }
 
-std::string StationTable(const LineStatistics& statistics, const PointRef& ref) {
+std::string StationTable(const LineStatistics& statistics, const PointRef& ref,
+                         const station::Limits& limits) {
   std::string rows;
   for (const StationRow& row : statistics.stations) {
-    if (RefOf(row.key) != ref) continue;
+    if (RefOf(row.key) != ref || row.lower != limits.lower || row.upper != limits.upper) continue;
     rows += "<tr><td class=\"name\">" + Text(row.station.empty() ? "-" : row.station) +
             "</td><td>" + std::to_string(row.atStation.count) + "</td><td>" +
             Shown(row.atStation.mean, 3) + "</td><td>" + Shown(row.atStation.standardDeviation, 3) +
@@ -107,9 +108,14 @@ std::string PointPage(const PointSeries& series, const ShownWindow& window,
                       const PageLinks& links) {
   const PointRef ref = RefOf(series.key);
   const std::string label = PointLabel(series.key);
+  // The figures of all runs judged against the limits the page shows: a point whose limits
+  // changed has a row of figures for each.
+  const auto sameLimits = [&](const auto& row) {
+    return RefOf(row.key) == ref && row.lower == series.limits.lower &&
+           row.upper == series.limits.upper;
+  };
   const auto capability =
-      std::find_if(statistics.capability.begin(), statistics.capability.end(),
-                   [&](const CapabilityRow& row) { return RefOf(row.key) == ref; });
+      std::find_if(statistics.capability.begin(), statistics.capability.end(), sameLimits);
   const bool limited = capability != statistics.capability.end();
   const BaselineRange range = RangeOf(series, baseline);
   const std::vector<double> base(series.values.begin() + static_cast<std::ptrdiff_t>(range.first),
@@ -161,7 +167,7 @@ std::string PointPage(const PointSeries& series, const ShownWindow& window,
           "</dd><dt>the window's Cpk</dt><dd id=\"window-cpk\">" + Shown(windowed.cpk) + "</dd>";
   if (limited) {
     const Capability& all = capability->all;
-    body += "<dt>all runs</dt><dd id=\"all-count\">" + std::to_string(all.count) +
+    body += "<dt>all runs with these limits</dt><dd id=\"all-count\">" + std::to_string(all.count) +
             "</dd><dt>mean</dt><dd id=\"mean\">" + Shown(all.mean, 3) +
             "</dd><dt>s</dt><dd id=\"sd\">" + Shown(all.standardDeviation, 3) +
             "</dd><dt>Cpk</dt><dd id=\"cpk\">" + Shown(all.cpk) +
@@ -193,7 +199,7 @@ std::string PointPage(const PointSeries& series, const ShownWindow& window,
         "<table id=\"beyond\">\n<tr><th>run</th><th class=\"name\">serial</th>"
         "<th class=\"name\">start (UTC)</th><th>value</th></tr>\n" +
         beyondRows + "</table>\n";
-  body += StationTable(statistics, ref);
+  body += StationTable(statistics, ref, series.limits);
   return PageDocument(links, series.key.plan + ": " + label, body);
 }
 

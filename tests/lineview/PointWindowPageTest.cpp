@@ -1,7 +1,8 @@
 // A point's page over a window of its runs, against the window picked from the line's attempts
 // by hand: the chart's marks are the window's runs in the order of their starts, its count and
 // Cpk those of the window's values beside all runs' Cpk; a window of no runs is a page that names
-// the point as its runs do, on both engines.
+// the point as its runs do, and a point whose limits changed shows the figures of the limits it
+// shows, on both engines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +10,13 @@
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lineview/PageLayout.h"
 #include "lineview/PageRoutes.h"
 #include "tests/lineview/LineStore.h"
+#include "tests/store/OneStepRuns.h"
 #include "tests/store/StoreEngines.h"
 
 namespace {
@@ -96,6 +99,40 @@ TEST_P(PointWindowPage, ShowsTheWindowsRunsAndItsCpkBesideAllRuns) {
   EXPECT_EQ(Figure(none, "count"), "0");
   EXPECT_EQ(Matches(none, "<h1>([^<]*)</h1>"), Matches(latest, "<h1>([^<]*)</h1>"));
   EXPECT_EQ(Figure(none, "cpk"), Figure(latest, "cpk")) << "all runs' Cpk whatever the window";
+}
+
+// A point whose limits changed: the figures of all runs and the stations' rows beside the window
+// are those of the runs judged against the limits the page shows, the window's latest run's.
+TEST_P(PointWindowPage, AllRunsFiguresAreThoseOfTheShownLimits) {
+  const auto store = Fresh().Open();
+  const std::vector<line::Attempt> attempts = line::TypicalLine();
+  line::WriteLine(*store, attempts);
+  const station::Limits widened{line::LevelLower - 0.5, line::LevelUpper + 0.5};
+  const std::vector<std::pair<const char*, const char*>> later = {
+      {"A", "2026-12-22T08:00:00Z"}, {"B", "2026-12-22T08:10:00Z"}, {"A", "2026-12-22T08:20:00Z"}};
+  int n = 0;
+  for (const auto& [stationName, startUtc] : later) {
+    one_step_runs::WriteRun(
+        *store,
+        one_step_runs::Identity("QV2-W" + std::to_string(n++), stationName, startUtc,
+                                line::PlanName),
+        one_step_runs::ToneStep("left 1 kHz", 1000.0,
+                                {{station::Quantity::LevelDbSpl, 80.0 + 0.1 * n, widened}}),
+        "2026-12-22T09:00:00Z");
+  }
+  const lineview::PageReply reply = lineview::ReplyTo(
+      *store, "/point", {{"plan", line::PlanName}, {"step", "1"}, {"point", "1"}});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(Figure(reply.body, "all-count"), std::to_string(later.size()));
+  // The stations' table: the two stations that judged against the widened limits.
+  EXPECT_EQ(Matches(reply.body, R"(<tr><td class="name">([AB])</td>)"),
+            (std::vector<std::string>{"A", "B"}));
+  // The figures of the earlier limits are those of the window that shows them.
+  const lineview::PageReply earlier = lineview::ReplyTo(
+      *store, "/point",
+      {{"plan", line::PlanName}, {"step", "1"}, {"point", "1"}, {"to", "2026-12-21T23:59:59Z"}});
+  ASSERT_EQ(earlier.status, 200) << earlier.body;
+  EXPECT_EQ(Figure(earlier.body, "all-count"), std::to_string(attempts.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PointWindowPage,
