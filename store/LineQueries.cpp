@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "station/ResultNames.h"
@@ -55,30 +56,42 @@ bool TalliesAnswer(const RunFilter& filter) {
          !filter.startsAtOrBefore;
 }
 
-// The tallies of the plan's runs (every plan's without one): the day's sums, and the changes of
-// the runs the day sums do not hold, added up per plan, station and day.
+// A tally's rows of the plan (every plan's without one): those of its sums, and the changes of the
+// runs the day sums do not hold, each with the columns `columns` names with a prefix ("" or "c.").
+Condition SumsAndChanges(const char* sumsTable, const char* changeTable,
+                         const std::function<std::string(const std::string&)>& columns,
+                         const Condition& beyond, const std::optional<std::string>& plan) {
+  Condition rows{"SELECT " + columns("") + " FROM " + sumsTable, {}};
+  if (plan) {
+    rows.sql += " WHERE plan_name = ?";
+    rows.values.emplace_back(*plan);
+  }
+  rows.sql += " UNION ALL SELECT " + columns("c.") + " FROM (" + beyond.sql + ") b CROSS JOIN " +
+              changeTable + " c WHERE c.run_id = b.id";
+  rows.values.insert(rows.values.end(), beyond.values.begin(), beyond.values.end());
+  if (plan) {
+    rows.sql += " AND c.plan_name = ?";
+    rows.values.emplace_back(*plan);
+  }
+  return rows;
+}
+
+// The yields' tallies, added up per plan, station and day.
 std::vector<YieldTally> QueryYieldTallies(SqlConnection& connection, const std::string& name,
                                           const Condition& beyond,
                                           const std::optional<std::string>& plan) {
-  std::vector<SqlValue> values;
-  std::string sums = "SELECT plan_name, station, day, " + YieldCountColumns() + " FROM yield_sums";
-  if (plan) {
-    sums += " WHERE plan_name = ?";
-    values.emplace_back(*plan);
-  }
-  sums += " UNION ALL SELECT c.plan_name, c.station, c.day, " + YieldCountColumns("c.{}") +
-          " FROM (" + beyond.sql + ") b CROSS JOIN yield_change c WHERE c.run_id = b.id";
-  values.insert(values.end(), beyond.values.begin(), beyond.values.end());
-  if (plan) {
-    sums += " AND c.plan_name = ?";
-    values.emplace_back(*plan);
-  }
+  const Condition rows = SumsAndChanges(
+      "yield_sums", "yield_change",
+      [](const std::string& c) {
+        return c + "plan_name, " + c + "station, " + c + "day, " + YieldCountColumns(c + "{}");
+      },
+      beyond, plan);
   std::vector<YieldTally> tallies;
   for (const SqlRow& row :
        connection.Query("SELECT t.plan_name, t.station, t.day, " +
-                            YieldCountColumns("CAST(SUM(t.{}) AS BIGINT)") + " FROM (" + sums +
+                            YieldCountColumns("CAST(SUM(t.{}) AS BIGINT)") + " FROM (" + rows.sql +
                             ") t GROUP BY t.plan_name, t.station, t.day",
-                        values)) {
+                        rows.values)) {
     const RowReader reader(row, name);
     tallies.push_back({reader.Text(0), reader.Text(1), reader.Text(2), ReadYieldCounts(reader, 3)});
   }
@@ -142,31 +155,20 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
   return failures;
 }
 
-// The failures' tallies of the plan's steps and points (every plan's without one): the sums, and
-// the changes of the runs the day sums do not hold, added up per step and point.
+// The failures' tallies, added up per step and point.
 std::vector<FailureCount> QueryFailureCounts(SqlConnection& connection, const std::string& name,
                                              const Condition& beyond,
                                              const std::optional<std::string>& plan) {
-  const std::string key = FailureKeyColumns();
-  std::vector<SqlValue> values;
-  std::string sums = "SELECT " + key + ", units, runs FROM failure_sums";
-  if (plan) {
-    sums += " WHERE plan_name = ?";
-    values.emplace_back(*plan);
-  }
-  sums += " UNION ALL SELECT " + FailureKeyColumns("c.") + ", c.units, c.runs FROM (" + beyond.sql +
-          ") b CROSS JOIN failure_change c WHERE c.run_id = b.id";
-  values.insert(values.end(), beyond.values.begin(), beyond.values.end());
-  if (plan) {
-    sums += " AND c.plan_name = ?";
-    values.emplace_back(*plan);
-  }
+  const Condition rows = SumsAndChanges(
+      "failure_sums", "failure_change",
+      [](const std::string& c) { return FailureKeyColumns(c) + ", " + c + "units, " + c + "runs"; },
+      beyond, plan);
   std::vector<FailureCount> counts;
   for (const SqlRow& row :
        connection.Query("SELECT " + FailureKeyColumns("t.") +
                             ", CAST(SUM(t.units) AS BIGINT), CAST(SUM(t.runs) AS BIGINT) FROM (" +
-                            sums + ") t GROUP BY " + FailureKeyColumns("t."),
-                        values)) {
+                            rows.sql + ") t GROUP BY " + FailureKeyColumns("t."),
+                        rows.values)) {
     const RowReader reader(row, name);
     counts.push_back({ReadFailureKey(reader, 0), reader.Integer(6), reader.Integer(7)});
   }
