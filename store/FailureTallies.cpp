@@ -30,18 +30,29 @@ struct Added {
   std::int64_t runs = 0;
 };
 
+// The run a change row is of: its number, unit, station and start.
+struct ChangeOf {
+  RunId run = 0;
+  std::string serial;
+  std::string station;
+  std::string startUtc;
+};
+
+// A row of failure_sums, or with `change` of failure_change.
 void Append(SqlConnection& connection, const PointKey& key, const Added& added,
-            std::optional<RunId> run) {
+            const std::optional<ChangeOf>& change) {
   std::vector<SqlValue> values;
-  if (run) values.emplace_back(*run);
+  if (change)
+    values.insert(values.end(), {change->run, change->serial, change->station, change->startUtc});
   values.insert(values.end(),
                 {key.plan, std::int64_t{key.stepIndex}, key.stepName, std::int64_t{key.pointIndex},
                  key.quantity, key.frequencyHz, added.units, added.runs});
-  connection.Execute(std::string("INSERT INTO ") +
-                         (run ? "failure_change (run_id, " : "failure_sums (") +
-                         FailureKeyColumns() + ", units, runs) VALUES (" + (run ? "?, " : "") +
-                         "?, ?, ?, ?, ?, ?, ?, ?)",
-                     values);
+  connection.Execute(
+      std::string("INSERT INTO ") +
+          (change ? "failure_change (run_id, serial, station, start_utc, " : "failure_sums (") +
+          FailureKeyColumns() + ", units, runs) VALUES (" + (change ? "?, ?, ?, ?, " : "") +
+          "?, ?, ?, ?, ?, ?, ?, ?)",
+      values);
 }
 
 }  // namespace
@@ -51,11 +62,13 @@ std::string FailedRowsSql(const std::string& from, const std::string& where) {
   const auto failedIn = [&](const char* column) {
     return (where.empty() ? " WHERE " : where + " AND ") + Failed(column);
   };
-  return "SELECT r.id, r.plan_name, s.step_index, s.name, p.point_index, p.quantity, "
-         "p.frequency_hz, r.serial, e.run_id" +
+  return "SELECT r.id AS run_id, r.plan_name AS plan_name, s.step_index AS step_index, s.name AS "
+         "step_name, p.point_index AS point_index, COALESCE(p.quantity, '') AS quantity, "
+         "COALESCE(p.frequency_hz, 0) AS frequency_hz, r.serial AS serial, e.run_id AS ended, "
+         "r.station AS station, r.start_utc AS start_utc" +
          steps + " JOIN step_point p ON p.step_id = s.id" + failedIn("p.verdict") +
-         " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, NULL, NULL, r.serial, "
-         "e.run_id" +
+         " UNION ALL SELECT r.id, r.plan_name, s.step_index, s.name, 0, '', 0, r.serial, e.run_id, "
+         "r.station, r.start_utc" +
          steps + failedIn("s.verdict");
 }
 
@@ -85,20 +98,26 @@ void KeepFailureTally(SqlConnection& connection, const std::string& name, RunId 
   // indexes of the failed steps and points.
   std::vector<PointKey> failedHere;
   std::set<PointKey, KeyOrder> failedBefore;
+  ChangeOf change{run, unit.serial, {}, {}};
   for (const SqlRow& row :
        connection.Query(FailedRowsSql(" FROM run r JOIN run_end e ON e.run_id = r.id",
                                       " WHERE r.plan_name = ? AND r.serial = ?"),
                         FailedRowsValues({unit.plan, unit.serial}))) {
-    FailureTally failure = ReadFailedRow(RowReader(row, name), true);
+    const RowReader reader(row, name);
+    FailureTally failure = ReadFailedRow(reader, true);
     if (failure.run == run) {
+      change.station = reader.Text(9);
+      change.startUtc = reader.Text(10);
       failedHere.push_back(std::move(failure.key));
     } else {
       failedBefore.insert(std::move(failure.key));
     }
   }
   for (const PointKey& key : failedHere) {
-    Append(connection, key, {failedBefore.count(key) == 0 ? 1 : 0, 1},
-           dayClosed ? std::nullopt : std::optional<RunId>(run));
+    const Added added{failedBefore.count(key) == 0 ? 1 : 0, 1};
+    // A run of a closed day goes into the sums at once, and its change adds nothing more.
+    Append(connection, key, dayClosed ? Added{} : added, change);
+    if (dayClosed) Append(connection, key, added, std::nullopt);
   }
 }
 
@@ -127,6 +146,12 @@ void TallyEndedFailures(SqlConnection& connection, const std::string& name) {
     Append(connection, key, {static_cast<std::int64_t>(tally.first.size()), tally.second},
            std::nullopt);
   }
+  // Their rows, which the filters read, adding nothing to the sums.
+  connection.Execute("INSERT INTO failure_change (run_id, serial, station, start_utc, " +
+                     FailureKeyColumns() +
+                     ", units, runs) SELECT f.run_id, f.serial, f.station, f.start_utc, " +
+                     FailureKeyColumns("f.") + ", 0, 0 FROM (" +
+                     FailedRowsSql(" FROM run r JOIN run_end e ON e.run_id = r.id", "") + ") f");
 }
 
 std::string FailureKeyColumns(const std::string& prefix) {

@@ -7,10 +7,11 @@
 //
 // Rows are only appended, as the yields' tallies are (store/YieldTallies.h): a run's failures go
 // to `failure_change`, and when its station closes the run's day (store/DaySums.h) the day's
-// changes are summed into `failure_sums`; a run that ends after its day was closed appends its
-// failures to `failure_sums` at once. The statistics read the sums, the changes of the runs the day
-// sums do not hold, and the failures of the units with a run not ended (which the tallies do not
-// know of) from their rows.
+// changes are summed into `failure_sums`; a run that ends after its day was closed adds its
+// failures to `failure_sums` at once, and its changes add nothing more. The statistics read the
+// sums, the changes of the runs the day sums do not hold, and the failures of the units with a run
+// not ended (which the tallies do not know of) from their rows. Every ended run's failures stand
+// in `failure_change` with its unit, station and start, for the filters the sums cannot answer.
 #pragma once
 
 #include <string>
@@ -25,8 +26,10 @@ namespace store {
 
 // The failed steps (point 0) and points, each once per run, of the runs `r` that `from` names
 // (" FROM ..." with `run r` and `run_end e` in it) and `where` admits (" WHERE ...", or empty):
-// FailedRowsValues gives its values. ReadFailedRow reads a row; a run's failure is `tallied` when
-// the run has ended and `talliedWhenEnded`.
+// run_id, the key as failure_change names it (FailureKeyColumns), serial, ended (e's run_id),
+// station and start_utc. FailedRowsValues gives its values. ReadFailedRow reads a row, or one of
+// failure_change with the same first eight columns; a run's failure is `tallied` when the run has
+// ended and `talliedWhenEnded`.
 std::string FailedRowsSql(const std::string& from, const std::string& where);
 std::vector<SqlValue> FailedRowsValues(const std::vector<SqlValue>& values);
 FailureTally ReadFailedRow(const RowReader& reader, bool talliedWhenEnded);

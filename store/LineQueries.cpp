@@ -144,13 +144,26 @@ std::vector<FailureTally> QueryFailuresOfUnits(SqlConnection& connection, const 
   return failures;
 }
 
-// The failed steps (point 0) and points of the runs the condition admits, none of them tallied.
+// The failed steps (point 0) and points of the runs the filter admits, none of them tallied: those
+// of the ended runs from their rows in failure_change (named as `run r` is, so that the filter's
+// condition reads them), those of the runs not ended, all among the runs the day sums do not
+// hold, from their steps' and points' rows.
 std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::string& name,
-                                        const Condition& condition) {
+                                        const RunFilter& filter, const Condition& beyond) {
+  const Condition condition = FilterCondition(filter);
   std::vector<FailureTally> failures;
-  for (const SqlRow& row :
-       connection.Query(FailedRowsSql(Runs, condition.sql), FailedRowsValues(condition.values))) {
-    failures.push_back(ReadFailedRow(RowReader(row, name), false));
+  const std::string ended =
+      "SELECT r.run_id, " + FailureKeyColumns("r.") + ", r.serial FROM failure_change r" +
+      (filter.outcome ? " LEFT JOIN run_end e ON e.run_id = r.run_id" : "") + condition.sql;
+  std::vector<SqlValue> values = beyond.values;
+  values.insert(values.end(), condition.values.begin(), condition.values.end());
+  const std::string notEnded = FailedRowsSql(
+      " FROM (" + beyond.sql + ") n CROSS JOIN run r LEFT JOIN run_end e ON e.run_id = r.id",
+      And(condition, "r.id = n.id AND e.run_id IS NULL"));
+  for (const auto& [sql, parameters] :
+       {std::pair{ended, condition.values}, std::pair{notEnded, FailedRowsValues(values)}}) {
+    for (const SqlRow& row : connection.Query(sql, parameters))
+      failures.push_back(ReadFailedRow(RowReader(row, name), false));
   }
   return failures;
 }
@@ -318,7 +331,7 @@ LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
     tallies.failures = QueryFailuresOfUnits(connection, name, units);
   } else {
     tallies.runs = QueryRuns(connection, name, condition);
-    tallies.failures = QueryFailures(connection, name, condition);
+    tallies.failures = QueryFailures(connection, name, filter, beyond);
   }
   tallies.points = QueryPointSums(connection, name, filter, beyond);
   return tallies;

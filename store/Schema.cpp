@@ -217,12 +217,16 @@ const std::vector<std::string> Version5 = {
     "CREATE INDEX run_by_plan ON run (plan_name, start_utc, id)",
 };
 
-// Version 5 to 6. The failures' tallies (store/FailureTallies.h), each run's failed steps and
-// points with what they add to its unit's count, and their sums per closed day. The failures of
-// the runs ended before are summed by the migration itself (TallyEndedFailures).
+// Version 5 to 6. The failures' tallies (store/FailureTallies.h): each ended run's failed steps
+// and points, with its unit, station and start and what they add to the sums of its day, and
+// those sums per closed day. The failures of the runs ended before are summed by the migration
+// itself (TallyEndedFailures).
 const std::vector<std::string> Version6 = {
     "CREATE TABLE failure_change ("
     " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " serial TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " start_utc TEXT NOT NULL,"
     " plan_name TEXT NOT NULL,"
     " step_index INTEGER NOT NULL,"
     " step_name TEXT NOT NULL,"

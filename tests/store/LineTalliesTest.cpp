@@ -40,11 +40,12 @@ std::map<Group, Counts> YieldsOf(const lineview::LineStatistics& statistics) {
 
 // Every group's counts from the rows: each unit's runs in the order of (start, number), a run
 // without a verdict (ended or not) incomplete.
-std::map<Group, Counts> YieldsFromRows(store::SqlConnection& connection) {
+std::map<Group, Counts> YieldsFromRows(store::SqlConnection& connection, const std::string& runs) {
   std::map<std::pair<std::string, std::string>, std::vector<std::vector<std::string>>> units;
   for (const store::SqlRow& row :
        connection.Query("SELECT r.plan_name, r.serial, r.station, r.start_utc, e.verdict FROM run r"
-                        " LEFT JOIN run_end e ON e.run_id = r.id ORDER BY r.start_utc, r.id")) {
+                        " LEFT JOIN run_end e ON e.run_id = r.id WHERE " +
+                        runs + " ORDER BY r.start_utc, r.id")) {
     const auto* verdict = std::get_if<std::string>(&row.at(4));
     units[{std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1))}].push_back(
         {std::get<std::string>(row.at(2)), std::get<std::string>(row.at(3)).substr(0, 10),
@@ -93,7 +94,8 @@ std::map<FailureKey, Failed> ParetoOf(const lineview::LineStatistics& statistics
 }
 
 // The same from the rows: every failed step (point 0) and point of every run, ended or not.
-std::map<FailureKey, Failed> ParetoFromRows(store::SqlConnection& connection) {
+std::map<FailureKey, Failed> ParetoFromRows(store::SqlConnection& connection,
+                                            const std::string& runs) {
   std::map<FailureKey, std::pair<std::set<std::string>, std::int64_t>> failed;
   const auto add = [&](const store::SqlRow& row, std::int32_t point, const std::string& quantity,
                        double frequency) {
@@ -106,12 +108,12 @@ std::map<FailureKey, Failed> ParetoFromRows(store::SqlConnection& connection) {
   const std::string steps = " FROM run r JOIN run_step s ON s.run_id = r.id";
   for (const store::SqlRow& row :
        connection.Query("SELECT r.plan_name, r.serial, s.step_index, s.name" + steps +
-                        " WHERE s.verdict = 'FAIL'"))
+                        " WHERE s.verdict = 'FAIL' AND " + runs))
     add(row, 0, "", 0.0);
   for (const store::SqlRow& row : connection.Query(
            "SELECT r.plan_name, r.serial, s.step_index, s.name, p.point_index, p.quantity, "
            "p.frequency_hz" +
-           steps + " JOIN step_point p ON p.step_id = s.id WHERE p.verdict = 'FAIL'")) {
+           steps + " JOIN step_point p ON p.step_id = s.id WHERE p.verdict = 'FAIL' AND " + runs)) {
     add(row, static_cast<std::int32_t>(std::get<std::int64_t>(row.at(4))),
         std::get<std::string>(row.at(5)), std::get<double>(row.at(6)));
   }
@@ -185,19 +187,28 @@ const std::vector<std::string> Events = {"+U1a", "+U1b", "-U1b", "+U2a",  "-U1a"
 
 class LineTalliesTest : public StoreEngineTest {
  protected:
+  // The figures of every run, of the plan's, of those of a filter the tallies cannot answer, of a
+  // station's and of those from a day, against the test's own from the rows the filter admits.
   void ExpectTalliesOfTheRows(store::ResultsStore& store, const std::string& when) {
     const auto owner = Fresh().OwnerConnection();
-    const std::map<Group, Counts> yields = YieldsFromRows(*owner);
-    const std::map<FailureKey, Failed> pareto = ParetoFromRows(*owner);
-    const std::vector<std::pair<store::RunFilter, std::string>> filters = {
-        {{}, ""},
-        {{.plan = PlanName()}, ", the plan's"},
-        {{.startsAtOrAfter = RowsOnlySince}, ", from the rows"}};
-    for (const auto& [filter, which] : filters) {
+    struct Filtered {
+      store::RunFilter filter;
+      const char* which;
+      const char* runs;  // the same on `run r`
+    };
+    const std::vector<Filtered> filters = {
+        {{}, "", "1 = 1"},
+        {{.plan = PlanName()}, ", the plan's", "1 = 1"},
+        {{.startsAtOrAfter = RowsOnlySince}, ", from the rows", "1 = 1"},
+        {{.station = "S1"}, ", S1's", "r.station = 'S1'"},
+        {{.startsAtOrAfter = "2026-05-02T00:00:00Z"},
+         ", from the second day",
+         "r.start_utc >= '2026-05-02T00:00:00Z'"}};
+    for (const Filtered& f : filters) {
       const lineview::LineStatistics statistics =
-          lineview::ComputeLineStatistics(store.LineTalliesOf(filter));
-      EXPECT_EQ(YieldsOf(statistics), yields) << when << which;
-      EXPECT_EQ(ParetoOf(statistics), pareto) << when << which;
+          lineview::ComputeLineStatistics(store.LineTalliesOf(f.filter));
+      EXPECT_EQ(YieldsOf(statistics), YieldsFromRows(*owner, f.runs)) << when << f.which;
+      EXPECT_EQ(ParetoOf(statistics), ParetoFromRows(*owner, f.runs)) << when << f.which;
     }
   }
 
@@ -284,6 +295,9 @@ void LineTalliesTest::ExpectMigratedAsWrittenNow(std::int64_t version) {
       lineview::ComputeLineStatistics(written->LineTalliesOf({}));
   EXPECT_EQ(YieldsOf(ofMigrated), YieldsOf(ofWritten));
   EXPECT_EQ(ParetoOf(ofMigrated), ParetoOf(ofWritten));
+  EXPECT_EQ(ParetoOf(lineview::ComputeLineStatistics(migrated->LineTalliesOf({.station = "S2"}))),
+            ParetoOf(lineview::ComputeLineStatistics(written->LineTalliesOf({.station = "S2"}))))
+      << "S2's";
   ASSERT_EQ(ofMigrated.capability.size(), ofWritten.capability.size());
   for (std::size_t i = 0; i < ofMigrated.capability.size(); ++i) {
     EXPECT_EQ(ofMigrated.capability[i].all.count, ofWritten.capability[i].all.count) << i;
