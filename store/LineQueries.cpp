@@ -49,43 +49,56 @@ std::vector<RunTally> QueryRuns(SqlConnection& connection, const std::string& na
   return runs;
 }
 
-// Whether the yields' and failures' tallies answer for the runs the filter admits: they know a
-// unit's plan, and its attempts at every station at any time.
-bool TalliesAnswer(const RunFilter& filter) {
-  return !filter.serial && !filter.outcome && !filter.station && !filter.startsAtOrAfter &&
-         !filter.startsAtOrBefore;
+// Whether the yields' tallies answer for the runs the filter admits: they know a unit's plan, and
+// its attempts at every station, and at each station alone, at any time.
+bool YieldTalliesAnswer(const RunFilter& filter) {
+  return !filter.serial && !filter.outcome && !filter.startsAtOrAfter && !filter.startsAtOrBefore;
 }
 
-// A tally's rows of the plan (every plan's without one): those of its sums, and the changes of the
-// runs the day sums do not hold, each with the columns `columns` names with a prefix ("" or "c.").
-Condition SumsAndChanges(const char* sumsTable, const char* changeTable,
+// The same of the failures' tallies, which know a unit's failures at every station.
+bool FailureTalliesAnswer(const RunFilter& filter) {
+  return YieldTalliesAnswer(filter) && !filter.station;
+}
+
+// The columns a tally's rows are filtered by, with their values: its plan and station, if given.
+std::vector<std::pair<const char*, std::string>> TallyFilter(const RunFilter& filter) {
+  std::vector<std::pair<const char*, std::string>> equal;
+  if (filter.plan) equal.emplace_back("plan_name", *filter.plan);
+  if (filter.station) equal.emplace_back("station", *filter.station);
+  return equal;
+}
+
+// A tally's rows the filter admits (TallyFilter): those of its sums, and the changes of the runs
+// the day sums do not hold, each with the columns `columns` names with a prefix ("" or "c.").
+Condition SumsAndChanges(const std::string& sumsTable, const std::string& changeTable,
                          const std::function<std::string(const std::string&)>& columns,
-                         const Condition& beyond, const std::optional<std::string>& plan) {
+                         const Condition& beyond, const RunFilter& filter) {
+  const auto equal = TallyFilter(filter);
   Condition rows{"SELECT " + columns("") + " FROM " + sumsTable, {}};
-  if (plan) {
-    rows.sql += " WHERE plan_name = ?";
-    rows.values.emplace_back(*plan);
+  for (const auto& [column, value] : equal) {
+    rows.sql += std::string(rows.values.empty() ? " WHERE " : " AND ") + column + " = ?";
+    rows.values.emplace_back(value);
   }
   rows.sql += " UNION ALL SELECT " + columns("c.") + " FROM (" + beyond.sql + ") b CROSS JOIN " +
               changeTable + " c WHERE c.run_id = b.id";
   rows.values.insert(rows.values.end(), beyond.values.begin(), beyond.values.end());
-  if (plan) {
-    rows.sql += " AND c.plan_name = ?";
-    rows.values.emplace_back(*plan);
+  for (const auto& [column, value] : equal) {
+    rows.sql += std::string(" AND c.") + column + " = ?";
+    rows.values.emplace_back(value);
   }
   return rows;
 }
 
 // The yields' tallies, added up per plan, station and day.
 std::vector<YieldTally> QueryYieldTallies(SqlConnection& connection, const std::string& name,
-                                          const Condition& beyond,
-                                          const std::optional<std::string>& plan) {
+                                          const Condition& beyond, const RunFilter& filter) {
+  const YieldScope scope = filter.station ? YieldScope::Station : YieldScope::Line;
   const Condition rows = SumsAndChanges(
-      "yield_sums", "yield_change",
+      TallyTable(scope, "sums"), TallyTable(scope, "change"),
       [](const std::string& c) {
         return c + "plan_name, " + c + "station, " + c + "day, " + YieldCountColumns(c + "{}");
       },
-      beyond, plan);
+      beyond, filter);
   std::vector<YieldTally> tallies;
   for (const SqlRow& row :
        connection.Query("SELECT t.plan_name, t.station, t.day, " +
@@ -98,16 +111,17 @@ std::vector<YieldTally> QueryYieldTallies(SqlConnection& connection, const std::
   return tallies;
 }
 
-// The units with a run not ended (of the plan, if one): those the tallies do not know of, as a
-// statement that selects their plan_name and serial, with its values.
-Condition UnitsNotEnded(const Condition& beyond, const std::optional<std::string>& plan) {
+// The units with a run not ended (of the filter's plan and at its station, if it names them):
+// those the tallies do not know of, as a statement that selects their plan_name and serial, with
+// its values.
+Condition UnitsNotEnded(const Condition& beyond, const RunFilter& filter) {
   Condition units{"SELECT DISTINCT o.plan_name, o.serial FROM (" + beyond.sql +
                       ") b CROSS JOIN run o WHERE o.id = b.id"
                       " AND NOT EXISTS (SELECT 1 FROM run_end x WHERE x.run_id = o.id)",
                   beyond.values};
-  if (plan) {
-    units.sql += " AND o.plan_name = ?";
-    units.values.emplace_back(*plan);
+  for (const auto& [column, value] : TallyFilter(filter)) {
+    units.sql += std::string(" AND o.") + column + " = ?";
+    units.values.emplace_back(value);
   }
   return units;
 }
@@ -116,14 +130,21 @@ Condition UnitsNotEnded(const Condition& beyond, const std::optional<std::string
 constexpr const char* RunsOfUnits = ") u CROSS JOIN run r LEFT JOIN run_end e ON e.run_id = r.id";
 constexpr const char* OfTheUnit = " WHERE r.plan_name = u.plan_name AND r.serial = u.serial";
 
-// Every run of the units with a run not ended; their ended runs are tallied.
+// Every run of the units with a run not ended (at the filter's station alone, if it names one);
+// their ended runs are tallied.
 std::vector<RunTally> QueryUnitsNotEnded(SqlConnection& connection, const std::string& name,
-                                         const Condition& units) {
+                                         const Condition& units, const RunFilter& filter) {
+  std::vector<SqlValue> values = units.values;
+  std::string atStation;
+  if (filter.station) {
+    atStation = " AND r.station = ?";
+    values.emplace_back(*filter.station);
+  }
   std::vector<RunTally> runs;
   for (const SqlRow& row : connection.Query(
            RunTallyColumns + std::string(", e.run_id FROM (") + units.sql + RunsOfUnits +
-               OfTheUnit + " ORDER BY r.plan_name, r.serial, r.start_utc, r.id",
-           units.values)) {
+               OfTheUnit + atStation + " ORDER BY r.plan_name, r.serial, r.start_utc, r.id",
+           values)) {
     const RowReader reader(row, name);
     RunTally run = ReadRun(reader);
     run.tallied = !reader.IsNull(6);
@@ -170,12 +191,11 @@ std::vector<FailureTally> QueryFailures(SqlConnection& connection, const std::st
 
 // The failures' tallies, added up per step and point.
 std::vector<FailureCount> QueryFailureCounts(SqlConnection& connection, const std::string& name,
-                                             const Condition& beyond,
-                                             const std::optional<std::string>& plan) {
+                                             const Condition& beyond, const RunFilter& filter) {
   const Condition rows = SumsAndChanges(
       "failure_sums", "failure_change",
       [](const std::string& c) { return FailureKeyColumns(c) + ", " + c + "units, " + c + "runs"; },
-      beyond, plan);
+      beyond, filter);
   std::vector<FailureCount> counts;
   for (const SqlRow& row :
        connection.Query("SELECT " + FailureKeyColumns("t.") +
@@ -323,14 +343,16 @@ LineTallies QueryLineTallies(SqlConnection& connection, const std::string& name,
   const Condition condition = FilterCondition(filter);
   const Condition beyond = RunsBeyondDaySums(connection, name);
   LineTallies tallies;
-  if (TalliesAnswer(filter)) {
-    tallies.yields = QueryYieldTallies(connection, name, beyond, filter.plan);
-    tallies.failureCounts = QueryFailureCounts(connection, name, beyond, filter.plan);
-    const Condition units = UnitsNotEnded(beyond, filter.plan);
-    tallies.runs = QueryUnitsNotEnded(connection, name, units);
-    tallies.failures = QueryFailuresOfUnits(connection, name, units);
+  if (YieldTalliesAnswer(filter)) {
+    tallies.yields = QueryYieldTallies(connection, name, beyond, filter);
+    tallies.runs = QueryUnitsNotEnded(connection, name, UnitsNotEnded(beyond, filter), filter);
   } else {
     tallies.runs = QueryRuns(connection, name, condition);
+  }
+  if (FailureTalliesAnswer(filter)) {
+    tallies.failureCounts = QueryFailureCounts(connection, name, beyond, filter);
+    tallies.failures = QueryFailuresOfUnits(connection, name, UnitsNotEnded(beyond, filter));
+  } else {
     tallies.failures = QueryFailures(connection, name, filter, beyond);
   }
   tallies.points = QueryPointSums(connection, name, filter, beyond);

@@ -219,8 +219,8 @@ const std::vector<std::string> Version5 = {
 
 // Version 5 to 6. The failures' tallies (store/FailureTallies.h): each ended run's failed steps
 // and points, with its unit, station and start and what they add to the sums of its day, and
-// those sums per closed day. The failures of the runs ended before are summed by the migration
-// itself (TallyEndedFailures).
+// those sums per closed day; and each station's own yields. The runs ended before are summed by
+// the migration itself (TallyEndedFailures, TallyEndedRuns).
 const std::vector<std::string> Version6 = {
     "CREATE TABLE failure_change ("
     " run_id BIGINT NOT NULL REFERENCES run (id),"
@@ -236,6 +236,33 @@ const std::vector<std::string> Version6 = {
     " units INTEGER NOT NULL,"
     " runs INTEGER NOT NULL)",
     "CREATE INDEX failure_change_by_run ON failure_change (run_id)",
+    // Each station's own yields (store/YieldTallies.h), counted as the line's are.
+    "CREATE TABLE station_yield_change ("
+    " run_id BIGINT NOT NULL REFERENCES run (id),"
+    " plan_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " units INTEGER NOT NULL,"
+    " runs INTEGER NOT NULL,"
+    " incomplete_runs INTEGER NOT NULL,"
+    " first_completed INTEGER NOT NULL,"
+    " first_passed INTEGER NOT NULL,"
+    " passed_by_second INTEGER NOT NULL,"
+    " last_completed INTEGER NOT NULL,"
+    " last_passed INTEGER NOT NULL)",
+    "CREATE INDEX station_yield_change_by_run ON station_yield_change (run_id)",
+    "CREATE TABLE station_yield_sums ("
+    " plan_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " units INTEGER NOT NULL,"
+    " runs INTEGER NOT NULL,"
+    " incomplete_runs INTEGER NOT NULL,"
+    " first_completed INTEGER NOT NULL,"
+    " first_passed INTEGER NOT NULL,"
+    " passed_by_second INTEGER NOT NULL,"
+    " last_completed INTEGER NOT NULL,"
+    " last_passed INTEGER NOT NULL)",
     "CREATE TABLE failure_sums ("
     " plan_name TEXT NOT NULL,"
     " step_index INTEGER NOT NULL,"
@@ -284,10 +311,13 @@ void Migrate(SqlConnection& connection, std::int64_t from, std::int64_t to) {
   for (std::int64_t version = from + 1; version <= to; ++version) {
     ExecuteAll(connection, *Migrations.at(static_cast<std::size_t>(version - 2)));
     if (version == YieldTalliesVersion) {
-      TallyEndedRuns(connection, "being migrated");
+      TallyEndedRuns(connection, "being migrated", YieldScope::Line);
       TallyEndedDurations(connection, "being migrated");
     }
-    if (version == FailureTalliesVersion) TallyEndedFailures(connection, "being migrated");
+    if (version == FailureTalliesVersion) {
+      TallyEndedFailures(connection, "being migrated");
+      TallyEndedRuns(connection, "being migrated", YieldScope::Station);
+    }
   }
   RecordVersion(connection, to);
 }

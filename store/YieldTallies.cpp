@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -50,7 +51,40 @@ void Append(SqlConnection& connection, const std::string& table, const std::stri
                      values);
 }
 
+std::optional<UnitYield> YieldOf(const std::vector<RunTally>& attempts,
+                                 std::optional<RunId> leftOut = std::nullopt) {
+  std::vector<const RunTally*> some;
+  for (const RunTally& attempt : attempts)
+    if (attempt.id != leftOut) some.push_back(&attempt);
+  return YieldOfAttempts(some);
+}
+
+// Appends to the scope's tallies what the end of `run` changes in the yields of the unit's ended
+// `attempts` (in their order, the run among them): minus their figures without it, plus those
+// with it.
+void AppendUnitChange(SqlConnection& connection, YieldScope scope, const std::string& plan,
+                      const std::vector<RunTally>& attempts, RunId run, bool dayClosed) {
+  const std::optional<UnitYield> before = YieldOf(attempts, run);
+  std::optional<UnitYield> after = YieldOf(attempts);
+  const std::string table = TallyTable(scope, dayClosed ? "sums" : "change");
+  const std::optional<RunId> changeOf = dayClosed ? std::nullopt : std::optional<RunId>(run);
+  if (before && after &&
+      std::tie(before->station, before->day) == std::tie(after->station, after->day)) {
+    AddCounts(after->counts, before->counts, -1);
+  } else if (before) {
+    UnitYield takenBack = *before;
+    takenBack.counts = {};
+    AddCounts(takenBack.counts, before->counts, -1);
+    Append(connection, table, plan, takenBack, changeOf);
+  }
+  if (after && !AllZero(after->counts)) Append(connection, table, plan, *after, changeOf);
+}
+
 }  // namespace
+
+std::string TallyTable(YieldScope scope, const char* kind) {
+  return std::string(scope == YieldScope::Line ? "yield_" : "station_yield_") + kind;
+}
 
 std::optional<UnitYield> YieldOfAttempts(const std::vector<const RunTally*>& attempts) {
   if (attempts.empty()) return std::nullopt;
@@ -101,52 +135,42 @@ void AddCounts(YieldCounts& into, const YieldCounts& more, std::int64_t sign) {
 
 void KeepYieldTally(SqlConnection& connection, const std::string& name, RunId run,
                     const RunUnit& unit, bool dayClosed) {
-  const std::string& plan = unit.plan;
-  const std::string& serial = unit.serial;
   // The unit's ended runs as they stand once every other end of it has committed or waits.
   std::vector<RunTally> ended;
   for (const SqlRow& row :
        connection.Query("SELECT r.id, r.station, r.start_utc, e.verdict FROM run r"
                         " JOIN run_end e ON e.run_id = r.id WHERE r.plan_name = ? AND r.serial = ?"
                         " ORDER BY r.start_utc, r.id",
-                        {plan, serial})) {
+                        {unit.plan, unit.serial})) {
     const RowReader reader(row, name);
-    ended.push_back({reader.Integer(0), serial, plan, reader.Text(1), reader.Text(2),
+    ended.push_back({reader.Integer(0), unit.serial, unit.plan, reader.Text(1), reader.Text(2),
                      OutcomeOf(reader, 3), true});
   }
-  std::vector<const RunTally*> with, without;
-  for (const RunTally& attempt : ended) {
-    with.push_back(&attempt);
-    if (attempt.id != run) without.push_back(&attempt);
-  }
-  const std::optional<UnitYield> before = YieldOfAttempts(without);
-  std::optional<UnitYield> after = YieldOfAttempts(with);
-  const char* table = dayClosed ? "yield_sums" : "yield_change";
-  const std::optional<RunId> changeOf = dayClosed ? std::nullopt : std::optional<RunId>(run);
-  if (before && after &&
-      std::tie(before->station, before->day) == std::tie(after->station, after->day)) {
-    AddCounts(after->counts, before->counts, -1);
-  } else if (before) {
-    UnitYield takenBack = *before;
-    takenBack.counts = {};
-    AddCounts(takenBack.counts, before->counts, -1);
-    Append(connection, table, plan, takenBack, changeOf);
-  }
-  if (after && !AllZero(after->counts)) Append(connection, table, plan, *after, changeOf);
+  AppendUnitChange(connection, YieldScope::Line, unit.plan, ended, run, dayClosed);
+  const auto self = std::find_if(ended.begin(), ended.end(),
+                                 [&](const RunTally& attempt) { return attempt.id == run; });
+  if (self == ended.end()) return;
+  std::vector<RunTally> atStation;
+  std::copy_if(ended.begin(), ended.end(), std::back_inserter(atStation),
+               [&](const RunTally& attempt) { return attempt.station == self->station; });
+  AppendUnitChange(connection, YieldScope::Station, unit.plan, atStation, run, dayClosed);
 }
 
 void SumYieldChanges(SqlConnection& connection, const std::string& where,
                      const std::vector<SqlValue>& values) {
   // The runs first, by their station's index, then their changes.
-  connection.Execute("INSERT INTO yield_sums (plan_name, station, day, " + YieldCountColumns() +
-                         ") SELECT c.plan_name, c.station, c.day, " +
-                         YieldCountColumns("SUM(c.{})") +
-                         " FROM run r CROSS JOIN yield_change c WHERE c.run_id = r.id AND " +
-                         where + " GROUP BY c.plan_name, c.station, c.day",
-                     values);
+  for (const YieldScope scope : {YieldScope::Line, YieldScope::Station}) {
+    connection.Execute("INSERT INTO " + TallyTable(scope, "sums") + " (plan_name, station, day, " +
+                           YieldCountColumns() + ") SELECT c.plan_name, c.station, c.day, " +
+                           YieldCountColumns("SUM(c.{})") + " FROM run r CROSS JOIN " +
+                           TallyTable(scope, "change") + " c WHERE c.run_id = r.id AND " + where +
+                           " GROUP BY c.plan_name, c.station, c.day",
+                       values);
+  }
 }
 
-void TallyEndedRuns(SqlConnection& connection, const std::string& name) {
+void TallyEndedRuns(SqlConnection& connection, const std::string& name, YieldScope scope) {
+  const bool byStation = scope == YieldScope::Station;
   using Group = std::tuple<std::string, std::string, std::string>;  // plan, station, day
   std::map<Group, YieldCounts> groups;
   std::vector<RunTally> unit;
@@ -159,9 +183,10 @@ void TallyEndedRuns(SqlConnection& connection, const std::string& name) {
     unit.clear();
   };
   for (const SqlRow& row : connection.Query(
-           "SELECT r.id, r.serial, r.plan_name, r.station, r.start_utc, e.verdict FROM run r"
-           " JOIN run_end e ON e.run_id = r.id ORDER BY r.plan_name, r.serial, r.start_utc, "
-           "r.id")) {
+           std::string("SELECT r.id, r.serial, r.plan_name, r.station, r.start_utc, e.verdict"
+                       " FROM run r JOIN run_end e ON e.run_id = r.id ORDER BY r.plan_name, "
+                       "r.serial, ") +
+           (byStation ? "r.station, " : "") + "r.start_utc, r.id")) {
     const RowReader reader(row, name);
     RunTally attempt{reader.Integer(0),
                      reader.Text(1),
@@ -170,15 +195,16 @@ void TallyEndedRuns(SqlConnection& connection, const std::string& name) {
                      reader.Text(4),
                      OutcomeOf(reader, 5),
                      true};
-    if (!unit.empty() && std::tie(unit.front().plan, unit.front().serial) !=
-                             std::tie(attempt.plan, attempt.serial)) {
+    if (!unit.empty() && (std::tie(unit.front().plan, unit.front().serial) !=
+                              std::tie(attempt.plan, attempt.serial) ||
+                          (byStation && unit.front().station != attempt.station))) {
       addUnit();
     }
     unit.push_back(std::move(attempt));
   }
   if (!unit.empty()) addUnit();
   for (const auto& [group, counts] : groups) {
-    Append(connection, "yield_sums", std::get<0>(group),
+    Append(connection, TallyTable(scope, "sums"), std::get<0>(group),
            {std::get<1>(group), std::get<2>(group), counts}, std::nullopt);
   }
 }

@@ -22,6 +22,14 @@
 
 namespace store {
 
+// Whose yields a tally holds: the line's, of every attempt of a unit, or a station's, of a unit's
+// attempts at that station alone (`results stats --station`), whose first attempt there gives its
+// day.
+enum class YieldScope { Line, Station };
+
+// The scope's table of `kind` ("change" or "sums").
+std::string TallyTable(YieldScope scope, const char* kind);
+
 // What one unit gives its group: the station and day of its first attempt, and its counts. Of its
 // attempts in their order (start, then number); nothing for none.
 struct UnitYield {
@@ -42,18 +50,19 @@ std::string YieldCountColumns(const std::string& form = "{}");
 YieldCounts ReadYieldCounts(const RowReader& reader, std::size_t first);
 
 // Inside the run's end transaction, after its run_end row, with its station's lock held
-// (KeepDaySums) and its unit's (LockUnitOfRun): appends the change of the run's unit; `dayClosed`
-// says the station had closed the run's day before.
+// (KeepDaySums) and its unit's (LockUnitOfRun): appends the change of the run's unit, to the
+// line's tallies and to those of the run's station; `dayClosed` says the station had closed the
+// run's day before.
 void KeepYieldTally(SqlConnection& connection, const std::string& name, RunId run,
                     const RunUnit& unit, bool dayClosed);
 
 // The closing of a station's days, `where` on `run r` with its values: their runs' changes summed
-// into yield_sums.
+// into the sums of both scopes.
 void SumYieldChanges(SqlConnection& connection, const std::string& where,
                      const std::vector<SqlValue>& values);
 
-// The migration that brings the tallies: the yields of the runs ended before it, summed into
-// yield_sums, so that a migrated store's yields are exact at once.
-void TallyEndedRuns(SqlConnection& connection, const std::string& name);
+// The migration that brings the scope's tallies: the yields of the runs ended before it, summed
+// into its sums, so that a migrated store's yields are exact at once.
+void TallyEndedRuns(SqlConnection& connection, const std::string& name, YieldScope scope);
 
 }  // namespace store

@@ -109,6 +109,10 @@ TEST_P(ConcurrentWritersTest, UnitsRetestedAtOnceTallyAsTheirRows) {
   EXPECT_EQ(yields(tallied), yields(rows));
   EXPECT_EQ(pareto(tallied.steps), pareto(rows.steps));
   EXPECT_EQ(pareto(tallied.points), pareto(rows.points));
+  // One station's own yields, from its tallies and from its rows.
+  EXPECT_EQ(yields(lineview::ComputeLineStatistics(store->LineTalliesOf({.station = "W1"}))),
+            yields(lineview::ComputeLineStatistics(store->LineTalliesOf(
+                {.station = "W1", .startsAtOrAfter = "2000-01-01T00:00:01Z"}))));
   ASSERT_FALSE(rows.yields.empty());
   EXPECT_EQ(rows.yields.front().units, Units);
   EXPECT_EQ(rows.yields.front().runs, writers * RunsPerWriter);

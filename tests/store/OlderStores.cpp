@@ -25,8 +25,9 @@ std::int64_t InsertedId(store::SqlConnection& connection, const std::string& sql
 
 void LeaveAsVersion5(store::SqlConnection& owner) {
   store::WriteTransaction transaction(owner);
-  owner.Execute("DROP TABLE failure_change");
-  owner.Execute("DROP TABLE failure_sums");
+  for (const char* table :
+       {"failure_change", "failure_sums", "station_yield_change", "station_yield_sums"})
+    owner.Execute(std::string("DROP TABLE ") + table);
   owner.Execute("UPDATE meta SET value = '5' WHERE key = 'schema_version'");
   transaction.Commit();
 }

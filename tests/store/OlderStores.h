@@ -9,7 +9,8 @@
 #include "store/ResultsStore.h"
 #include "store/SqlConnection.h"
 
-// A store written now, as version 5 left it: without the failures' tallies, as its owner.
+// A store written now, as version 5 left it: without the failures' tallies and the stations' own
+// yields, as its owner.
 void LeaveAsVersion5(store::SqlConnection& owner);
 
 // Replaces the store's tables by those of `version`, empty, as the store's owner.
