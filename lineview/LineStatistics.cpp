@@ -96,29 +96,19 @@ std::vector<YieldRow> Yields(const std::vector<store::YieldTally>& tallies,
 
 // --- Pareto ---
 
-auto Identity(const store::PointKey& key) {
-  return std::tie(key.plan, key.stepIndex, key.stepName, key.pointIndex, key.quantity,
-                  key.frequencyHz);
-}
-
-struct KeyOrder {
-  bool operator()(const store::PointKey& a, const store::PointKey& b) const {
-    return Identity(a) < Identity(b);
-  }
-};
-
 // The store's tallies, and the failures of `failures` beside them: each unit counted once for a
 // step or point, and not again when a tallied run of it failed there.
 std::vector<ParetoRow> Pareto(const std::vector<store::FailureCount>& counts,
                               const std::vector<store::FailureTally>& failures, bool steps) {
-  std::map<store::PointKey, std::pair<std::int64_t, std::int64_t>, KeyOrder> failed;  // units, runs
+  std::map<store::PointKey, std::pair<std::int64_t, std::int64_t>, store::PointKeyOrder>
+      failed;  // units, runs
   for (const store::FailureCount& count : counts) {
     if ((count.key.pointIndex == 0) != steps) continue;
     failed[count.key].first += count.units;
     failed[count.key].second += count.runs;
   }
   // Per step or point, its units here, and whether the tallies count each already.
-  std::map<store::PointKey, std::map<std::string, bool>, KeyOrder> units;
+  std::map<store::PointKey, std::map<std::string, bool>, store::PointKeyOrder> units;
   for (const store::FailureTally& failure : failures) {
     if ((failure.key.pointIndex == 0) != steps) continue;
     bool& tallied = units[failure.key].try_emplace(failure.serial, false).first->second;
@@ -168,7 +158,7 @@ struct LimitedPoint {
 };
 
 auto LimitedIdentity(const LimitedPoint& point) {
-  return std::tuple_cat(Identity(point.key), std::tie(point.lower, point.upper));
+  return std::tuple_cat(store::PointKeyFields(point.key), std::tie(point.lower, point.upper));
 }
 
 struct LimitedOrder {

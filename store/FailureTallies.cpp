@@ -2,7 +2,6 @@
 
 #include <map>
 #include <set>
-#include <tuple>
 
 #include "station/ResultNames.h"
 
@@ -14,15 +13,6 @@ namespace {
 std::string Failed(const char* column) {
   return std::string(column) + " = '" + station::VerdictText(station::Verdict::Fail) + "'";
 }
-
-auto Identity(const PointKey& key) {
-  return std::tie(key.plan, key.stepIndex, key.stepName, key.pointIndex, key.quantity,
-                  key.frequencyHz);
-}
-
-struct KeyOrder {
-  bool operator()(const PointKey& a, const PointKey& b) const { return Identity(a) < Identity(b); }
-};
 
 // The runs and units a step or point adds to the tallies.
 struct Added {
@@ -97,7 +87,7 @@ void KeepFailureTally(SqlConnection& connection, const std::string& name, RunId 
   // Every failure of the unit's ended runs, this one's among them, by the unit's index and the
   // indexes of the failed steps and points.
   std::vector<PointKey> failedHere;
-  std::set<PointKey, KeyOrder> failedBefore;
+  std::set<PointKey, PointKeyOrder> failedBefore;
   ChangeOf change{run, unit.serial, {}, {}};
   for (const SqlRow& row :
        connection.Query(FailedRowsSql(" FROM run r JOIN run_end e ON e.run_id = r.id",
@@ -133,7 +123,7 @@ void SumFailureChanges(SqlConnection& connection, const std::string& where,
 }
 
 void TallyEndedFailures(SqlConnection& connection, const std::string& name) {
-  std::map<PointKey, std::pair<std::set<std::string>, std::int64_t>, KeyOrder> failed;
+  std::map<PointKey, std::pair<std::set<std::string>, std::int64_t>, PointKeyOrder> failed;
   for (const SqlRow& row :
        connection.Query(FailedRowsSql(" FROM run r JOIN run_end e ON e.run_id = r.id", ""),
                         FailedRowsValues({}))) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "store/ResultsStore.h"
@@ -56,6 +57,18 @@ struct PointKey {
   std::int32_t pointIndex = 0;
   std::string quantity;
   double frequencyHz = 0.0;
+};
+
+// A key's fields in their order, for comparing keys.
+inline auto PointKeyFields(const PointKey& key) {
+  return std::tie(key.plan, key.stepIndex, key.stepName, key.pointIndex, key.quantity,
+                  key.frequencyHz);
+}
+
+struct PointKeyOrder {
+  bool operator()(const PointKey& a, const PointKey& b) const {
+    return PointKeyFields(a) < PointKeyFields(b);
+  }
 };
 
 // A step (pointIndex 0) or a point that failed in a run.
