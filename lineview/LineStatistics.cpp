@@ -100,8 +100,8 @@ std::vector<YieldRow> Yields(const std::vector<store::YieldTally>& tallies,
 // step or point, and not again when a tallied run of it failed there.
 std::vector<ParetoRow> Pareto(const std::vector<store::FailureCount>& counts,
                               const std::vector<store::FailureTally>& failures, bool steps) {
-  std::map<store::PointKey, std::pair<std::int64_t, std::int64_t>, store::PointKeyOrder>
-      failed;  // units, runs
+  // Units and runs.
+  std::map<store::PointKey, std::pair<std::int64_t, std::int64_t>, store::PointKeyOrder> failed;
   for (const store::FailureCount& count : counts) {
     if ((count.key.pointIndex == 0) != steps) continue;
     failed[count.key].first += count.units;
