@@ -113,8 +113,10 @@ struct PointSums {
 
 struct LineTallies {
   // The tallies of every ended run the filter admits, where the store can answer the filter with
-  // them (an empty list otherwise), and the runs whose units' yields they cannot give alone: every
-  // run of a unit with a run not ended (the tallied ones marked), or every run the filter admits.
+  // them (an empty list otherwise: those of the filter's station alone when it names one), and the
+  // runs whose units' yields they cannot give alone: every run of a unit with a run not ended (at
+  // the filter's station, if it names one; the tallied ones marked), or every run the filter
+  // admits.
   std::vector<YieldTally> yields;
   std::vector<RunTally> runs;  // by plan, unit and start
   // The same of the failed steps and points: their tallies, where the store can answer the filter
