@@ -71,12 +71,7 @@ std::vector<SqlValue> FailedRowsValues(const std::vector<SqlValue>& values) {
 FailureTally ReadFailedRow(const RowReader& reader, bool talliedWhenEnded) {
   FailureTally failure;
   failure.run = reader.Integer(0);
-  failure.key.plan = reader.Text(1);
-  failure.key.stepIndex = static_cast<std::int32_t>(reader.Integer(2));
-  failure.key.stepName = reader.Text(3);
-  failure.key.pointIndex = static_cast<std::int32_t>(reader.Integer(4));
-  failure.key.quantity = reader.Text(5);
-  failure.key.frequencyHz = reader.OptionalReal(6).value_or(0.0);
+  failure.key = ReadFailureKey(reader, 1);
   failure.serial = reader.Text(7);
   failure.tallied = talliedWhenEnded && !reader.IsNull(8);
   return failure;

@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,30 @@ namespace {
 constexpr const char* VersionKey = "schema_version";
 constexpr std::int64_t YieldTalliesVersion = 5;
 constexpr std::int64_t FailureTalliesVersion = 6;
+
+// Columns several tables share, in the statements below. The yields' tallies after a change's
+// run_id (store/YieldTallies.h), the same in the line's and the stations' tables, to the
+// statement's end:
+const std::string YieldTallyColumns =
+    " plan_name TEXT NOT NULL,"
+    " station TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " units INTEGER NOT NULL,"
+    " runs INTEGER NOT NULL,"
+    " incomplete_runs INTEGER NOT NULL,"
+    " first_completed INTEGER NOT NULL,"
+    " first_passed INTEGER NOT NULL,"
+    " passed_by_second INTEGER NOT NULL,"
+    " last_completed INTEGER NOT NULL,"
+    " last_passed INTEGER NOT NULL)";
+// A step's or point's key in the day sums and the failures' tallies:
+const std::string PointKeyColumnsSql =
+    " plan_name TEXT NOT NULL,"
+    " step_index INTEGER NOT NULL,"
+    " step_name TEXT NOT NULL,"
+    " point_index INTEGER NOT NULL,"
+    " quantity TEXT NOT NULL,"
+    " frequency_hz {real} NOT NULL,";
 
 // The statements of each version, in the engines' common SQL; {id}, {real} and {bytes} stand for
 // the engine's type names. A released version's statements never change.
@@ -131,28 +156,23 @@ const std::vector<std::string> Version4 = {
     " day TEXT NOT NULL,"
     " PRIMARY KEY (station, day))",
     "CREATE TABLE point_sums ("
-    " day TEXT NOT NULL,"
-    " plan_name TEXT NOT NULL,"
-    " step_index INTEGER NOT NULL,"
-    " step_name TEXT NOT NULL,"
-    " point_index INTEGER NOT NULL,"
-    " quantity TEXT NOT NULL,"
-    " frequency_hz {real} NOT NULL,"
-    " station TEXT NOT NULL,"
-    " lower_limit {real},"
-    " upper_limit {real},"
-    " all_count INTEGER NOT NULL,"
-    " all_sum {real},"
-    " all_squares {real},"
-    " all_minimum {real},"
-    " all_maximum {real},"
-    " passing_count INTEGER NOT NULL,"
-    " passing_sum {real},"
-    " passing_squares {real},"
-    " passing_minimum {real},"
-    " passing_maximum {real},"
-    " beyond_limits INTEGER NOT NULL,"
-    " unmeasured INTEGER NOT NULL)",
+    " day TEXT NOT NULL," +
+        PointKeyColumnsSql +
+        " station TEXT NOT NULL,"
+        " lower_limit {real},"
+        " upper_limit {real},"
+        " all_count INTEGER NOT NULL,"
+        " all_sum {real},"
+        " all_squares {real},"
+        " all_minimum {real},"
+        " all_maximum {real},"
+        " passing_count INTEGER NOT NULL,"
+        " passing_sum {real},"
+        " passing_squares {real},"
+        " passing_minimum {real},"
+        " passing_maximum {real},"
+        " beyond_limits INTEGER NOT NULL,"
+        " unmeasured INTEGER NOT NULL)",
 };
 
 // Version 4 to 5. The yields' tallies (store/YieldTallies.h), each run's change of its unit's
@@ -167,31 +187,10 @@ const std::vector<std::string> Version4 = {
 // before keep their packing and bytes.
 const std::vector<std::string> Version5 = {
     "CREATE TABLE yield_change ("
-    " run_id BIGINT NOT NULL REFERENCES run (id),"
-    " plan_name TEXT NOT NULL,"
-    " station TEXT NOT NULL,"
-    " day TEXT NOT NULL,"
-    " units INTEGER NOT NULL,"
-    " runs INTEGER NOT NULL,"
-    " incomplete_runs INTEGER NOT NULL,"
-    " first_completed INTEGER NOT NULL,"
-    " first_passed INTEGER NOT NULL,"
-    " passed_by_second INTEGER NOT NULL,"
-    " last_completed INTEGER NOT NULL,"
-    " last_passed INTEGER NOT NULL)",
+    " run_id BIGINT NOT NULL REFERENCES run (id)," +
+        YieldTallyColumns,
     "CREATE INDEX yield_change_by_run ON yield_change (run_id)",
-    "CREATE TABLE yield_sums ("
-    " plan_name TEXT NOT NULL,"
-    " station TEXT NOT NULL,"
-    " day TEXT NOT NULL,"
-    " units INTEGER NOT NULL,"
-    " runs INTEGER NOT NULL,"
-    " incomplete_runs INTEGER NOT NULL,"
-    " first_completed INTEGER NOT NULL,"
-    " first_passed INTEGER NOT NULL,"
-    " passed_by_second INTEGER NOT NULL,"
-    " last_completed INTEGER NOT NULL,"
-    " last_passed INTEGER NOT NULL)",
+    "CREATE TABLE yield_sums (" + YieldTallyColumns,
     "CREATE TABLE open_run (run_id BIGINT PRIMARY KEY REFERENCES run (id))",
     "INSERT INTO open_run (run_id) SELECT r.id FROM run r"
     " WHERE NOT EXISTS (SELECT 1 FROM run_end e WHERE e.run_id = r.id)"
@@ -226,52 +225,20 @@ const std::vector<std::string> Version6 = {
     " run_id BIGINT NOT NULL REFERENCES run (id),"
     " serial TEXT NOT NULL,"
     " station TEXT NOT NULL,"
-    " start_utc TEXT NOT NULL,"
-    " plan_name TEXT NOT NULL,"
-    " step_index INTEGER NOT NULL,"
-    " step_name TEXT NOT NULL,"
-    " point_index INTEGER NOT NULL,"
-    " quantity TEXT NOT NULL,"
-    " frequency_hz {real} NOT NULL,"
-    " units INTEGER NOT NULL,"
-    " runs INTEGER NOT NULL)",
+    " start_utc TEXT NOT NULL," +
+        PointKeyColumnsSql +
+        " units INTEGER NOT NULL,"
+        " runs INTEGER NOT NULL)",
     "CREATE INDEX failure_change_by_run ON failure_change (run_id)",
     // Each station's own yields (store/YieldTallies.h), counted as the line's are.
     "CREATE TABLE station_yield_change ("
-    " run_id BIGINT NOT NULL REFERENCES run (id),"
-    " plan_name TEXT NOT NULL,"
-    " station TEXT NOT NULL,"
-    " day TEXT NOT NULL,"
-    " units INTEGER NOT NULL,"
-    " runs INTEGER NOT NULL,"
-    " incomplete_runs INTEGER NOT NULL,"
-    " first_completed INTEGER NOT NULL,"
-    " first_passed INTEGER NOT NULL,"
-    " passed_by_second INTEGER NOT NULL,"
-    " last_completed INTEGER NOT NULL,"
-    " last_passed INTEGER NOT NULL)",
+    " run_id BIGINT NOT NULL REFERENCES run (id)," +
+        YieldTallyColumns,
     "CREATE INDEX station_yield_change_by_run ON station_yield_change (run_id)",
-    "CREATE TABLE station_yield_sums ("
-    " plan_name TEXT NOT NULL,"
-    " station TEXT NOT NULL,"
-    " day TEXT NOT NULL,"
-    " units INTEGER NOT NULL,"
-    " runs INTEGER NOT NULL,"
-    " incomplete_runs INTEGER NOT NULL,"
-    " first_completed INTEGER NOT NULL,"
-    " first_passed INTEGER NOT NULL,"
-    " passed_by_second INTEGER NOT NULL,"
-    " last_completed INTEGER NOT NULL,"
-    " last_passed INTEGER NOT NULL)",
-    "CREATE TABLE failure_sums ("
-    " plan_name TEXT NOT NULL,"
-    " step_index INTEGER NOT NULL,"
-    " step_name TEXT NOT NULL,"
-    " point_index INTEGER NOT NULL,"
-    " quantity TEXT NOT NULL,"
-    " frequency_hz {real} NOT NULL,"
-    " units BIGINT NOT NULL,"
-    " runs BIGINT NOT NULL)",
+    "CREATE TABLE station_yield_sums (" + YieldTallyColumns,
+    "CREATE TABLE failure_sums (" + PointKeyColumnsSql +
+        " units BIGINT NOT NULL,"
+        " runs BIGINT NOT NULL)",
 };
 
 // Migrations[v - 2] takes a store from version v - 1 to v.

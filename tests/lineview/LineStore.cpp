@@ -10,7 +10,6 @@ namespace line {
 namespace {
 
 constexpr int RunSeconds = 30;
-constexpr double ToneHz = 1000.0;
 
 std::string Later(const std::string& utc, int seconds) {
   const std::int64_t t = *lineview::UtcSeconds(utc) + seconds;
@@ -36,7 +35,7 @@ std::vector<store::RunId> WriteLine(store::ResultsStore& store,
   std::vector<store::RunId> ids;
   for (const Attempt& attempt : attempts) {
     const station::StepResult step = one_step_runs::ToneStep(
-        "left 1 kHz", ToneHz,
+        StepName, ToneHz,
         {{station::Quantity::LevelDbSpl, attempt.level, {LevelLower, LevelUpper}},
          {station::Quantity::DistortionPercent,
           attempt.distortion,

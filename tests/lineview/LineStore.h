@@ -13,6 +13,9 @@
 namespace line {
 
 inline constexpr const char* PlanName = "QV-2 <line> & \"plan\"";
+// Each run's one step: a tone at ToneHz.
+inline constexpr const char* StepName = "left 1 kHz";
+inline constexpr double ToneHz = 1000.0;
 inline constexpr double LevelLower = 79.0;
 inline constexpr double LevelUpper = 81.0;
 inline constexpr double DistortionUpper = 3.0;

@@ -116,7 +116,7 @@ TEST_P(PointWindowPage, AllRunsFiguresAreThoseOfTheShownLimits) {
         *store,
         one_step_runs::Identity("QV2-W" + std::to_string(n++), stationName, startUtc,
                                 line::PlanName),
-        one_step_runs::ToneStep("left 1 kHz", 1000.0,
+        one_step_runs::ToneStep(line::StepName, line::ToneHz,
                                 {{station::Quantity::LevelDbSpl, 80.0 + 0.1 * n, widened}}),
         "2026-12-22T09:00:00Z");
   }
